@@ -1,0 +1,168 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                      glm::scale(glm::mat4(1.0f), localScale);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::vec3 Transform::position() const {
+    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+    localPosition = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
+glm::vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
+
+glm::quat Transform::Euler(const glm::vec3& d) {
+    const glm::vec3 r = glm::radians(d);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 Transform::ToEuler(const glm::quat& qIn) {
+    // Inverse of Euler(): R = Ry * Rx * Rz. Angles returned in 0..360.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+    // m[col][row]
+    float sx = -m[2][1];
+    sx = std::clamp(sx, -1.0f, 1.0f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i) {
+        if (deg[i] < 0.0f) deg[i] += 360.0f;
+        if (deg[i] >= 360.0f) deg[i] -= 360.0f;
+    }
+    return deg;
+}
+
+glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = Euler(degrees); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    glm::vec3 dir = target - position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    dir = glm::normalize(dir);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    // Basis with z = forward, y = up, x = right (x = up × z keeps a positive turn about y to the right).
+    glm::vec3 right = glm::normalize(glm::cross(up, dir));
+    glm::vec3 realUp = glm::cross(dir, right);
+    glm::mat3 basis(right, realUp, dir);
+    SetRotation(glm::quat_cast(basis));
+}
+
+void Transform::DetachFromParent() {
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_ = nullptr;
+    } else if (Scene* scene = gameObject_->scene()) {
+        scene->RemoveRoot(*gameObject_);
+    }
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && (newParent == this || newParent->IsChildOf(*this))) return;  // no cycles
+    const bool wasActive = gameObject_->activeInHierarchy();
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    const glm::vec3 ws = lossyScale();
+    DetachFromParent();
+    if (newParent) {
+        if (newParent->gameObject().scene() != gameObject_->scene())
+            gameObject_->MoveToScene(*newParent->gameObject().scene());
+        parent_ = newParent;
+        newParent->children_.push_back(this);
+    } else if (Scene* scene = gameObject_->scene()) {
+        scene->AddRoot(*gameObject_);
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                               ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    gameObject_->HierarchyActivityChanged(wasActive);
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : gameObject_->scene()->roots();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == this) return i;
+    return 0;
+}
+
+void Transform::SetSiblingIndex(std::size_t index) {
+    if (!parent_) {
+        gameObject_->scene()->SetRootIndex(*this, index);
+        return;
+    }
+    auto& list = parent_->children_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    index = std::min(index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+Transform* Transform::Find(const std::string& name) const {
+    for (Transform* c : children_) {
+        if (c->gameObject().name == name) return c;
+        if (Transform* deeper = c->Find(name)) return deeper;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// Transform: local pose (position, rotation, scale) relative to a parent, ordered children, and the
+// world pose derived from them. World axes: x right, y up, z forward; rotations are glm quaternions
+// (a positive turn about +y turns forward toward +x).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform final : public Object {
+public:
+    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+
+    GameObject& gameObject() const { return *gameObject_; }
+
+    // Local pose, relative to the parent (or the world for a root).
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    // World pose. Setters keep the parent and change the local pose.
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 lossyScale() const;
+    // Euler angles in degrees, applied z, then x, then y (yaw last).
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+    static glm::quat Euler(const glm::vec3& degrees);
+    static glm::vec3 ToEuler(const glm::quat& q);
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const {
+        return glm::inverse(rotation()) * world;
+    }
+
+    void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
+    // Turns so that forward points at the target, keeping the world up as close as possible.
+    void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // worldPositionStays: keep the world pose (the local pose is recomputed) or keep the local pose.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    std::size_t childCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t GetSiblingIndex() const;
+    void SetSiblingIndex(std::size_t index);
+    Transform& root();
+    bool IsChildOf(const Transform& other) const;
+    // First direct or indirect child with that name, depth first; null if none.
+    Transform* Find(const std::string& name) const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void DetachFromParent();
+
+    GameObject* gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace engine
