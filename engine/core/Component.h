@@ -74,6 +74,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Scene;
 
     void NotifyActivated();    // object became active in the hierarchy
     void NotifyDeactivated();  // object stopped being active in the hierarchy
@@ -86,6 +87,7 @@ private:
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable is owed
     bool destroyRequested_ = false;
+    bool destroyNotified_ = false;  // OnDestroy ran
 };
 
 }  // namespace engine

@@ -74,6 +74,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Engine;
     void DetachFromParent();
 
     GameObject* gameObject_;

@@ -1,0 +1,371 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+namespace {
+// Waits compare against accumulated double time; a hair of slack keeps 15 × (1/60) at 0.25.
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+Engine::Engine(Platform& platform, EngineConfig config)
+    : platform_(&platform),
+      config_(std::move(config)),
+      random_(config_.seed),
+      resources_((std::filesystem::path(config_.assetDir) / "Resources").string()),
+      events_(std::make_unique<PlatformEvents>()),
+      templates_(std::make_unique<Templates>(*this)),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+    components_.reserve(4096);
+    pendingStarts_.reserve(1024);
+    startScratch_.reserve(1024);
+    sequences_.reserve(256);
+    invokes_.reserve(256);
+    destroys_.reserve(256);
+    lastNow_ = platform_->Now();
+}
+
+Engine::~Engine() {
+    // Scenes first: their components may still talk to systems and sequences.
+    for (auto& s : sequences_)
+        if (s.handle) s.handle.destroy();
+    sequences_.clear();
+    scenes_.reset();
+    for (auto& s : sequences_)
+        if (s.handle) s.handle.destroy();
+    sequences_.clear();
+    systemOrder_.clear();
+    systems_.clear();
+}
+
+Scene& Engine::activeScene() {
+    Scene* s = scenes_->activeScene();
+    return s ? *s : scenes_->persistentScene();
+}
+
+void Engine::RegisterComponent(Component& c) { components_.push_back(&c); }
+
+void Engine::UnregisterComponent(Component& c) {
+    StopSequencesOf(c);
+    CancelInvokes(c);
+    auto it = std::find(components_.begin(), components_.end(), &c);
+    if (it != components_.end()) {
+        *it = nullptr;
+        componentsDirty_ = true;
+    }
+}
+
+void Engine::CompactComponents() {
+    if (!componentsDirty_) return;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    componentsDirty_ = false;
+}
+
+void Engine::QueueStart(Component& c) { pendingStarts_.push_back(c.id()); }
+
+void Engine::RunPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        startScratch_.clear();
+        std::swap(startScratch_, pendingStarts_);
+        for (ObjectId id : startScratch_) {
+            auto* c = static_cast<Component*>(Object::Find(id));
+            if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::FixedStep() {
+    time_.inFixedStep_ = true;
+    RunPendingStarts();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+    if (Scene* s = scenes_->activeScene())
+        for (SceneSystem* sys : s->systems()) sys->FixedStep(time_.fixedDeltaTime);
+    for (SceneSystem* sys : scenes_->persistentScene().systems()) sys->FixedStep(time_.fixedDeltaTime);
+    time_.fixedTime_ += time_.fixedDeltaTime;
+    time_.inFixedStep_ = false;
+}
+
+void Engine::Tick() {
+    platform_->PollEvents(*events_);
+    if (events_->quit) quit_ = true;
+
+    const double now = platform_->Now();
+    const double unscaled = std::max(0.0, now - lastNow_);
+    lastNow_ = now;
+    time_.unscaledDeltaTime_ = static_cast<float>(unscaled);
+    time_.unscaledTime_ += unscaled;
+    time_.deltaTime_ = std::min(static_cast<float>(unscaled), time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
+    time_.time_ += time_.deltaTime_;
+    ++time_.frameCount_;
+
+    for (EngineSystem* s : systemOrder_) s->Input(*events_);
+
+    // Fixed steps catch game time up with the scaled clock.
+    fixedAccumulator_ += time_.deltaTime_;
+    while (fixedAccumulator_ + kTimeSlack >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0.0f) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        FixedStep();
+    }
+
+    RunPendingStarts();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+    AdvanceSequences();
+    RunInvokes();
+    for (EngineSystem* s : systemOrder_) s->Tweens();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+    if (Scene* s = scenes_->activeScene())
+        for (SceneSystem* sys : s->systems()) sys->LateFrame();
+    for (EngineSystem* s : systemOrder_) s->CameraRig();
+    for (EngineSystem* s : systemOrder_) s->Render();
+    platform_->EndFrame();
+
+    ProcessDestroys();
+    scenes_->EndOfFrame();
+    CompactComponents();
+    for (EngineSystem* s : systemOrder_) s->FrameEnd();
+}
+
+void Engine::Run(double seconds) {
+    // A load requested before the first frame happens at once, so the first scene wakes at time 0.
+    if (!scenes_->activeScene() && scenes_->loadPending()) scenes_->EndOfFrame();
+    while (!quit_ && (seconds < 0.0 || time_.unscaledTime() + kTimeSlack < seconds)) Tick();
+}
+
+// ---- destroy -------------------------------------------------------------------------------------
+
+void Engine::Destroy(GameObject& go, float delay) {
+    if (delay <= 0.0f) go.destroyRequested_ = true;
+    destroys_.push_back({go.id(), delay > 0.0f ? time_.time() + delay : 0.0});
+}
+
+void Engine::Destroy(Component& component) {
+    component.destroyRequested_ = true;
+    destroys_.push_back({component.id(), 0.0});
+}
+
+void Engine::ProcessDestroys() {
+    // Destroy notifications may queue more destroys; those run in this same pass.
+    for (std::size_t i = 0; i < destroys_.size(); ++i) {
+        const PendingDestroy d = destroys_[i];
+        if (d.due > 0.0 && time_.time() + kTimeSlack < d.due) continue;
+        destroys_[i].target = {};
+        Object* o = Object::Find(d.target);
+        if (!o) continue;
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            go->destroyRequested_ = true;
+            if (go->activeInHierarchy()) go->PropagateDeactivation();
+            // OnDestroy for the whole subtree, then free it.
+            std::vector<GameObject*> stack{go};
+            while (!stack.empty()) {
+                GameObject* g = stack.back();
+                stack.pop_back();
+                g->destroyRequested_ = true;
+                for (std::size_t k = 0; k < g->components_.size(); ++k) {
+                    Component& c = *g->components_[k];
+                    c.destroyRequested_ = true;
+                    if (c.awoken_ && !c.destroyNotified_) {
+                        c.destroyNotified_ = true;
+                        c.OnDestroy();
+                    }
+                }
+                for (Transform* t : g->transform_.children_) stack.push_back(&t->gameObject());
+            }
+            if (Object::Find(d.target)) go->scene()->FreeObject(*go);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            c->destroyRequested_ = true;
+            StopSequencesOf(*c);
+            CancelInvokes(*c);
+            if (c->enableNotified_) c->CallOnDisable();
+            if (c->awoken_ && !c->destroyNotified_) {
+                c->destroyNotified_ = true;
+                c->OnDestroy();
+            }
+            if (!Object::Find(d.target)) continue;
+            GameObject& owner = c->gameObject();
+            auto& list = owner.components_;
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (it->get() == c) {
+                    std::unique_ptr<Component> owned = std::move(*it);
+                    list.erase(it);
+                    UnregisterComponent(*owned);
+                    break;
+                }
+            }
+        }
+    }
+    destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(),
+                                   [](const PendingDestroy& d) { return !d.target; }),
+                    destroys_.end());
+}
+
+// ---- sequences ------------------------------------------------------------------------------------
+
+SequenceHandle Engine::StartSequence(Component& owner, Sequence sequence) {
+    if (!sequence.valid() || sequence.done()) return {};
+    if (!owner.gameObject().activeInHierarchy()) {
+        Log::Warning("Sequence not started: \"" + owner.gameObject().name + "\" is inactive");
+        return {};
+    }
+    RunningSequence entry;
+    entry.id = ++lastSequenceId_;
+    entry.owner = owner.id();
+    entry.handle = sequence.Release();
+    entry.handle.promise().engine = this;
+    sequences_.push_back(entry);
+    ResumeEntry(sequences_.size() - 1);
+    return {entry.id};
+}
+
+void Engine::ResumeEntry(std::size_t index) {
+    sequences_[index].running = true;
+    Sequence::Handle h = sequences_[index].handle;
+    h.resume();
+    // The vector may have grown meanwhile; find the entry again by position (it never moves down
+    // during a frame: compaction happens only in AdvanceSequences after the loop).
+    RunningSequence& e = sequences_[index];
+    e.running = false;
+    if (e.stopRequested || h.done()) {
+        h.destroy();
+        e.handle = {};
+    }
+}
+
+bool Engine::Step(Sequence::Handle h) {
+    auto& p = h.promise();
+    switch (p.wait) {
+        case Sequence::WaitKind::Child:
+            if (p.child && !p.child.done()) return Step(p.child);
+            return true;
+        case Sequence::WaitKind::Seconds: return time_.time() + kTimeSlack >= p.until;
+        case Sequence::WaitKind::Realtime: return time_.unscaledTime() + kTimeSlack >= p.until;
+        case Sequence::WaitKind::NextFrame: return time_.frameCount() > p.frame;
+        case Sequence::WaitKind::Until: return !p.predicate || p.predicate();
+        case Sequence::WaitKind::None: return true;
+    }
+    return true;
+}
+
+void Engine::AdvanceSequences() {
+    const std::size_t count = sequences_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RunningSequence& e = sequences_[i];
+        if (!e.handle || e.running) continue;
+        auto* owner = static_cast<Component*>(Object::Find(e.owner));
+        if (!owner || owner->destroyRequested_ || !owner->gameObject().activeInHierarchy()) {
+            e.handle.destroy();
+            e.handle = {};
+            continue;
+        }
+        // Find the innermost waiting sequence: that is the one to resume.
+        Sequence::Handle leaf = e.handle;
+        while (leaf.promise().wait == Sequence::WaitKind::Child && leaf.promise().child &&
+               !leaf.promise().child.done())
+            leaf = leaf.promise().child;
+        if (!Step(leaf)) continue;
+        leaf.promise().wait = Sequence::WaitKind::None;
+        sequences_[i].running = true;
+        leaf.resume();  // a finished child hands over to its parent (symmetric transfer)
+        RunningSequence& after = sequences_[i];
+        after.running = false;
+        if (after.stopRequested || after.handle.done()) {
+            after.handle.destroy();
+            after.handle = {};
+        }
+    }
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                    [](const RunningSequence& s) { return !s.handle; }),
+                     sequences_.end());
+}
+
+void Engine::StopSequence(SequenceHandle handle) {
+    for (auto& e : sequences_) {
+        if (e.id != handle.id || !e.handle) continue;
+        if (e.running) {
+            e.stopRequested = true;
+        } else {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    }
+}
+
+void Engine::StopSequencesOf(const Component& owner) {
+    for (auto& e : sequences_) {
+        if (e.owner != owner.id() || !e.handle) continue;
+        if (e.running) {
+            e.stopRequested = true;
+        } else {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    }
+}
+
+std::size_t Engine::runningSequenceCount() const {
+    std::size_t n = 0;
+    for (const auto& e : sequences_)
+        if (e.handle && !e.stopRequested) ++n;
+    return n;
+}
+
+// ---- invokes --------------------------------------------------------------------------------------
+
+void Engine::AddInvoke(const Component& owner, std::string name, float delay, float repeat, std::function<void()> fn) {
+    invokes_.push_back({owner.id(), std::move(name), time_.time() + std::max(0.0f, delay), repeat, std::move(fn), false});
+}
+
+void Engine::CancelInvokes(const Component& owner, std::string_view name) {
+    for (auto& inv : invokes_)
+        if (inv.owner == owner.id() && inv.name == name) inv.cancelled = true;
+}
+
+void Engine::CancelInvokes(const Component& owner) {
+    for (auto& inv : invokes_)
+        if (inv.owner == owner.id()) inv.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Component& owner, std::string_view name) const {
+    for (const auto& inv : invokes_)
+        if (!inv.cancelled && inv.owner == owner.id() && inv.name == name) return true;
+    return false;
+}
+
+void Engine::RunInvokes() {
+    const std::size_t count = invokes_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (invokes_[i].cancelled || time_.time() + kTimeSlack < invokes_[i].due) continue;
+        auto* owner = static_cast<Component*>(Object::Find(invokes_[i].owner));
+        if (!owner || owner->destroyRequested_) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        // Copy the callable: the call may add invokes and move the vector.
+        std::function<void()> fn = invokes_[i].fn;
+        if (invokes_[i].repeat > 0.0f)
+            invokes_[i].due += invokes_[i].repeat;
+        else
+            invokes_[i].cancelled = true;
+        if (fn) fn();
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& p) { return p.cancelled; }),
+                   invokes_.end());
+}
+
+}  // namespace engine

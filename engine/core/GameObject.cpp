@@ -1,0 +1,83 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string objectName)
+    : name(std::move(objectName)), scene_(&scene), transform_(*this) {}
+
+GameObject::~GameObject() {
+    // Components go first (they may look at the transform in their destructors).
+    for (auto& c : components_) scene_->engine().UnregisterComponent(*c);
+    components_.clear();
+}
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    const bool was = activeInHierarchy();
+    activeSelf_ = active;
+    HierarchyActivityChanged(was);
+}
+
+void GameObject::HierarchyActivityChanged(bool wasActive) {
+    const bool now = activeInHierarchy();
+    if (now == wasActive || scene_->building()) return;
+    if (now)
+        PropagateActivation();
+    else
+        PropagateDeactivation();
+}
+
+void GameObject::PropagateActivation() {
+    // Index loops: notifications may add components or children.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (!activeInHierarchy()) return;
+        components_[i]->NotifyActivated();
+    }
+    for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
+        if (!activeInHierarchy()) return;
+        GameObject& child = transform_.children_[i]->gameObject();
+        if (child.activeSelf_) child.PropagateActivation();
+    }
+}
+
+void GameObject::PropagateDeactivation() {
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->NotifyDeactivated();
+    for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
+        GameObject& child = transform_.children_[i]->gameObject();
+        if (child.activeSelf_) child.PropagateDeactivation();
+    }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.gameObject_ = this;
+    components_.push_back(std::move(component));
+    scene_->engine().RegisterComponent(c);
+    if (!scene_->building() && activeInHierarchy()) c.NotifyActivated();
+}
+
+void GameObject::MoveToScene(Scene& target) {
+    if (&target == scene_) return;
+    Scene& from = *scene_;
+    target.Adopt(from.Release(*this));
+    scene_ = &target;
+    for (Transform* child : transform_.children_) child->gameObject().MoveToScene(target);
+}
+
+}  // namespace engine

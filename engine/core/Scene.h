@@ -1,0 +1,111 @@
+// Scene: the set of root objects loaded from one build index (or the persistent scene of objects kept
+// across loads). Owns its objects and per-scene systems such as the physics world.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Engine;
+
+// A per-scene service (physics world, navigation mesh). Created on first use through Scene::System<T>().
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // After every FixedUpdate of a fixed step (physics step and trigger delivery).
+    virtual void FixedStep(float /*dt*/) {}
+    // Once per frame after LateUpdate (before the camera rig and rendering).
+    virtual void LateFrame() {}
+    // The scene is about to be destroyed; objects still exist.
+    virtual void SceneUnloading() {}
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, int buildIndex, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    int buildIndex() const { return buildIndex_; }
+    const std::string& name() const { return name_; }
+    bool isLoaded() const { return loaded_; }
+
+    // A new active root object (or a child of `parent`, which may live in another scene).
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    const std::vector<Transform*>& roots() const { return roots_; }
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // First object with that name, active ones only unless includeInactive.
+    GameObject* Find(std::string_view name, bool includeInactive = false) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Transform* r : roots_)
+            if (T* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (Transform* r : roots_) r->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+    }
+
+    template <class T>
+    T& System() {
+        auto it = systems_.find(typeid(T));
+        if (it == systems_.end()) {
+            auto sys = std::make_unique<T>(*this);
+            T& ref = *sys;
+            systemOrder_.push_back(sys.get());
+            systems_.emplace(typeid(T), std::move(sys));
+            return ref;
+        }
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systems_.find(typeid(T));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    const std::vector<SceneSystem*>& systems() const { return systemOrder_; }
+
+    // While building, new objects and components get no notifications; EndBuild then wakes every
+    // active object in hierarchy order, so Awake sees the values set by the builder.
+    void BeginBuild() { ++building_; }
+    void EndBuild();
+    bool building() const { return building_ > 0; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Engine;
+    friend class SceneManager;
+
+    void AddRoot(GameObject& go) { roots_.push_back(&go.transform()); }
+    void RemoveRoot(GameObject& go);
+    void SetRootIndex(Transform& t, std::size_t index);
+    std::unique_ptr<GameObject> Release(GameObject& go);
+    void Adopt(std::unique_ptr<GameObject> go);
+    void DestroyAllObjects();
+    void FreeObject(GameObject& go);
+
+    Engine* engine_;
+    int buildIndex_;
+    std::string name_;
+    bool loaded_ = true;
+    int building_ = 0;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Transform*> roots_;
+    std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
+    std::vector<SceneSystem*> systemOrder_;
+};
+
+}  // namespace engine
