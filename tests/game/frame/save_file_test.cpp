@@ -1,0 +1,182 @@
+// The save file on disk: atomic writes, loading, and the recovery of damaged files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "game/frame/SaveData.h"
+#include "game/frame/SaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "magbots-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/save.data";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static Bytes Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void Write(const std::string& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+game::SaveData Sample() {
+    game::SaveData d;
+    d.level = 12;
+    d.money = 98765;
+    d.tutorial = 3;
+    d.attemp = 4;
+    return d;
+}
+
+TEST_F(SaveFileTest, MissingFileGivesADefaultRecordAndCreatesNothing) {
+    engine::Log::Capture log;
+    const game::SaveLoadResult r = game::LoadSaveFile(path_);
+    EXPECT_EQ(r.status, game::SaveLoadStatus::Missing);
+    EXPECT_EQ(r.data, game::SaveData{});
+    EXPECT_EQ(r.data.money, 200);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+}
+
+TEST_F(SaveFileTest, WrittenFileLoadsBackAndLeavesNoTemporaryFile) {
+    std::string error;
+    ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save.data"});
+    EXPECT_EQ(Read(path_), game::EncodeSaveData(Sample()));
+    const game::SaveLoadResult r = game::LoadSaveFile(path_);
+    EXPECT_EQ(r.status, game::SaveLoadStatus::Loaded);
+    EXPECT_EQ(r.data, Sample());
+}
+
+TEST_F(SaveFileTest, TwoSavesGiveIdenticalFilesAndALaterSaveRewritesTheWhole) {
+    std::string error;
+    ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
+    const Bytes first = Read(path_);
+    ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
+    EXPECT_EQ(Read(path_), first);
+
+    // A bigger old file must not leave a tail behind a smaller new one.
+    Write(path_, Bytes(4000, 0xab));
+    game::SaveData changed = Sample();
+    changed.money = 1;
+    ASSERT_TRUE(game::WriteSaveFile(path_, changed, error)) << error;
+    EXPECT_EQ(Read(path_), game::EncodeSaveData(changed));
+}
+
+TEST_F(SaveFileTest, AFailedWriteKeepsTheOldFile) {
+    std::string error;
+    ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
+    const Bytes old = Read(path_);
+    // A folder where the temporary file must go makes the write fail before anything is replaced.
+    fs::create_directory(path_ + ".tmp");
+    fs::create_directory(path_ + ".tmp/x");
+    EXPECT_FALSE(game::WriteSaveFile(path_, game::SaveData{}, error));
+    EXPECT_NE(error.find("save.data.tmp"), std::string::npos) << error;
+    EXPECT_EQ(Read(path_), old);
+    fs::remove_all(path_ + ".tmp");
+    // Into a folder that does not exist: a clear error, nothing created.
+    EXPECT_FALSE(game::WriteSaveFile(dir_ + "/missing/save.data", Sample(), error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SaveFileTest, DamagedFileIsMovedAsideLoggedAndReplacedByADefaultRecord) {
+    const Bytes full = game::EncodeSaveData(Sample());
+    const Bytes damaged(full.begin(), full.begin() + 100);
+    Write(path_, damaged);
+    Write(path_ + ".damaged", Bytes{1, 2, 3});  // an older damaged file is replaced
+
+    engine::Log::Capture log;
+    const game::SaveLoadResult r = game::LoadSaveFile(path_);
+    EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged);
+    EXPECT_EQ(r.data, game::SaveData{});
+    EXPECT_NE(r.reason.find("truncated"), std::string::npos) << r.reason;
+    EXPECT_TRUE(log.Contains(path_, engine::LogLevel::Error));
+    EXPECT_TRUE(log.Contains("truncated", engine::LogLevel::Error));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save.data.damaged"});
+    EXPECT_EQ(Read(path_ + ".damaged"), damaged);
+
+    // The next load starts clean, and the next save works as on a first run.
+    EXPECT_EQ(game::LoadSaveFile(path_).status, game::SaveLoadStatus::Missing);
+    std::string error;
+    ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
+    EXPECT_EQ(game::LoadSaveFile(path_).data, Sample());
+    EXPECT_EQ(Read(path_ + ".damaged"), damaged);
+}
+
+TEST_F(SaveFileTest, KindsOfDamageAreAllRecovered) {
+    Bytes otherClass = game::EncodeSaveData(game::SaveData{});
+    const std::string from = "StandardAssets.SaveData";
+    auto at = std::search(otherClass.begin(), otherClass.end(), from.begin(), from.end());
+    ASSERT_NE(at, otherClass.end());
+    std::copy_n("StandardAssets.SaveDate", from.size(), at);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, "empty"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "record type"},
+        {"another class", otherClass, "SaveDate"},
+        {"too big", Bytes(game::kMaxSaveFileBytes + 1, 0), "more than"},
+    };
+    for (const Case& c : cases) {
+        Write(path_, c.bytes);
+        engine::Log::Capture log;
+        const game::SaveLoadResult r = game::LoadSaveFile(path_);
+        EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged) << c.what;
+        EXPECT_EQ(r.data, game::SaveData{}) << c.what;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.what << ": " << r.reason;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u) << c.what;
+        EXPECT_FALSE(fs::exists(path_)) << c.what;
+        EXPECT_EQ(fs::file_size(path_ + ".damaged"), c.bytes.size()) << c.what;
+    }
+}
+
+TEST_F(SaveFileTest, UnreadablePathIsDamagedNotACrash) {
+    fs::create_directory(path_);  // a folder where the save file belongs
+    const game::SaveLoadResult r = game::InspectSaveFile(path_);
+    EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged);
+    EXPECT_EQ(r.data, game::SaveData{});
+    EXPECT_NE(r.reason.find("regular file"), std::string::npos) << r.reason;
+}
+
+TEST_F(SaveFileTest, InspectingNeverMovesTheFile) {
+    Write(path_, Bytes{0, 1, 2});
+    const game::SaveLoadResult r = game::InspectSaveFile(path_);
+    EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save.data"});
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The savetool program, run as a player's support person would run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/frame/SaveData.h"
+#include "game/frame/SaveFile.h"
+
+#ifdef MAGBOTS_SAVETOOL
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // standard output only
+};
+
+// Runs savetool with `args` (already shell-quoted where needed); stderr is discarded.
+RunResult RunTool(const std::string& args) {
+    const std::string command = std::string("'") + MAGBOTS_SAVETOOL + "' " + args + " 2>/dev/null";
+    RunResult r;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 512> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class SaveToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "magbots-savetool-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ + "/save.data";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string dir_;
+    std::string file_;
+};
+
+TEST_F(SaveToolTest, WriteThenShow) {
+    ASSERT_EQ(RunTool("write '" + file_ + "' money=1234 level=3 privacyPolicyAccepted=true attemp=-7").exitCode, 0);
+    const RunResult shown = RunTool("show '" + file_ + "'");
+    ASSERT_EQ(shown.exitCode, 0);
+    const auto j = nlohmann::ordered_json::parse(shown.out);
+    EXPECT_EQ(j, game::SaveDataToJson([] {
+                  game::SaveData d;
+                  d.money = 1234;
+                  d.level = 3;
+                  d.privacyPolicyAccepted = true;
+                  d.attemp = -7;
+                  return d;
+              }()));
+    EXPECT_TRUE(j["upgradeLevels"].is_null());
+    EXPECT_EQ(RunTool("check '" + file_ + "'").out, "ok\n");
+    EXPECT_EQ(game::LoadSaveFile(file_).data.money, 1234);
+}
+
+TEST_F(SaveToolTest, WriteStartsFromADefaultRecord) {
+    ASSERT_EQ(RunTool("write '" + file_ + "' level=9").exitCode, 0);
+    ASSERT_EQ(RunTool("write '" + file_ + "' tutorial=2").exitCode, 0);
+    const game::SaveLoadResult r = game::InspectSaveFile(file_);
+    ASSERT_EQ(r.status, game::SaveLoadStatus::Loaded);
+    game::SaveData expected;
+    expected.tutorial = 2;
+    EXPECT_EQ(r.data, expected);
+}
+
+TEST_F(SaveToolTest, DamagedFileIsReportedAndLeftInPlace) {
+    {
+        std::ofstream out(file_, std::ios::binary);
+        out << "not a save";
+    }
+    const RunResult checked = RunTool("check '" + file_ + "'");
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.out, "ok\n");
+    EXPECT_FALSE(checked.out.empty());
+    EXPECT_EQ(RunTool("show '" + file_ + "'").exitCode, 1);
+    EXPECT_TRUE(fs::exists(file_));
+    EXPECT_FALSE(fs::exists(file_ + ".damaged"));
+    EXPECT_EQ(RunTool("check '" + dir_ + "/absent.data'").exitCode, 1);
+}
+
+TEST_F(SaveToolTest, UsageErrors) {
+    struct Case {
+        std::string args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"", 2},
+        {"--help", 0},
+        {"frobnicate x", 2},
+        {"show", 2},
+        {"show a b", 2},
+        {"write '" + file_ + "' nosuch=1", 2},
+        {"write '" + file_ + "' money=lots", 2},
+        {"write '" + file_ + "' money", 2},
+        {"write '" + file_ + "' privacyPolicyAccepted=maybe", 2},
+        {"write '" + file_ + "' upgradeLevels=5", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunTool(c.args).exitCode, c.exitCode) << c.args;
+    EXPECT_FALSE(fs::exists(file_)) << "a refused write must not create the file";
+    EXPECT_NE(RunTool("--help").out.find("usage"), std::string::npos);
+}
+
+}  // namespace
+
+#endif  // MAGBOTS_SAVETOOL
