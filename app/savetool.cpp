@@ -21,7 +21,8 @@ void PrintUsage(std::FILE* to) {
         "       savetool --help\n"
         "fields:",
         to);
-    for (const game::SaveFieldInfo& f : game::SaveDataFields()) std::fprintf(to, " %.*s", int(f.name.size()), f.name.data());
+    for (const game::SaveFieldInfo& f : game::SaveDataFields())
+        std::fprintf(to, " %.*s", int(f.name.size()), f.name.data());
     std::fputs(
         "\nbooleans take true/false/1/0, numbers a whole int32; upgradeLevels only null.\n"
         "exit status: 0 ok, 1 damaged or unreadable file, 2 usage error\n",
@@ -68,9 +69,11 @@ int Write(const std::string& path, int argc, char** argv, int first) {
     for (int i = first; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const std::size_t eq = arg.find('=');
-        if (eq == std::string_view::npos) return UsageError("expected key=value, got \"" + std::string(arg) + "\"");
+        if (eq == std::string_view::npos)
+            return UsageError("expected key=value, got \"" + std::string(arg) + "\"");
         std::string error;
-        if (!game::SetSaveDataField(data, arg.substr(0, eq), arg.substr(eq + 1), error)) return UsageError(error);
+        if (!game::SetSaveDataField(data, arg.substr(0, eq), arg.substr(eq + 1), error))
+            return UsageError(error);
     }
     std::string error;
     if (!game::WriteSaveFile(path, data, error)) {

@@ -33,15 +33,23 @@ constexpr std::array<SaveFieldInfo, kSaveDataMemberCount> kFields = {{
 
 }  // namespace
 
-std::span<const SaveFieldInfo, kSaveDataMemberCount> SaveDataFields() { return kFields; }
+std::span<const SaveFieldInfo, kSaveDataMemberCount> SaveDataFields() {
+    return kFields;
+}
 
 nlohmann::ordered_json SaveDataToJson(const SaveData& data) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const SaveFieldInfo& f : kFields) {
         switch (f.kind) {
-            case SaveFieldKind::Boolean: j[std::string(f.name)] = data.*f.boolField; break;
-            case SaveFieldKind::Int32: j[std::string(f.name)] = data.*f.intField; break;
-            case SaveFieldKind::NullList: j[std::string(f.name)] = nullptr; break;
+            case SaveFieldKind::Boolean:
+                j[std::string(f.name)] = data.*f.boolField;
+                break;
+            case SaveFieldKind::Int32:
+                j[std::string(f.name)] = data.*f.intField;
+                break;
+            case SaveFieldKind::NullList:
+                j[std::string(f.name)] = nullptr;
+                break;
         }
     }
     return j;
@@ -57,7 +65,8 @@ bool SetSaveDataField(SaveData& data, std::string_view name, std::string_view va
                 } else if (value == "false" || value == "0") {
                     data.*f.boolField = false;
                 } else {
-                    error = std::string(name) + ": expected true, false, 1 or 0, got \"" + std::string(value) + "\"";
+                    error = std::string(name) + ": expected true, false, 1 or 0, got \"" +
+                            std::string(value) + "\"";
                     return false;
                 }
                 return true;
@@ -67,7 +76,8 @@ bool SetSaveDataField(SaveData& data, std::string_view name, std::string_view va
                 const char* last = value.data() + value.size();
                 const auto [end, ec] = std::from_chars(first, last, parsed);
                 if (value.empty() || ec != std::errc() || end != last) {
-                    error = std::string(name) + ": expected a whole number from -2147483648 to 2147483647, got \"" +
+                    error = std::string(name) +
+                            ": expected a whole number from -2147483648 to 2147483647, got \"" +
                             std::string(value) + "\"";
                     return false;
                 }

@@ -39,8 +39,8 @@ enum class SaveFieldKind { Boolean, Int32, NullList };
 struct SaveFieldInfo {
     std::string_view name;
     SaveFieldKind kind;
-    bool SaveData::*boolField = nullptr;          // set for Boolean
-    std::int32_t SaveData::*intField = nullptr;   // set for Int32
+    bool SaveData::*boolField = nullptr;         // set for Boolean
+    std::int32_t SaveData::*intField = nullptr;  // set for Int32
 };
 
 inline constexpr std::size_t kSaveDataMemberCount = 14;

@@ -59,27 +59,48 @@ constexpr std::string_view kListTypePrefix = "System.Collections.Generic.List`1[
 
 const char* RecordName(std::uint8_t type) {
     switch (type) {
-        case kSerializedStreamHeader: return "stream header";
-        case kClassWithId: return "ClassWithId";
-        case kSystemClassWithMembers: return "SystemClassWithMembers";
-        case kClassWithMembers: return "ClassWithMembers";
-        case kSystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
-        case kClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
-        case kBinaryObjectString: return "BinaryObjectString";
-        case kBinaryArray: return "BinaryArray";
-        case kMemberPrimitiveTyped: return "MemberPrimitiveTyped";
-        case kMemberReference: return "MemberReference";
-        case kObjectNull: return "ObjectNull";
-        case kMessageEnd: return "MessageEnd";
-        case kBinaryLibrary: return "BinaryLibrary";
-        case kObjectNullMultiple256: return "ObjectNullMultiple256";
-        case kObjectNullMultiple: return "ObjectNullMultiple";
-        case kArraySinglePrimitive: return "ArraySinglePrimitive";
-        case kArraySingleObject: return "ArraySingleObject";
-        case kArraySingleString: return "ArraySingleString";
-        case kMethodCall: return "MethodCall";
-        case kMethodReturn: return "MethodReturn";
-        default: return nullptr;
+        case kSerializedStreamHeader:
+            return "stream header";
+        case kClassWithId:
+            return "ClassWithId";
+        case kSystemClassWithMembers:
+            return "SystemClassWithMembers";
+        case kClassWithMembers:
+            return "ClassWithMembers";
+        case kSystemClassWithMembersAndTypes:
+            return "SystemClassWithMembersAndTypes";
+        case kClassWithMembersAndTypes:
+            return "ClassWithMembersAndTypes";
+        case kBinaryObjectString:
+            return "BinaryObjectString";
+        case kBinaryArray:
+            return "BinaryArray";
+        case kMemberPrimitiveTyped:
+            return "MemberPrimitiveTyped";
+        case kMemberReference:
+            return "MemberReference";
+        case kObjectNull:
+            return "ObjectNull";
+        case kMessageEnd:
+            return "MessageEnd";
+        case kBinaryLibrary:
+            return "BinaryLibrary";
+        case kObjectNullMultiple256:
+            return "ObjectNullMultiple256";
+        case kObjectNullMultiple:
+            return "ObjectNullMultiple";
+        case kArraySinglePrimitive:
+            return "ArraySinglePrimitive";
+        case kArraySingleObject:
+            return "ArraySingleObject";
+        case kArraySingleString:
+            return "ArraySingleString";
+        case kMethodCall:
+            return "MethodCall";
+        case kMethodReturn:
+            return "MethodReturn";
+        default:
+            return nullptr;
     }
 }
 
@@ -238,8 +259,9 @@ bool ReadNullList(StreamReader& in, std::string_view member) {
     }
     // A run of nulls covers consecutive members; here it can only ever stand for this one.
     if (count != 1)
-        return in.FailAt(at, SaveReadStatus::Malformed,
-                         "a run of " + std::to_string(count) + " nulls for the single member " + std::string(member));
+        return in.FailAt(
+            at, SaveReadStatus::Malformed,
+            "a run of " + std::to_string(count) + " nulls for the single member " + std::string(member));
     return true;
 }
 
@@ -247,19 +269,26 @@ bool ReadNullList(StreamReader& in, std::string_view member) {
 
 const char* ToString(SaveReadStatus status) {
     switch (status) {
-        case SaveReadStatus::Ok: return "ok";
-        case SaveReadStatus::Truncated: return "truncated";
-        case SaveReadStatus::Malformed: return "malformed";
-        case SaveReadStatus::WrongLayout: return "wrong layout";
+        case SaveReadStatus::Ok:
+            return "ok";
+        case SaveReadStatus::Truncated:
+            return "truncated";
+        case SaveReadStatus::Malformed:
+            return "malformed";
+        case SaveReadStatus::WrongLayout:
+            return "wrong layout";
     }
     return "unknown";
 }
 
 const char* ToString(SaveLoadStatus status) {
     switch (status) {
-        case SaveLoadStatus::Loaded: return "loaded";
-        case SaveLoadStatus::Missing: return "missing";
-        case SaveLoadStatus::Damaged: return "damaged";
+        case SaveLoadStatus::Loaded:
+            return "loaded";
+        case SaveLoadStatus::Missing:
+            return "missing";
+        case SaveLoadStatus::Damaged:
+            return "damaged";
     }
     return "unknown";
 }
@@ -283,21 +312,34 @@ std::vector<std::uint8_t> EncodeSaveData(const SaveData& data) {
     out.String(kSaveClassName);
     out.Int32(static_cast<std::int32_t>(fields.size()));
     for (const SaveFieldInfo& f : fields) out.String(f.name);
-    for (const SaveFieldInfo& f : fields) out.Byte(f.kind == SaveFieldKind::NullList ? kSystemClass : kPrimitive);
+    for (const SaveFieldInfo& f : fields)
+        out.Byte(f.kind == SaveFieldKind::NullList ? kSystemClass : kPrimitive);
     for (const SaveFieldInfo& f : fields) {
         switch (f.kind) {
-            case SaveFieldKind::Boolean: out.Byte(kBoolean); break;
-            case SaveFieldKind::Int32: out.Byte(kInt32); break;
-            case SaveFieldKind::NullList: out.String(kSaveListTypeName); break;
+            case SaveFieldKind::Boolean:
+                out.Byte(kBoolean);
+                break;
+            case SaveFieldKind::Int32:
+                out.Byte(kInt32);
+                break;
+            case SaveFieldKind::NullList:
+                out.String(kSaveListTypeName);
+                break;
         }
     }
     out.Int32(kLibraryId);
 
     for (const SaveFieldInfo& f : fields) {
         switch (f.kind) {
-            case SaveFieldKind::Boolean: out.Byte(data.*f.boolField ? 1 : 0); break;
-            case SaveFieldKind::Int32: out.Int32(data.*f.intField); break;
-            case SaveFieldKind::NullList: out.Byte(kObjectNull); break;
+            case SaveFieldKind::Boolean:
+                out.Byte(data.*f.boolField ? 1 : 0);
+                break;
+            case SaveFieldKind::Int32:
+                out.Int32(data.*f.intField);
+                break;
+            case SaveFieldKind::NullList:
+                out.Byte(kObjectNull);
+                break;
         }
     }
     out.Byte(kMessageEnd);
@@ -398,8 +440,9 @@ SaveReadStatus DecodeSaveData(std::span<const std::uint8_t> bytes, SaveData& out
             std::string_view typeName;
             if (!in.String(typeName, "the list's type name")) return done();
             if (typeName.substr(0, kListTypePrefix.size()) != kListTypePrefix) {
-                in.FailAt(at, SaveReadStatus::WrongLayout,
-                          std::string(f.name) + " is of type " + Quote(typeName) + ", expected a list of Int32");
+                in.FailAt(
+                    at, SaveReadStatus::WrongLayout,
+                    std::string(f.name) + " is of type " + Quote(typeName) + ", expected a list of Int32");
                 return done();
             }
             continue;
@@ -409,8 +452,8 @@ SaveReadStatus DecodeSaveData(std::span<const std::uint8_t> bytes, SaveData& out
         const std::uint8_t expected = f.kind == SaveFieldKind::Boolean ? kBoolean : kInt32;
         if (primitive != expected) {
             in.FailAt(at, SaveReadStatus::WrongLayout,
-                      std::string(f.name) + " has primitive type " + std::to_string(primitive) + ", expected " +
-                          std::to_string(expected));
+                      std::string(f.name) + " has primitive type " + std::to_string(primitive) +
+                          ", expected " + std::to_string(expected));
             return done();
         }
     }
@@ -464,7 +507,9 @@ SaveReadStatus DecodeSaveData(std::span<const std::uint8_t> bytes, SaveData& out
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {

@@ -23,9 +23,7 @@ public:
     SettingsReader(const Json& root, std::string_view fileName, std::vector<std::string>& errors)
         : root_(root), reader_(root, std::string(fileName)), file_(fileName), errors_(errors) {}
 
-    ~SettingsReader() {
-        errors_.insert(errors_.end(), reader_.errors().begin(), reader_.errors().end());
-    }
+    ~SettingsReader() { errors_.insert(errors_.end(), reader_.errors().begin(), reader_.errors().end()); }
 
     engine::AssetReader& fields() { return reader_; }
 
@@ -40,7 +38,9 @@ public:
         for (auto it = v->begin(); it != v->end(); ++it) {
             bool found = false;
             for (std::string_view k : known) found = found || it.key() == k;
-            if (!found) errors_.push_back(std::string(file_) + ": " + pointer + "/" + Escape(it.key()) + ": unknown field");
+            if (!found)
+                errors_.push_back(std::string(file_) + ": " + pointer + "/" + Escape(it.key()) +
+                                  ": unknown field");
         }
         return true;
     }
@@ -102,9 +102,15 @@ private:
 
 }  // namespace
 
-const char* ToString(BuildType value) { return value == BuildType::release ? "release" : "development"; }
-const char* ToString(LoadingType value) { return value == LoadingType::async ? "async" : "directly"; }
-const char* ToString(LoadingStyle value) { return value == LoadingStyle::loadingScreen ? "loadingScreen" : "black"; }
+const char* ToString(BuildType value) {
+    return value == BuildType::release ? "release" : "development";
+}
+const char* ToString(LoadingType value) {
+    return value == LoadingType::async ? "async" : "directly";
+}
+const char* ToString(LoadingStyle value) {
+    return value == LoadingStyle::loadingScreen ? "loadingScreen" : "black";
+}
 
 bool SettingsDataFromJson(const nlohmann::json& j, std::string_view fileName, SettingsData& out,
                           std::vector<std::string>& errors) {
@@ -113,8 +119,8 @@ bool SettingsDataFromJson(const nlohmann::json& j, std::string_view fileName, Se
         SettingsReader r(j, fileName, errors);
         engine::AssetReader& f = r.fields();
         if (r.Record("", {"releaseSettings", "loadSettings", "otherSettings", "uiSettings"})) {
-            if (r.Record("/releaseSettings",
-                         {"buildType", "privacyPolicyTitle", "privacyPolicyURL", "privacyPolicyDescription"})) {
+            if (r.Record("/releaseSettings", {"buildType", "privacyPolicyTitle", "privacyPolicyURL",
+                                              "privacyPolicyDescription"})) {
                 SettingsData::ReleaseSettings& s = out.releaseSettings;
                 f.ReadEnum("/releaseSettings/buildType", s.buildType,
                            {{"release", BuildType::release}, {"development", BuildType::development}});
@@ -138,8 +144,8 @@ bool SettingsDataFromJson(const nlohmann::json& j, std::string_view fileName, Se
                 r.Number("/otherSettings/timeDistance", s.timeDistance);
                 r.Seconds("/otherSettings/imageFadeInTime", s.imageFadeInTime);
             }
-            if (r.Record("/uiSettings", {"textStyles", "levelText", "includeCurrentLevel", "levelCompletedText",
-                                         "levelFailedText"})) {
+            if (r.Record("/uiSettings", {"textStyles", "levelText", "includeCurrentLevel",
+                                         "levelCompletedText", "levelFailedText"})) {
                 SettingsData::UISettings& s = out.uiSettings;
                 f.Read("/uiSettings/textStyles", s.textStyles);
                 f.Read("/uiSettings/levelText", s.levelText);

@@ -35,7 +35,7 @@ struct SettingsData {
 
     struct OtherSettings {
         bool haptics = true;
-        float fadeTime = 0.375f;        // seconds of the screen fade, >= 0
+        float fadeTime = 0.375f;  // seconds of the screen fade, >= 0
         float timeDistance = 0.5f;
         float imageFadeInTime = 0.25f;  // seconds, >= 0
     };

@@ -22,9 +22,20 @@ TEST(SaveData, NewRecordHoldsOnlyTheStartingMoney) {
 }
 
 TEST(SaveData, MemberTableFollowsTheDeclaredOrder) {
-    const char* expected[] = {"privacyPolicyAccepted", "levelStarts", "level", "money", "upgradeLevels",
-                              "upg_TimeLvl", "timeRandom", "upg_PowerLvl", "upg_CapLvl", "tutorial",
-                              "tutorial2", "tutorial3", "attemp", "canvasChange"};
+    const char* expected[] = {"privacyPolicyAccepted",
+                              "levelStarts",
+                              "level",
+                              "money",
+                              "upgradeLevels",
+                              "upg_TimeLvl",
+                              "timeRandom",
+                              "upg_PowerLvl",
+                              "upg_CapLvl",
+                              "tutorial",
+                              "tutorial2",
+                              "tutorial3",
+                              "attemp",
+                              "canvasChange"};
     const auto fields = game::SaveDataFields();
     ASSERT_EQ(fields.size(), std::size(expected));
     for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].name, expected[i]);
@@ -64,12 +75,22 @@ TEST(SaveData, SettingMembersFromText) {
         bool ok;
     };
     const Case cases[] = {
-        {"money", "1234", true},          {"money", "-2147483648", true}, {"money", "2147483647", true},
-        {"money", "2147483648", false},   {"money", "12a", false},        {"money", "", false},
-        {"money", " 5", false},           {"money", "1.5", false},        {"privacyPolicyAccepted", "true", true},
-        {"privacyPolicyAccepted", "1", true}, {"privacyPolicyAccepted", "yes", false},
-        {"privacyPolicyAccepted", "TRUE", false}, {"upgradeLevels", "null", true},
-        {"upgradeLevels", "[1]", false},  {"Money", "5", false},          {"nosuch", "1", false},
+        {"money", "1234", true},
+        {"money", "-2147483648", true},
+        {"money", "2147483647", true},
+        {"money", "2147483648", false},
+        {"money", "12a", false},
+        {"money", "", false},
+        {"money", " 5", false},
+        {"money", "1.5", false},
+        {"privacyPolicyAccepted", "true", true},
+        {"privacyPolicyAccepted", "1", true},
+        {"privacyPolicyAccepted", "yes", false},
+        {"privacyPolicyAccepted", "TRUE", false},
+        {"upgradeLevels", "null", true},
+        {"upgradeLevels", "[1]", false},
+        {"Money", "5", false},
+        {"nosuch", "1", false},
     };
     for (const Case& c : cases) {
         game::SaveData d;

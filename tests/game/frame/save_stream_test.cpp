@@ -40,9 +40,19 @@ struct ByteBuilder {
     }
 };
 
-const std::vector<std::string> kNames = {"privacyPolicyAccepted", "levelStarts", "level", "money",
-                                         "upgradeLevels", "upg_TimeLvl", "timeRandom", "upg_PowerLvl",
-                                         "upg_CapLvl", "tutorial", "tutorial2", "tutorial3", "attemp",
+const std::vector<std::string> kNames = {"privacyPolicyAccepted",
+                                         "levelStarts",
+                                         "level",
+                                         "money",
+                                         "upgradeLevels",
+                                         "upg_TimeLvl",
+                                         "timeRandom",
+                                         "upg_PowerLvl",
+                                         "upg_CapLvl",
+                                         "tutorial",
+                                         "tutorial2",
+                                         "tutorial3",
+                                         "attemp",
                                          "canvasChange"};
 const std::string kListType =
     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, "
@@ -238,7 +248,8 @@ TEST(SaveStream, LegalVariationsOfOtherWritersAreAccepted) {
         spec.ints[2] = 4321;  // money
         game::SaveData out;
         std::string why;
-        ASSERT_EQ(game::DecodeSaveData(spec.Build(), out, why), game::SaveReadStatus::Ok) << c.what << ": " << why;
+        ASSERT_EQ(game::DecodeSaveData(spec.Build(), out, why), game::SaveReadStatus::Ok)
+            << c.what << ": " << why;
         EXPECT_TRUE(out.privacyPolicyAccepted) << c.what;
         EXPECT_EQ(out.money, 4321) << c.what;
     }
@@ -258,7 +269,8 @@ TEST(SaveStream, DamagedStreamsAreRefusedWithAReason) {
         cases.push_back({what, s, expected});
     };
     add("another class", S::WrongLayout, [](StreamSpec& s) { s.className = "StandardAssets.OtherData"; });
-    add("class name of another case", S::WrongLayout, [](StreamSpec& s) { s.className = "standardassets.savedata"; });
+    add("class name of another case", S::WrongLayout,
+        [](StreamSpec& s) { s.className = "standardassets.savedata"; });
     add("13 members", S::WrongLayout, [](StreamSpec& s) {
         s.memberCount = 13;
         s.names.pop_back();
@@ -275,9 +287,8 @@ TEST(SaveStream, DamagedStreamsAreRefusedWithAReason) {
         s.primitiveTypes.insert(s.primitiveTypes.begin() + 4, 8);
     });
     add("unknown member type", S::Malformed, [](StreamSpec& s) { s.binaryTypes[2] = 9; });
-    add("list of strings", S::WrongLayout, [](StreamSpec& s) {
-        s.listType = "System.Collections.Generic.List`1[[System.String, mscorlib]]";
-    });
+    add("list of strings", S::WrongLayout,
+        [](StreamSpec& s) { s.listType = "System.Collections.Generic.List`1[[System.String, mscorlib]]"; });
     add("list holds a reference", S::WrongLayout, [](StreamSpec& s) { s.listValue = {9, 5, 0, 0, 0}; });
     add("run of two nulls", S::Malformed, [](StreamSpec& s) { s.listValue = {13, 2}; });
     add("run of zero nulls", S::Malformed, [](StreamSpec& s) { s.listValue = {14, 0, 0, 0, 0}; });
@@ -297,7 +308,8 @@ TEST(SaveStream, DamagedStreamsAreRefusedWithAReason) {
     add("another record where the end belongs", S::WrongLayout, [](StreamSpec& s) { s.endRecord = 10; });
     add("unknown record where the end belongs", S::Malformed, [](StreamSpec& s) { s.endRecord = 0x7f; });
     add("trailing garbage", S::Malformed, [](StreamSpec& s) { s.trailing = {0xde, 0xad}; });
-    add("a second stream after the end", S::Malformed, [](StreamSpec& s) { s.trailing = StreamSpec{}.Build(); });
+    add("a second stream after the end", S::Malformed,
+        [](StreamSpec& s) { s.trailing = StreamSpec{}.Build(); });
     add("string length past the end", S::Truncated, [](StreamSpec& s) {
         ByteBuilder lib;
         lib.U8(12).I32(2).U8(0xff).U8(0xff).U8(0xff).U8(0x07);  // about 128 MiB, far more than the file
@@ -331,7 +343,8 @@ TEST(SaveStream, EveryTruncationIsRefused) {
             const Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
             game::SaveData out;
             std::string why;
-            EXPECT_EQ(game::DecodeSaveData(prefix, out, why), game::SaveReadStatus::Truncated) << "length " << n;
+            EXPECT_EQ(game::DecodeSaveData(prefix, out, why), game::SaveReadStatus::Truncated)
+                << "length " << n;
             EXPECT_FALSE(why.empty());
         }
     }

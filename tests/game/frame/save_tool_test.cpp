@@ -52,7 +52,8 @@ protected:
 };
 
 TEST_F(SaveToolTest, WriteThenShow) {
-    ASSERT_EQ(RunTool("write '" + file_ + "' money=1234 level=3 privacyPolicyAccepted=true attemp=-7").exitCode, 0);
+    ASSERT_EQ(
+        RunTool("write '" + file_ + "' money=1234 level=3 privacyPolicyAccepted=true attemp=-7").exitCode, 0);
     const RunResult shown = RunTool("show '" + file_ + "'");
     ASSERT_EQ(shown.exitCode, 0);
     const auto j = nlohmann::ordered_json::parse(shown.out);

@@ -13,7 +13,9 @@ namespace {
 using game::SettingsData;
 using Json = nlohmann::json;
 
-Json Parse(const std::string& text) { return Json::parse(text, nullptr, true, /*ignore_comments=*/true); }
+Json Parse(const std::string& text) {
+    return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+}
 
 void ExpectDefaults(const SettingsData& s) {
     EXPECT_EQ(s.releaseSettings.buildType, SettingsData::ReleaseSettings::BuildType::development);
@@ -60,7 +62,8 @@ TEST(SettingsData, ShippedAssetParsesWithoutErrors) {
     EXPECT_EQ(s.releaseSettings.buildType, SettingsData::ReleaseSettings::BuildType::development);
     EXPECT_FALSE(s.releaseSettings.privacyPolicyTitle.empty());
     EXPECT_FALSE(s.releaseSettings.privacyPolicyDescription.empty());
-    EXPECT_EQ(s.releaseSettings.privacyPolicyURL.rfind("https://", 0), 0u) << s.releaseSettings.privacyPolicyURL;
+    EXPECT_EQ(s.releaseSettings.privacyPolicyURL.rfind("https://", 0), 0u)
+        << s.releaseSettings.privacyPolicyURL;
     EXPECT_TRUE(s.loadSettings.loadSaveData);
     EXPECT_EQ(s.uiSettings.textStyles, "TextSettingsData");
     EXPECT_EQ(s.uiSettings.levelText, "LEVEL");
@@ -108,7 +111,8 @@ TEST(SettingsData, EnumerationsByIntegerValue) {
     SettingsData s;
     std::vector<std::string> errors;
     ASSERT_TRUE(game::SettingsDataFromJson(
-        Parse(R"({"releaseSettings": {"buildType": 0}, "loadSettings": {"loadingType": 1, "loadingStyle": 1}})"),
+        Parse(
+            R"({"releaseSettings": {"buildType": 0}, "loadSettings": {"loadingType": 1, "loadingStyle": 1}})"),
         "SettingsData.json", s, errors));
     EXPECT_EQ(s.releaseSettings.buildType, SettingsData::ReleaseSettings::BuildType::release);
     EXPECT_EQ(s.loadSettings.loadingType, SettingsData::LoadSettings::LoadingType::async);
@@ -130,23 +134,33 @@ TEST(SettingsData, BadFieldsAreReportedAndKeepTheirDefaults) {
          "SettingsData.json: /loadSettings/loadingStyle: expected one of black, loadingScreen"},
         {R"({"releaseSettings": {"buildType": "Release"}})",
          "SettingsData.json: /releaseSettings/buildType: expected one of release, development"},
-        {R"({"loadSettings": {"loadSaveData": "yes"}})", "SettingsData.json: /loadSettings/loadSaveData: expected true or false"},
-        {R"({"otherSettings": {"haptics": 1}})", "SettingsData.json: /otherSettings/haptics: expected true or false"},
-        {R"({"otherSettings": {"fadeTime": "0.5"}})", "SettingsData.json: /otherSettings/fadeTime: expected a number"},
-        {R"({"otherSettings": {"fadeTime": -1}})", "SettingsData.json: /otherSettings/fadeTime: expected a number of seconds >= 0"},
+        {R"({"loadSettings": {"loadSaveData": "yes"}})",
+         "SettingsData.json: /loadSettings/loadSaveData: expected true or false"},
+        {R"({"otherSettings": {"haptics": 1}})",
+         "SettingsData.json: /otherSettings/haptics: expected true or false"},
+        {R"({"otherSettings": {"fadeTime": "0.5"}})",
+         "SettingsData.json: /otherSettings/fadeTime: expected a number"},
+        {R"({"otherSettings": {"fadeTime": -1}})",
+         "SettingsData.json: /otherSettings/fadeTime: expected a number of seconds >= 0"},
         {R"({"otherSettings": {"imageFadeInTime": -0.5}})",
          "SettingsData.json: /otherSettings/imageFadeInTime: expected a number of seconds >= 0"},
-        {R"({"otherSettings": {"timeDistance": null}})", "SettingsData.json: /otherSettings/timeDistance: expected a number"},
-        {R"({"uiSettings": {"levelText": 5}})", "SettingsData.json: /uiSettings/levelText: expected a string"},
-        {R"({"uiSettings": {"textStyles": {"path": "x"}}})", "SettingsData.json: /uiSettings/textStyles: expected a string"},
+        {R"({"otherSettings": {"timeDistance": null}})",
+         "SettingsData.json: /otherSettings/timeDistance: expected a number"},
+        {R"({"uiSettings": {"levelText": 5}})",
+         "SettingsData.json: /uiSettings/levelText: expected a string"},
+        {R"({"uiSettings": {"textStyles": {"path": "x"}}})",
+         "SettingsData.json: /uiSettings/textStyles: expected a string"},
         {R"({"releaseSettings": {"privacyPolicyURL": ["https://a"]}})",
          "SettingsData.json: /releaseSettings/privacyPolicyURL: expected a string"},
-        {R"({"loadSettings": {"loadingColor": "black"}})", "SettingsData.json: /loadSettings/loadingColor: expected a colour"},
-        {R"({"loadSettings": {"loadingColor": [1, 0]}})", "SettingsData.json: /loadSettings/loadingColor: expected a colour"},
+        {R"({"loadSettings": {"loadingColor": "black"}})",
+         "SettingsData.json: /loadSettings/loadingColor: expected a colour"},
+        {R"({"loadSettings": {"loadingColor": [1, 0]}})",
+         "SettingsData.json: /loadSettings/loadingColor: expected a colour"},
         {R"({"loadSettings": {"loadingColor": [2, 0, 0, 1]}})",
          "SettingsData.json: /loadSettings/loadingColor: expected a colour with r, g, b and a in 0..1"},
         {R"({"loadSettings": 3})", "SettingsData.json: /loadSettings: expected an object"},
-        {R"({"otherSettings": {"fadetime": 1}})", "SettingsData.json: /otherSettings/fadetime: unknown field"},
+        {R"({"otherSettings": {"fadetime": 1}})",
+         "SettingsData.json: /otherSettings/fadetime: unknown field"},
         {R"({"uiSetings": {}})", "SettingsData.json: /uiSetings: unknown field"},
         {R"([1, 2])", "SettingsData.json: /: expected an object"},
     };
@@ -164,7 +178,8 @@ TEST(SettingsData, OneBadFieldDoesNotStopTheOthers) {
     SettingsData s;
     std::vector<std::string> errors = {"an earlier message"};
     EXPECT_FALSE(game::SettingsDataFromJson(
-        Parse(R"({"otherSettings": {"fadeTime": "slow", "imageFadeInTime": 2}, "uiSettings": {"levelText": "LVL"}})"),
+        Parse(
+            R"({"otherSettings": {"fadeTime": "slow", "imageFadeInTime": 2}, "uiSettings": {"levelText": "LVL"}})"),
         "Other.json", s, errors));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "an earlier message");
