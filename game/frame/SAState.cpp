@@ -1,0 +1,142 @@
+// The hub's process-wide state and its scene-independent services: saving, haptics, timers and
+// small utilities.
+#include <cmath>
+#include <span>
+
+#include "engine/platform/Platform.h"
+#include "game/build/GameManager.h"
+#include "game/frame/SA.h"
+#include "game/frame/SaveFile.h"
+
+namespace game {
+
+SA* SA::instance = nullptr;
+Initialize* SA::Init = nullptr;
+std::unique_ptr<SettingsData> SA::Settings;
+std::unique_ptr<game::SaveData> SA::SaveData;
+std::shared_ptr<const game::TextSettingsData> SA::TextSettingsData;
+bool SA::_isGame = false;
+engine::Event<> SA::onStart;
+engine::Event<bool> SA::onEnd;
+
+int SA::Hide::debugIndex = 0;
+std::string SA::Hide::savePath;
+engine::Engine* SA::Hide::engine_ = nullptr;
+std::function<std::shared_ptr<const game::TextSettingsData>(const std::string&)> SA::Hide::textStyleLoader;
+
+engine::Engine* SA::engine() { return Hide::engine_; }
+
+void SA::SetIsGame(bool value) {
+    _isGame = value;
+    Hide::Log(value ? "IsGame set true" : "IsGame set false");
+}
+
+void SA::Save() {
+    if (Settings && !Settings->loadSettings.loadSaveData) return;
+    const std::string& path = Hide::SavePath();
+    if (path.empty()) {
+        engine::Log::Error("SA: no data folder, progress not saved");
+        return;
+    }
+    const game::SaveData fallback;
+    std::string error;
+    if (!WriteSaveFile(path, SaveData ? *SaveData : fallback, error))
+        engine::Log::Error("SA: save failed: " + error);
+}
+
+void SA::PlayHaptic(HapticTypes haptic) { Vibration::Haptic(haptic); }
+
+int SA::GetLevel() { return SaveData ? SaveData->level : 0; }
+
+void SA::ReloadData() {
+    if (!SaveData) return;
+    SaveData->attemp = 0;
+    SaveData->money = 0;
+    SaveData->upg_TimeLvl = 0;
+    SaveData->timeRandom = 0;
+    SaveData->upg_PowerLvl = 0;
+    SaveData->upg_CapLvl = 0;
+}
+
+engine::Sequence SA::Timer(float time, std::function<void()> action) {
+    co_await engine::WaitForSecondsRealtime{time};
+    if (action) action();
+}
+
+std::string SA::GetHierachyPath(const engine::Transform& transform) {
+    std::string path = transform.gameObject().name;
+    for (const engine::Transform* t = transform.parent(); t; t = t->parent())
+        path = t->gameObject().name + "/" + path;
+    return path;
+}
+
+glm::vec4 SA::HSVToRGB(float h, float s, float v, float alpha) {
+    // Hue wraps around the colour wheel; saturation and value are used as given.
+    if (s == 0.0f) return {v, v, v, alpha};
+    float hh = (h - std::floor(h)) * 6.0f;
+    const int sector = static_cast<int>(hh) % 6;
+    const float f = hh - std::floor(hh);
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - s * f);
+    const float t = v * (1.0f - s * (1.0f - f));
+    switch (sector) {
+        case 0: return {v, t, p, alpha};
+        case 1: return {q, v, p, alpha};
+        case 2: return {p, v, t, alpha};
+        case 3: return {p, q, v, alpha};
+        case 4: return {t, p, v, alpha};
+        default: return {v, p, q, alpha};
+    }
+}
+
+glm::vec4 SA::HSVToRGB360(float h, float s, float v, float alpha) {
+    return HSVToRGB(h / 360.0f, s / 100.0f, v / 100.0f, alpha / 100.0f);
+}
+
+// ---- Vibration --------------------------------------------------------------------------------
+
+namespace {
+struct Pattern {
+    std::span<const long> durations;
+    std::span<const int> amplitudes;
+};
+
+constexpr long kSelectionMs[] = {20};
+constexpr int kSelectionAmp[] = {40};
+constexpr long kLightMs[] = {0, 20};
+constexpr int kLightAmp[] = {0, 40};
+constexpr long kMediumMs[] = {0, 40};
+constexpr int kMediumAmp[] = {0, 120};
+constexpr long kHeavyMs[] = {0, 80};
+constexpr int kHeavyAmp[] = {0, 255};
+constexpr long kSuccessMs[] = {0, 20, 20, 80};
+constexpr int kSuccessAmp[] = {0, 40, 0, 255};
+constexpr long kWarningMs[] = {0, 80, 20, 40};
+constexpr int kWarningAmp[] = {0, 255, 0, 120};
+constexpr long kFailureMs[] = {0, 40, 20, 40, 20, 80, 20, 20};
+constexpr int kFailureAmp[] = {0, 120, 0, 120, 0, 255, 0, 40};
+
+Pattern PatternOf(SA::HapticTypes type) {
+    switch (type) {
+        case SA::HapticTypes::Selection: return {kSelectionMs, kSelectionAmp};
+        case SA::HapticTypes::LightImpact: return {kLightMs, kLightAmp};
+        case SA::HapticTypes::MediumImpact: return {kMediumMs, kMediumAmp};
+        case SA::HapticTypes::HeavyImpact: return {kHeavyMs, kHeavyAmp};
+        case SA::HapticTypes::Success: return {kSuccessMs, kSuccessAmp};
+        case SA::HapticTypes::Warning: return {kWarningMs, kWarningAmp};
+        case SA::HapticTypes::Failure: return {kFailureMs, kFailureAmp};
+        case SA::HapticTypes::None: break;
+    }
+    return {};
+}
+}  // namespace
+
+void Vibration::Haptic(SA::HapticTypes type) {
+    if (!GameManager::canPlayHaptic) return;
+    GameManager::canPlayHaptic = false;  // the director reopens it after 0.1 s of game time
+    const Pattern p = PatternOf(type);
+    if (p.durations.empty() || !SA::engine()) return;
+    SA::engine()->platform().Vibrate(p.durations, p.amplitudes);
+}
+
+}  // namespace game
