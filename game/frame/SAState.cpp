@@ -139,4 +139,50 @@ void Vibration::Haptic(SA::HapticTypes type) {
     SA::engine()->platform().Vibrate(p.durations, p.amplitudes);
 }
 
+// ---- SA.Hide: binding, process reset, save path, log functions ----------------------------
+
+void SA::Hide::Bind(engine::Engine& engine) { engine_ = &engine; }
+
+void SA::Hide::ResetProcess() {
+    instance = nullptr;
+    Init = nullptr;
+    Settings.reset();
+    SaveData.reset();
+    TextSettingsData.reset();
+    _isGame = false;
+    onStart.Clear();
+    onEnd.Clear();
+    debugIndex = 0;
+    savePath.clear();
+    engine_ = nullptr;
+}
+
+const std::string& SA::Hide::SavePath() {
+    if (savePath.empty() && engine_) {
+        const std::string folder = engine_->platform().DataFolder();
+        if (!folder.empty()) savePath = folder + "/save.data";
+    }
+    return savePath;
+}
+
+void SA::Hide::Log(const std::string&, const engine::GameObject*) {}
+void SA::Hide::LogWarning(const std::string&, const engine::GameObject*) {}
+void SA::Hide::LogError(const std::string&, const engine::GameObject*) {}
+
+namespace {
+std::string Numbered(const std::string& message) {
+    return "SA(" + std::to_string(SA::Hide::debugIndex++) + "): " + message;
+}
+}  // namespace
+
+void SA::Hide::EventLog(const std::string& message, const engine::GameObject*) {
+    engine::Log::Info(Numbered(message));
+}
+void SA::Hide::EventLogWarning(const std::string& message, const engine::GameObject*) {
+    engine::Log::Warning(Numbered(message));
+}
+void SA::Hide::EventLogError(const std::string& message, const engine::GameObject*) {
+    engine::Log::Error(Numbered(message));
+}
+
 }  // namespace game
