@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/frame/SaveData.h"
+#include "save_test_util.h"
 
 namespace {
 
@@ -22,22 +23,9 @@ TEST(SaveData, NewRecordHoldsOnlyTheStartingMoney) {
 }
 
 TEST(SaveData, MemberTableFollowsTheDeclaredOrder) {
-    const char* expected[] = {"privacyPolicyAccepted",
-                              "levelStarts",
-                              "level",
-                              "money",
-                              "upgradeLevels",
-                              "upg_TimeLvl",
-                              "timeRandom",
-                              "upg_PowerLvl",
-                              "upg_CapLvl",
-                              "tutorial",
-                              "tutorial2",
-                              "tutorial3",
-                              "attemp",
-                              "canvasChange"};
+    const std::vector<std::string>& expected = savetest::kMemberNames;
     const auto fields = game::SaveDataFields();
-    ASSERT_EQ(fields.size(), std::size(expected));
+    ASSERT_EQ(fields.size(), expected.size());
     for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].name, expected[i]);
     EXPECT_EQ(fields[0].kind, game::SaveFieldKind::Boolean);
     EXPECT_EQ(fields[4].kind, game::SaveFieldKind::NullList);

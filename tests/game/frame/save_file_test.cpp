@@ -1,11 +1,8 @@
 // The save file on disk: atomic writes, loading, and the recovery of damaged files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,40 +12,16 @@
 #include "engine/core/Log.h"
 #include "game/frame/SaveData.h"
 #include "game/frame/SaveFile.h"
+#include "save_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using savetest::Bytes;
+using savetest::ReadBytes;
+using savetest::WriteBytes;
 
-class SaveFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "magbots-save-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/save.data";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void Write(const std::string& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string dir_;
-    std::string path_;
-};
+class SaveFileTest : public savetest::SaveFolderTest {};
 
 game::SaveData Sample() {
     game::SaveData d;
@@ -73,7 +46,7 @@ TEST_F(SaveFileTest, WrittenFileLoadsBackAndLeavesNoTemporaryFile) {
     std::string error;
     ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
     EXPECT_EQ(Entries(), std::vector<std::string>{"save.data"});
-    EXPECT_EQ(Read(path_), game::EncodeSaveData(Sample()));
+    EXPECT_EQ(ReadBytes(path_), game::EncodeSaveData(Sample()));
     const game::SaveLoadResult r = game::LoadSaveFile(path_);
     EXPECT_EQ(r.status, game::SaveLoadStatus::Loaded);
     EXPECT_EQ(r.data, Sample());
@@ -82,28 +55,28 @@ TEST_F(SaveFileTest, WrittenFileLoadsBackAndLeavesNoTemporaryFile) {
 TEST_F(SaveFileTest, TwoSavesGiveIdenticalFilesAndALaterSaveRewritesTheWhole) {
     std::string error;
     ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
-    const Bytes first = Read(path_);
+    const Bytes first = ReadBytes(path_);
     ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
-    EXPECT_EQ(Read(path_), first);
+    EXPECT_EQ(ReadBytes(path_), first);
 
     // A bigger old file must not leave a tail behind a smaller new one.
-    Write(path_, Bytes(4000, 0xab));
+    WriteBytes(path_, Bytes(4000, 0xab));
     game::SaveData changed = Sample();
     changed.money = 1;
     ASSERT_TRUE(game::WriteSaveFile(path_, changed, error)) << error;
-    EXPECT_EQ(Read(path_), game::EncodeSaveData(changed));
+    EXPECT_EQ(ReadBytes(path_), game::EncodeSaveData(changed));
 }
 
 TEST_F(SaveFileTest, AFailedWriteKeepsTheOldFile) {
     std::string error;
     ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
-    const Bytes old = Read(path_);
+    const Bytes old = ReadBytes(path_);
     // A folder where the temporary file must go makes the write fail before anything is replaced.
     fs::create_directory(path_ + ".tmp");
     fs::create_directory(path_ + ".tmp/x");
     EXPECT_FALSE(game::WriteSaveFile(path_, game::SaveData{}, error));
     EXPECT_NE(error.find("save.data.tmp"), std::string::npos) << error;
-    EXPECT_EQ(Read(path_), old);
+    EXPECT_EQ(ReadBytes(path_), old);
     fs::remove_all(path_ + ".tmp");
     // Into a folder that does not exist: a clear error, nothing created.
     EXPECT_FALSE(game::WriteSaveFile(dir_ + "/missing/save.data", Sample(), error));
@@ -113,8 +86,8 @@ TEST_F(SaveFileTest, AFailedWriteKeepsTheOldFile) {
 TEST_F(SaveFileTest, DamagedFileIsMovedAsideLoggedAndReplacedByADefaultRecord) {
     const Bytes full = game::EncodeSaveData(Sample());
     const Bytes damaged(full.begin(), full.begin() + 100);
-    Write(path_, damaged);
-    Write(path_ + ".damaged", Bytes{1, 2, 3});  // an older damaged file is replaced
+    WriteBytes(path_, damaged);
+    WriteBytes(path_ + ".damaged", Bytes{1, 2, 3});  // an older damaged file is replaced
 
     engine::Log::Capture log;
     const game::SaveLoadResult r = game::LoadSaveFile(path_);
@@ -124,14 +97,14 @@ TEST_F(SaveFileTest, DamagedFileIsMovedAsideLoggedAndReplacedByADefaultRecord) {
     EXPECT_TRUE(log.Contains(path_, engine::LogLevel::Error));
     EXPECT_TRUE(log.Contains("truncated", engine::LogLevel::Error));
     EXPECT_EQ(Entries(), std::vector<std::string>{"save.data.damaged"});
-    EXPECT_EQ(Read(path_ + ".damaged"), damaged);
+    EXPECT_EQ(ReadBytes(path_ + ".damaged"), damaged);
 
     // The next load starts clean, and the next save works as on a first run.
     EXPECT_EQ(game::LoadSaveFile(path_).status, game::SaveLoadStatus::Missing);
     std::string error;
     ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
     EXPECT_EQ(game::LoadSaveFile(path_).data, Sample());
-    EXPECT_EQ(Read(path_ + ".damaged"), damaged);
+    EXPECT_EQ(ReadBytes(path_ + ".damaged"), damaged);
 }
 
 TEST_F(SaveFileTest, KindsOfDamageAreAllRecovered) {
@@ -152,7 +125,7 @@ TEST_F(SaveFileTest, KindsOfDamageAreAllRecovered) {
         {"too big", Bytes(game::kMaxSaveFileBytes + 1, 0), "more than"},
     };
     for (const Case& c : cases) {
-        Write(path_, c.bytes);
+        WriteBytes(path_, c.bytes);
         engine::Log::Capture log;
         const game::SaveLoadResult r = game::LoadSaveFile(path_);
         EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged) << c.what;
@@ -173,7 +146,7 @@ TEST_F(SaveFileTest, UnreadablePathIsDamagedNotACrash) {
 }
 
 TEST_F(SaveFileTest, InspectingNeverMovesTheFile) {
-    Write(path_, Bytes{0, 1, 2});
+    WriteBytes(path_, Bytes{0, 1, 2});
     const game::SaveLoadResult r = game::InspectSaveFile(path_);
     EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged);
     EXPECT_EQ(Entries(), std::vector<std::string>{"save.data"});

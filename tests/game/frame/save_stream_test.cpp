@@ -11,10 +11,12 @@
 
 #include "game/frame/SaveData.h"
 #include "game/frame/SaveFile.h"
+#include "save_test_util.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using savetest::Bytes;
+using savetest::ReadFixture;
 
 // Writes records field by field from the format's definition, independently of the encoder.
 struct ByteBuilder {
@@ -40,20 +42,6 @@ struct ByteBuilder {
     }
 };
 
-const std::vector<std::string> kNames = {"privacyPolicyAccepted",
-                                         "levelStarts",
-                                         "level",
-                                         "money",
-                                         "upgradeLevels",
-                                         "upg_TimeLvl",
-                                         "timeRandom",
-                                         "upg_PowerLvl",
-                                         "upg_CapLvl",
-                                         "tutorial",
-                                         "tutorial2",
-                                         "tutorial3",
-                                         "attemp",
-                                         "canvasChange"};
 const std::string kListType =
     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089]]";
@@ -69,7 +57,7 @@ struct StreamSpec {
     std::int32_t objectId = 1;
     std::string className = "StandardAssets.SaveData";
     std::int32_t memberCount = 14;
-    std::vector<std::string> names = kNames;
+    std::vector<std::string> names = savetest::kMemberNames;
     Bytes binaryTypes = {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Bytes primitiveTypes = {1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};  // all but the list
     std::string listType = kListType;
@@ -107,12 +95,6 @@ struct StreamSpec {
         return w.b;
     }
 };
-
-Bytes ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(MAGBOTS_TEST_FIXTURES) + "/save/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << "missing fixture " << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 game::SaveData Played() {
     game::SaveData d;

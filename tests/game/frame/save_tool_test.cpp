@@ -12,6 +12,7 @@
 
 #include "game/frame/SaveData.h"
 #include "game/frame/SaveFile.h"
+#include "save_test_util.h"
 
 #ifdef MAGBOTS_SAVETOOL
 
@@ -38,23 +39,12 @@ RunResult RunTool(const std::string& args) {
     return r;
 }
 
-class SaveToolTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "magbots-savetool-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        file_ = dir_ + "/save.data";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string dir_;
-    std::string file_;
-};
+class SaveToolTest : public savetest::SaveFolderTest {};
 
 TEST_F(SaveToolTest, WriteThenShow) {
     ASSERT_EQ(
-        RunTool("write '" + file_ + "' money=1234 level=3 privacyPolicyAccepted=true attemp=-7").exitCode, 0);
-    const RunResult shown = RunTool("show '" + file_ + "'");
+        RunTool("write '" + path_ + "' money=1234 level=3 privacyPolicyAccepted=true attemp=-7").exitCode, 0);
+    const RunResult shown = RunTool("show '" + path_ + "'");
     ASSERT_EQ(shown.exitCode, 0);
     const auto j = nlohmann::ordered_json::parse(shown.out);
     EXPECT_EQ(j, game::SaveDataToJson([] {
@@ -66,14 +56,14 @@ TEST_F(SaveToolTest, WriteThenShow) {
                   return d;
               }()));
     EXPECT_TRUE(j["upgradeLevels"].is_null());
-    EXPECT_EQ(RunTool("check '" + file_ + "'").out, "ok\n");
-    EXPECT_EQ(game::LoadSaveFile(file_).data.money, 1234);
+    EXPECT_EQ(RunTool("check '" + path_ + "'").out, "ok\n");
+    EXPECT_EQ(game::LoadSaveFile(path_).data.money, 1234);
 }
 
 TEST_F(SaveToolTest, WriteStartsFromADefaultRecord) {
-    ASSERT_EQ(RunTool("write '" + file_ + "' level=9").exitCode, 0);
-    ASSERT_EQ(RunTool("write '" + file_ + "' tutorial=2").exitCode, 0);
-    const game::SaveLoadResult r = game::InspectSaveFile(file_);
+    ASSERT_EQ(RunTool("write '" + path_ + "' level=9").exitCode, 0);
+    ASSERT_EQ(RunTool("write '" + path_ + "' tutorial=2").exitCode, 0);
+    const game::SaveLoadResult r = game::InspectSaveFile(path_);
     ASSERT_EQ(r.status, game::SaveLoadStatus::Loaded);
     game::SaveData expected;
     expected.tutorial = 2;
@@ -82,16 +72,16 @@ TEST_F(SaveToolTest, WriteStartsFromADefaultRecord) {
 
 TEST_F(SaveToolTest, DamagedFileIsReportedAndLeftInPlace) {
     {
-        std::ofstream out(file_, std::ios::binary);
+        std::ofstream out(path_, std::ios::binary);
         out << "not a save";
     }
-    const RunResult checked = RunTool("check '" + file_ + "'");
+    const RunResult checked = RunTool("check '" + path_ + "'");
     EXPECT_EQ(checked.exitCode, 1);
     EXPECT_NE(checked.out, "ok\n");
     EXPECT_FALSE(checked.out.empty());
-    EXPECT_EQ(RunTool("show '" + file_ + "'").exitCode, 1);
-    EXPECT_TRUE(fs::exists(file_));
-    EXPECT_FALSE(fs::exists(file_ + ".damaged"));
+    EXPECT_EQ(RunTool("show '" + path_ + "'").exitCode, 1);
+    EXPECT_TRUE(fs::exists(path_));
+    EXPECT_FALSE(fs::exists(path_ + ".damaged"));
     EXPECT_EQ(RunTool("check '" + dir_ + "/absent.data'").exitCode, 1);
 }
 
@@ -106,14 +96,14 @@ TEST_F(SaveToolTest, UsageErrors) {
         {"frobnicate x", 2},
         {"show", 2},
         {"show a b", 2},
-        {"write '" + file_ + "' nosuch=1", 2},
-        {"write '" + file_ + "' money=lots", 2},
-        {"write '" + file_ + "' money", 2},
-        {"write '" + file_ + "' privacyPolicyAccepted=maybe", 2},
-        {"write '" + file_ + "' upgradeLevels=5", 2},
+        {"write '" + path_ + "' nosuch=1", 2},
+        {"write '" + path_ + "' money=lots", 2},
+        {"write '" + path_ + "' money", 2},
+        {"write '" + path_ + "' privacyPolicyAccepted=maybe", 2},
+        {"write '" + path_ + "' upgradeLevels=5", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(RunTool(c.args).exitCode, c.exitCode) << c.args;
-    EXPECT_FALSE(fs::exists(file_)) << "a refused write must not create the file";
+    EXPECT_FALSE(fs::exists(path_)) << "a refused write must not create the file";
     EXPECT_NE(RunTool("--help").out.find("usage"), std::string::npos);
 }
 
