@@ -22,7 +22,9 @@ void EventScript::Awake() {
 }
 
 void EventScript::LateUpdate() {
-    if (_startCountLevelTime) _levelTime += engine().time().unscaledDeltaTime();
+    if (!_startCountLevelTime) return;
+    levelSeconds_ += engine().time().unscaledDeltaTime();
+    _levelTime = static_cast<float>(levelSeconds_);
 }
 
 void EventScript::OnDestroy() {
@@ -30,6 +32,7 @@ void EventScript::OnDestroy() {
 }
 
 void EventScript::RestartLevelClock() {
+    levelSeconds_ = 0.0;
     _levelTime = 0.0f;
     _startCountLevelTime = true;
 }
@@ -54,15 +57,15 @@ void EventScript::LevelStart(const std::string& eventName) {
 }
 
 void EventScript::LevelEnd(EventParams infos) {
-    float seconds = 0.0f;
+    double seconds = 0.0;
     if (eventScript) {
         eventScript->_startCountLevelTime = false;
-        seconds = eventScript->_levelTime;
+        seconds = eventScript->levelSeconds_;
     }
     // Truncated to whole seconds; the bound keeps the conversion defined on absurdly long sessions.
-    constexpr float kMaxSeconds = 2147483520.0f;  // largest float below 2^31
+    constexpr double kMaxSeconds = std::numeric_limits<std::int32_t>::max();
     const std::int32_t whole = seconds >= kMaxSeconds ? std::numeric_limits<std::int32_t>::max()
-                                                      : static_cast<std::int32_t>(seconds > 0.0f ? seconds : 0.0f);
+                                                      : static_cast<std::int32_t>(seconds > 0.0 ? seconds : 0.0);
     infos.Set("time", whole);
 
     const EventValue* result = infos.Find("result");

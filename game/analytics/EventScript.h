@@ -20,7 +20,7 @@ public:
 
     // The level clock: real (unscaled) seconds since the last level start, counted in LateUpdate.
     bool _startCountLevelTime = false;
-    float _levelTime = 0.0f;  // seconds, >= 0
+    float _levelTime = 0.0f;  // seconds, >= 0 (mirrors the double-precision count below)
 
     void Awake() override;
     void LateUpdate() override;
@@ -57,6 +57,8 @@ public:
 
 private:
     void RestartLevelClock();
+    // Counted in double so that long sessions lose no frame time to float rounding.
+    double levelSeconds_ = 0.0;
     static void Echo(const std::string& title, const EventParams* infos);
 
     static void SendLevelStart(const EventParams& infos);
