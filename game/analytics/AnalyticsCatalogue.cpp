@@ -48,7 +48,8 @@ std::string AnalyticsCatalogue::LevelStartName(std::int32_t levelNumber) {
     return "levelStart_" + EventScript::FormatLevelNumber(levelNumber);
 }
 
-std::shared_ptr<PublisherLevel> AnalyticsCatalogue::ReportLevelStart(const LevelReport& level, int publisherLevel) {
+std::shared_ptr<PublisherLevel> AnalyticsCatalogue::ReportLevelStart(const LevelReport& level,
+                                                                     int publisherLevel) {
     EventScript::LevelStart(LevelStartParams(level));
     EventScript::LevelStart(LevelStartName(level.levelNumber));
     std::shared_ptr<PublisherLevel> levelEvent = Analytics::publisher().GetLevel(publisherLevel);

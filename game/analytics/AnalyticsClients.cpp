@@ -14,9 +14,12 @@ namespace game {
 
 const char* ToString(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "Start";
-        case ProgressionStatus::Complete: return "Complete";
-        case ProgressionStatus::Fail: return "Fail";
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
     }
     return "Unknown";
 }
@@ -111,8 +114,10 @@ Json ParamsJson(const EventParams& params) {
     Json list = Json::array();
     for (const auto& [key, value] : params) {
         Json v;  // null for a missing value
-        if (const auto* i = std::get_if<std::int32_t>(&value)) v = *i;
-        else if (const auto* s = std::get_if<std::string>(&value)) v = *s;
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            v = *i;
+        else if (const auto* s = std::get_if<std::string>(&value))
+            v = *s;
         list.push_back(Json::array({key, std::move(v)}));
     }
     return list;
@@ -159,7 +164,8 @@ private:
 
 class FilePublisherLevel final : public PublisherLevel {
 public:
-    FilePublisherLevel(std::shared_ptr<JsonLineFile> file, int level) : file_(std::move(file)), level_(level) {}
+    FilePublisherLevel(std::shared_ptr<JsonLineFile> file, int level)
+        : file_(std::move(file)), level_(level) {}
     void ProgressionStart() override { Write("ProgressionStart"); }
     void ProgressionComplete() override { Write("ProgressionComplete"); }
     void ProgressionFailed() override { Write("ProgressionFailed"); }
@@ -199,8 +205,8 @@ Registry& registry() {
 
 }  // namespace
 
-void Analytics::SetClients(std::shared_ptr<ProgressionClient> progression, std::shared_ptr<SocialClient> social,
-                           std::shared_ptr<PublisherClient> publisher) {
+void Analytics::SetClients(std::shared_ptr<ProgressionClient> progression,
+                           std::shared_ptr<SocialClient> social, std::shared_ptr<PublisherClient> publisher) {
     Registry& r = registry();
     r.progression = std::move(progression);
     r.social = std::move(social);
@@ -220,9 +226,13 @@ void Analytics::StartClients(engine::Platform& platform) {
     progression().Initialize();
 }
 
-bool Analytics::HasClients() { return registry().installed; }
+bool Analytics::HasClients() {
+    return registry().installed;
+}
 
-void Analytics::ResetClients() { registry() = Registry{}; }
+void Analytics::ResetClients() {
+    registry() = Registry{};
+}
 
 ProgressionClient& Analytics::progression() {
     static NullProgressionClient none;

@@ -63,8 +63,8 @@ public:
     static constexpr std::string_view kSocialLocale = "en_US";
 
     // Installs clients; a null argument installs the null client for that service.
-    static void SetClients(std::shared_ptr<ProgressionClient> progression, std::shared_ptr<SocialClient> social,
-                           std::shared_ptr<PublisherClient> publisher);
+    static void SetClients(std::shared_ptr<ProgressionClient> progression,
+                           std::shared_ptr<SocialClient> social, std::shared_ptr<PublisherClient> publisher);
     // The shipped clients: one JSON line per call appended to analytics/progression.jsonl,
     // analytics/social.jsonl and analytics/publisher.jsonl in the platform's data folder. Every line is
     // flushed; a failing write logs one warning per file and is otherwise ignored.

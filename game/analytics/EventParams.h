@@ -29,8 +29,12 @@ public:
     // Adds the key at the end, or replaces the value of an existing key in its place (keys are unique).
     EventParams& Set(std::string_view key, EventValue value);
     EventParams& Set(std::string_view key, std::int32_t value) { return Set(key, EventValue{value}); }
-    EventParams& Set(std::string_view key, std::string value) { return Set(key, EventValue{std::move(value)}); }
-    EventParams& Set(std::string_view key, const char* value) { return Set(key, EventValue{std::string(value)}); }
+    EventParams& Set(std::string_view key, std::string value) {
+        return Set(key, EventValue{std::move(value)});
+    }
+    EventParams& Set(std::string_view key, const char* value) {
+        return Set(key, EventValue{std::string(value)});
+    }
 
     // Null when the key is absent.
     const EventValue* Find(std::string_view key) const;

@@ -64,8 +64,9 @@ void EventScript::LevelEnd(EventParams infos) {
     }
     // Truncated to whole seconds; the bound keeps the conversion defined on absurdly long sessions.
     constexpr double kMaxSeconds = std::numeric_limits<std::int32_t>::max();
-    const std::int32_t whole = seconds >= kMaxSeconds ? std::numeric_limits<std::int32_t>::max()
-                                                      : static_cast<std::int32_t>(seconds > 0.0 ? seconds : 0.0);
+    const std::int32_t whole = seconds >= kMaxSeconds
+                                   ? std::numeric_limits<std::int32_t>::max()
+                                   : static_cast<std::int32_t>(seconds > 0.0 ? seconds : 0.0);
     infos.Set("time", whole);
 
     const EventValue* result = infos.Find("result");
@@ -79,7 +80,8 @@ void EventScript::LevelEnd(EventParams infos) {
 
 void EventScript::LevelEnd(int level, bool win) {
     const std::string name = (win ? "levelComplete_" : "levelFail_") + FormatLevelNumber(level);
-    Analytics::progression().ProgressionEvent(win ? ProgressionStatus::Complete : ProgressionStatus::Fail, name);
+    Analytics::progression().ProgressionEvent(win ? ProgressionStatus::Complete : ProgressionStatus::Fail,
+                                              name);
     Echo(name, nullptr);
 }
 
@@ -88,7 +90,9 @@ void EventScript::CustomEvent(const std::string& eventName, const EventParams& i
     Echo(eventName, &infos);
 }
 
-void EventScript::CustomEvent(const std::string& eventName) { Echo(eventName, nullptr); }
+void EventScript::CustomEvent(const std::string& eventName) {
+    Echo(eventName, nullptr);
+}
 
 void EventScript::NextScene() {
     SA::onStart.Clear();

@@ -57,7 +57,8 @@ private:
 
 class RecordingPublisherLevel final : public PublisherLevel {
 public:
-    RecordingPublisherLevel(std::shared_ptr<AnalyticsRecorder> r, int level) : r_(std::move(r)), level_(level) {}
+    RecordingPublisherLevel(std::shared_ptr<AnalyticsRecorder> r, int level)
+        : r_(std::move(r)), level_(level) {}
     void ProgressionStart() override { Record("ProgressionStart"); }
     void ProgressionComplete() override { Record("ProgressionComplete"); }
     void ProgressionFailed() override { Record("ProgressionFailed"); }

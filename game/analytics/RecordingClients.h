@@ -14,15 +14,15 @@ namespace game {
 struct AnalyticsCall {
     enum class Client { Progression, Social, Publisher };
     Client client = Client::Progression;
-    std::string call;        // "Initialize", "ProgressionEvent", "DesignEvent", "LogAppEvent", "GetLevel",
-                             // "ProgressionStart", "ProgressionComplete", "ProgressionFailed"
-    std::string name;        // progression or event name; the app id for the social Initialize
-    std::string locale;      // social Initialize
+    std::string call;    // "Initialize", "ProgressionEvent", "DesignEvent", "LogAppEvent", "GetLevel",
+                         // "ProgressionStart", "ProgressionComplete", "ProgressionFailed"
+    std::string name;    // progression or event name; the app id for the social Initialize
+    std::string locale;  // social Initialize
     ProgressionStatus status = ProgressionStatus::Start;  // ProgressionEvent
-    std::optional<float> valueToSum;                       // LogAppEvent
-    EventParams params;      // DesignEvent fields, LogAppEvent parameters
-    bool mergeFields = false;                              // DesignEvent
-    int level = 0;           // publisher calls: the one-based level
+    std::optional<float> valueToSum;                      // LogAppEvent
+    EventParams params;                                   // DesignEvent fields, LogAppEvent parameters
+    bool mergeFields = false;                             // DesignEvent
+    int level = 0;                                        // publisher calls: the one-based level
 };
 
 class AnalyticsRecorder {

@@ -10,9 +10,9 @@ namespace game {
 
 class CircleSpawner : public engine::Component {
 public:
-    std::string spawnObject;   // template name
+    std::string spawnObject;  // template name
     int numberOfObjects = 20;
-    float radius = 5.0f;       // world units
+    float radius = 5.0f;  // world units
 };
 
 }  // namespace game

@@ -19,7 +19,8 @@ void CircularObjectPlacer::UpdateObjectPositions() {
     for (std::size_t i = 0; i < count; ++i) {
         engine::Transform* t = objects[i].get();
         if (!t) continue;
-        const float angle = (static_cast<float>(i) * glm::pi<float>() * 2.0f) / static_cast<float>(objectCount);
+        const float angle =
+            (static_cast<float>(i) * glm::pi<float>() * 2.0f) / static_cast<float>(objectCount);
         t->SetPosition(centre + glm::vec3(std::cos(angle) * radius, 0.0f, std::sin(angle) * radius));
     }
 }
@@ -27,7 +28,8 @@ void CircularObjectPlacer::UpdateObjectPositions() {
 void CircularObjectPlacer::RotateObjects() {
     const float degrees = rotationSpeed * engine().time().deltaTime();
     engine::Transform& t = transform();
-    t.localRotation = glm::normalize(t.localRotation * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
+    t.localRotation =
+        glm::normalize(t.localRotation * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
 }
 
 }  // namespace game

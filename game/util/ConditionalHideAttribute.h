@@ -47,8 +47,11 @@ struct ConditionalHideAttribute : PropertyAttribute {
         : ConditionalSourceField(conditionalSourceField) {}
     constexpr ConditionalHideAttribute(std::string_view conditionalSourceField, bool hideInInspector)
         : ConditionalSourceField(conditionalSourceField), HideInInspector(hideInInspector) {}
-    constexpr ConditionalHideAttribute(std::string_view conditionalSourceField, bool hideInInspector, bool inverse)
-        : ConditionalSourceField(conditionalSourceField), HideInInspector(hideInInspector), Inverse(inverse) {}
+    constexpr ConditionalHideAttribute(std::string_view conditionalSourceField, bool hideInInspector,
+                                       bool inverse)
+        : ConditionalSourceField(conditionalSourceField),
+          HideInInspector(hideInInspector),
+          Inverse(inverse) {}
     // Only a real bool: a string literal must reach the source-field constructor, not convert to true.
     template <std::same_as<bool> B>
     constexpr explicit ConditionalHideAttribute(B hideInInspector) : HideInInspector(hideInInspector) {}
@@ -61,7 +64,9 @@ struct ConditionalHideAttribute : PropertyAttribute {
           Inverse(inverse) {}
     constexpr ConditionalHideAttribute(std::span<const std::string_view> conditionalSourceFields,
                                        bool hideInInspector, bool inverse)
-        : ConditionalSourceFields(conditionalSourceFields), HideInInspector(hideInInspector), Inverse(inverse) {}
+        : ConditionalSourceFields(conditionalSourceFields),
+          HideInInspector(hideInInspector),
+          Inverse(inverse) {}
 };
 
 // One annotated field of a class: the field's name and its annotation.

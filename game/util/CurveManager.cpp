@@ -23,9 +23,13 @@ float CurveManager::Clamp01(float t) {
     return t < 1.0f ? t : 1.0f;
 }
 
-glm::vec3 CurveManager::Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+glm::vec3 CurveManager::Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
-float CurveManager::Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float CurveManager::Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 glm::quat CurveManager::Lerp(const glm::quat& a, const glm::quat& b, float t) {
     // q and −q are the same rotation: flip b into a's hemisphere so the blend takes the shorter arc.
@@ -45,7 +49,9 @@ glm::vec4 CurveManager::Curve(const glm::vec4& a, const glm::vec4& b, const glm:
     return Nested(a, b, c, Clamp01(t));
 }
 
-float CurveManager::Curve(float a, float b, float c, float t) { return Nested(a, b, c, Clamp01(t)); }
+float CurveManager::Curve(float a, float b, float c, float t) {
+    return Nested(a, b, c, Clamp01(t));
+}
 
 glm::quat CurveManager::Curve(const glm::quat& a, const glm::quat& b, const glm::quat& c, float t) {
     return Lerp(Lerp(a, b, t), Lerp(b, c, t), t);
@@ -55,6 +61,8 @@ glm::vec3 CurveManager::CurveUnclamped(const glm::vec3& a, const glm::vec3& b, c
     return Nested(a, b, c, t);
 }
 
-float CurveManager::CurveUnclamped(float a, float b, float c, float t) { return Nested(a, b, c, t); }
+float CurveManager::CurveUnclamped(float a, float b, float c, float t) {
+    return Nested(a, b, c, t);
+}
 
 }  // namespace game

@@ -27,7 +27,8 @@ public:
 
     // Quadratic Bézier with control value b: (1 − u)²·a + 2(1 − u)u·b + u²·c, u = t limited to 0..1.
     static glm::vec3 Curve(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, float t);
-    static glm::vec4 Curve(const glm::vec4& a, const glm::vec4& b, const glm::vec4& c, float t);  // r, g, b, a
+    static glm::vec4 Curve(const glm::vec4& a, const glm::vec4& b, const glm::vec4& c,
+                           float t);  // r, g, b, a
     static float Curve(float a, float b, float c, float t);
     // Nested rotation Lerp: Lerp(Lerp(a, b, t), Lerp(b, c, t), t).
     static glm::quat Curve(const glm::quat& a, const glm::quat& b, const glm::quat& c, float t);

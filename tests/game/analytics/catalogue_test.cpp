@@ -17,8 +17,12 @@ using game::EventValue;
 using game::LevelReport;
 using Client = AnalyticsCall::Client;
 
-EventValue I(int v) { return EventValue{v}; }
-EventValue S(const char* v) { return EventValue{std::string(v)}; }
+EventValue I(int v) {
+    return EventValue{v};
+}
+EventValue S(const char* v) {
+    return EventValue{std::string(v)};
+}
 
 std::vector<std::pair<std::string, EventValue>> Entries(const EventParams& p) {
     return {p.begin(), p.end()};
@@ -27,7 +31,7 @@ std::vector<std::pair<std::string, EventValue>> Entries(const EventParams& p) {
 TEST(AnalyticsCatalogue, LevelStartParametersInTheirOrder) {
     const LevelReport level{.levelNumber = 12, .levelName = 4, .levelCount = 30, .loops = 1};
     const std::vector<std::pair<std::string, EventValue>> expected = {
-        {"level_number", I(12)}, {"level_name", I(4)},        {"level_count", I(30)},
+        {"level_number", I(12)}, {"level_name", I(4)},         {"level_count", I(30)},
         {"level_loop", I(2)},    {"level_random", S("False")}, {"level_type", S("normal")},
     };
     EXPECT_EQ(Entries(AnalyticsCatalogue::LevelStartParams(level)), expected);
@@ -37,9 +41,14 @@ TEST(AnalyticsCatalogue, LevelEndParametersInTheirOrderForWinAndLoss) {
     const LevelReport level{.levelNumber = 3, .levelName = 3, .levelCount = 5, .loops = 0};
     for (bool win : {true, false}) {
         const std::vector<std::pair<std::string, EventValue>> expected = {
-            {"level_number", I(3)},  {"level_name", I(3)},         {"level_count", I(5)},
-            {"level_loop", I(1)},    {"result", S(win ? "win" : "lose")},
-            {"continue", I(0)},      {"level_random", S("False")}, {"level_type", S("normal")},
+            {"level_number", I(3)},
+            {"level_name", I(3)},
+            {"level_count", I(5)},
+            {"level_loop", I(1)},
+            {"result", S(win ? "win" : "lose")},
+            {"continue", I(0)},
+            {"level_random", S("False")},
+            {"level_type", S("normal")},
             {"progress", I(100)},
         };
         EXPECT_EQ(Entries(AnalyticsCatalogue::LevelEndParams(level, win)), expected) << win;
@@ -48,7 +57,7 @@ TEST(AnalyticsCatalogue, LevelEndParametersInTheirOrderForWinAndLoss) {
 
 TEST(AnalyticsCatalogue, TutorialExampleAndStartNames) {
     const std::vector<std::pair<std::string, EventValue>> tutorial = {{"level_number", I(1)},
-                                                                       {"step_name", S("tutorial2")}};
+                                                                      {"step_name", S("tutorial2")}};
     EXPECT_EQ(Entries(AnalyticsCatalogue::TutorialParams(1, "tutorial2")), tutorial);
     const std::vector<std::pair<std::string, EventValue>> example = {{"level_number", I(8)}};
     EXPECT_EQ(Entries(AnalyticsCatalogue::ExampleParams(8)), example);

@@ -21,7 +21,9 @@ protected:
     }
     ~SettingsScriptTest() override { SettingsScript::ResetProcess(); }
 
-    SettingsScript& Add() { return eng.activeScene().CreateGameObject("Settings").AddComponent<SettingsScript>(); }
+    SettingsScript& Add() {
+        return eng.activeScene().CreateGameObject("Settings").AddComponent<SettingsScript>();
+    }
 
     engine::HeadlessPlatform platform;
     engine::Engine eng;
@@ -34,13 +36,10 @@ TEST_F(SettingsScriptTest, MultipliersAreReferenceSizeOverScreenSize) {
         int warnings;
     };
     const Case cases[] = {
-        {720, 1280, 1.0f, 1.0f, 0},
-        {1080, 1920, 720.0f / 1080.0f, 1280.0f / 1920.0f, 0},
-        {360, 640, 2.0f, 2.0f, 0},
-        {1440, 3120, 0.5f, 1280.0f / 3120.0f, 0},
+        {720, 1280, 1.0f, 1.0f, 0}, {1080, 1920, 720.0f / 1080.0f, 1280.0f / 1920.0f, 0},
+        {360, 640, 2.0f, 2.0f, 0},  {1440, 3120, 0.5f, 1280.0f / 3120.0f, 0},
         {0, 1280, 1.0f, 1.0f, 1},  // no width yet: kept at 1
-        {720, 0, 1.0f, 1.0f, 1},
-        {-5, -5, 1.0f, 1.0f, 2},
+        {720, 0, 1.0f, 1.0f, 1},    {-5, -5, 1.0f, 1.0f, 2},
     };
     for (const Case& c : cases) {
         SettingsScript::ResetProcess();

@@ -117,9 +117,11 @@ TEST_F(ShippedClients, LinesAreOnDiskAtOnceAndALaterRunAppends) {
 TEST_F(ShippedClients, StartClientsInstallsTheShippedOnesAndInitialisesSocialThenProgression) {
     Analytics::StartClients(platform);
     EXPECT_TRUE(Analytics::HasClients());
-    EXPECT_EQ(ReadLines(File("social.jsonl")),
-              std::vector<Json>{Json::parse(R"({"call":"Initialize","appId":"magbots-app","locale":"en_US"})")});
-    EXPECT_EQ(ReadLines(File("progression.jsonl")), std::vector<Json>{Json::parse(R"({"call":"Initialize"})")});
+    EXPECT_EQ(
+        ReadLines(File("social.jsonl")),
+        std::vector<Json>{Json::parse(R"({"call":"Initialize","appId":"magbots-app","locale":"en_US"})")});
+    EXPECT_EQ(ReadLines(File("progression.jsonl")),
+              std::vector<Json>{Json::parse(R"({"call":"Initialize"})")});
 }
 
 TEST_F(ShippedClients, StartClientsKeepsClientsInstalledBefore) {
@@ -137,7 +139,8 @@ TEST_F(ShippedClients, StartClientsKeepsClientsInstalledBefore) {
 
 TEST_F(ShippedClients, BadUtf8InANameIsWrittenReplacedNotThrown) {
     Analytics::UseShippedClients(platform);
-    EXPECT_NO_THROW(game::EventScript::CustomEvent("bad\xff name", EventParams{{"k\xfe", game::EventValue{1}}}));
+    EXPECT_NO_THROW(
+        game::EventScript::CustomEvent("bad\xff name", EventParams{{"k\xfe", game::EventValue{1}}}));
     const auto lines = ReadLines(File("social.jsonl"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["name"], "bad\xEF\xBF\xBD name");
@@ -150,7 +153,8 @@ TEST(ShippedClientsFailure, NoDataFolderWarnsOncePerFileAndDropsTheReports) {
     engine::Log::Capture cap;
     for (int i = 0; i < 3; ++i) game::EventScript::LevelEnd(i, true);
     EXPECT_EQ(cap.Count(engine::LogLevel::Warning), 1u);
-    EXPECT_TRUE(cap.Contains("Analytics: no data folder; progression.jsonl is not written", engine::LogLevel::Warning));
+    EXPECT_TRUE(cap.Contains("Analytics: no data folder; progression.jsonl is not written",
+                             engine::LogLevel::Warning));
     analyticstest::ResetAnalyticsProcess();
 }
 

@@ -85,7 +85,8 @@ TEST_F(CircularPlacement, CircleIsCentredOnTheOwnWorldPositionAndStaysHorizontal
     Access::UpdateObjectPositions(*placer);
     for (int i = 0; i < 3; ++i) {
         const float a = static_cast<float>(i) * glm::two_pi<float>() / 3.0f;
-        ExpectNear(items[i]->position(), glm::vec3(1, 2, 3) + glm::vec3(std::cos(a) * 2.0f, 0, std::sin(a) * 2.0f));
+        ExpectNear(items[i]->position(),
+                   glm::vec3(1, 2, 3) + glm::vec3(std::cos(a) * 2.0f, 0, std::sin(a) * 2.0f));
     }
 }
 
@@ -114,7 +115,7 @@ TEST_F(CircularPlacement, AShortListOrADestroyedEntryIsSkipped) {
 
 TEST_F(CircularPlacement, RotateTurnsAboutLocalUpBySpeedTimesFrameDelta) {
     Access::rotationSpeed(*placer) = 90.0f;  // degrees per second
-    eng.Tick();                               // one 1/60 s frame
+    eng.Tick();                              // one 1/60 s frame
     Access::RotateObjects(*placer);
     const float expected = 90.0f * eng.time().deltaTime();
     const glm::vec3 fwd = placer->transform().forward();

@@ -20,29 +20,28 @@ TEST(CurveManager, FloatLerpCurveAndUnclampedCurve) {
         float a, b, c, t, expected;
     };
     const Case cases[] = {
-        {Op::Lerp, 0, 10, 0, 1.5f, 10.0f},
-        {Op::Lerp, 0, 10, 0, -1, 0.0f},
-        {Op::Lerp, 0, 10, 0, 0.25f, 2.5f},
-        {Op::Lerp, 4, -4, 0, 0.5f, 0.0f},
-        {Op::Lerp, 0, 10, 0, kNaN, 0.0f},
-        {Op::Curve, 1, 1.5f, 1, 0.5f, 1.25f},
-        {Op::Curve, 2, 7, 3, 0, 2.0f},
-        {Op::Curve, 2, 7, 3, 1, 3.0f},
-        {Op::Curve, 2, 7, 3, -1, 2.0f},
-        {Op::Curve, 2, 7, 3, 2, 3.0f},
+        {Op::Lerp, 0, 10, 0, 1.5f, 10.0f},   {Op::Lerp, 0, 10, 0, -1, 0.0f},
+        {Op::Lerp, 0, 10, 0, 0.25f, 2.5f},   {Op::Lerp, 4, -4, 0, 0.5f, 0.0f},
+        {Op::Lerp, 0, 10, 0, kNaN, 0.0f},    {Op::Curve, 1, 1.5f, 1, 0.5f, 1.25f},
+        {Op::Curve, 2, 7, 3, 0, 2.0f},       {Op::Curve, 2, 7, 3, 1, 3.0f},
+        {Op::Curve, 2, 7, 3, -1, 2.0f},      {Op::Curve, 2, 7, 3, 2, 3.0f},
         {Op::Curve, 0, 1, 0, 0.25f, 0.375f},  // 2·0.75·0.25
         {Op::Curve, 0, 0, 1, 0.5f, 0.25f},    // u²
-        {Op::Curve, 2, 7, 3, kNaN, 2.0f},
-        {Op::Unclamped, 0, 1, 0, 2, -4.0f},
-        {Op::Unclamped, 0, 1, 0, -1, -4.0f},
-        {Op::Unclamped, 1, 1.5f, 1, 0.5f, 1.25f},
+        {Op::Curve, 2, 7, 3, kNaN, 2.0f},    {Op::Unclamped, 0, 1, 0, 2, -4.0f},
+        {Op::Unclamped, 0, 1, 0, -1, -4.0f}, {Op::Unclamped, 1, 1.5f, 1, 0.5f, 1.25f},
     };
     for (const Case& c : cases) {
         float got = 0.0f;
         switch (c.op) {
-            case Op::Lerp: got = CurveManager::Lerp(c.a, c.b, c.t); break;
-            case Op::Curve: got = CurveManager::Curve(c.a, c.b, c.c, c.t); break;
-            case Op::Unclamped: got = CurveManager::CurveUnclamped(c.a, c.b, c.c, c.t); break;
+            case Op::Lerp:
+                got = CurveManager::Lerp(c.a, c.b, c.t);
+                break;
+            case Op::Curve:
+                got = CurveManager::Curve(c.a, c.b, c.c, c.t);
+                break;
+            case Op::Unclamped:
+                got = CurveManager::CurveUnclamped(c.a, c.b, c.c, c.t);
+                break;
         }
         EXPECT_NEAR(got, c.expected, kEps) << "op " << static_cast<int>(c.op) << " t " << c.t;
     }
@@ -74,7 +73,9 @@ float AngleBetween(const glm::quat& a, const glm::quat& b) {
     return 2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b))));
 }
 
-glm::quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
+glm::quat Yaw(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+}
 
 TEST(CurveManager, RotationInterpolationsClampTakeTheShorterArcAndStayUnit) {
     struct Case {
@@ -105,7 +106,8 @@ TEST(CurveManager, RotationInterpolationsClampTakeTheShorterArcAndStayUnit) {
     }
     // Between the ends the two differ (nlerp is not constant speed): a quarter of 160° is 40° for
     // slerp, more for nlerp.
-    const float slerpQuarter = glm::degrees(AngleBetween(Yaw(0), CurveManager::Slerp(Yaw(0), Yaw(160), 0.25f)));
+    const float slerpQuarter =
+        glm::degrees(AngleBetween(Yaw(0), CurveManager::Slerp(Yaw(0), Yaw(160), 0.25f)));
     const float lerpQuarter = glm::degrees(AngleBetween(Yaw(0), CurveManager::Lerp(Yaw(0), Yaw(160), 0.25f)));
     EXPECT_NEAR(slerpQuarter, 40.0f, 1e-2f);
     EXPECT_GT(std::abs(lerpQuarter - 40.0f), 1.0f);
