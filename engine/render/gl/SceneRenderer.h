@@ -1,0 +1,107 @@
+// SceneRenderer: the 3D half of the GL back end. Uploads meshes on first use, renders the shadow map
+// and each camera's view with instanced, sorted draws. Private to engine/render (RenderSystem owns it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class GlDevice;
+class RenderWorld;
+class Camera;
+class Light;
+class Mesh;
+class MeshRenderer;
+struct RenderStats;
+}  // namespace engine
+
+namespace engine::gl {
+
+struct GlFunctions;
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(GlDevice& device);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Init(std::string& error);
+
+    // `time` in seconds drives scanlines and glitches.
+    void BeginFrame(float time);
+    // Renders the sun's shadow map around the area `view` looks at; without a light, shadows are off.
+    void RenderShadows(RenderWorld& world, const Light* sun, const Camera* view, RenderStats& stats);
+    void RenderCamera(RenderWorld& world, const Camera& camera, RenderStats& stats);
+
+    // Per-instance data of a mesh draw (matches the mesh vertex shader's attributes 2..7).
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 params;
+    };
+    struct ParticleInstance {
+        glm::vec4 positionSize;
+        glm::vec4 color;
+    };
+
+private:
+    enum Program { kLit, kUnlit, kHologram, kShadow, kParticle, kSky, kProgramCount };
+    enum Pass : std::uint64_t { kOpaque = 0, kOutline = 1, kTransparent = 2 };
+    struct GpuMesh {
+        std::uint32_t vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct DrawItem {
+        std::uint64_t key;
+        std::uint32_t instance;  // index into instances_
+        std::uint32_t mesh;      // mesh id
+    };
+    struct Uniforms {
+        int viewProjection = -1, lightViewProjection = -1, time = -1, lightDirection = -1, lightColor = -1,
+            ambientSky = -1, ambientGround = -1, shadowTaps = -1, shadowStrength = -1, shadowBias = -1,
+            shadowTexel = -1, shadowMap = -1, cameraPosition = -1, cameraRight = -1, cameraUp = -1, top = -1,
+            bottom = -1;
+    };
+
+    GpuMesh& Upload(const Mesh& mesh);
+    void AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward);
+    void AddOutlines(RenderWorld& world, std::uint32_t cullingMask, const glm::vec3& eye, const glm::vec3& forward);
+    // Uploads instances_ in the order of items_ and issues one instanced draw per run of equal keys.
+    void DrawItems(std::size_t begin, std::size_t end, bool shadowPass, RenderStats& stats);
+    void UseProgram(Program p, const glm::mat4& viewProjection);
+    void Clear(const Camera& camera, const glm::ivec4& viewport);
+    void DrawParticles(RenderWorld& world, const Camera& camera, const glm::mat4& viewProjection, RenderStats& stats);
+
+    GlDevice& device_;
+    const GlFunctions& gl_;
+    std::uint32_t programs_[kProgramCount] = {};
+    Uniforms uniforms_[kProgramCount];
+    std::vector<GpuMesh> meshes_;  // by mesh id
+
+    std::vector<Instance> instances_;
+    std::vector<Instance> sortedInstances_;
+    std::vector<DrawItem> items_;
+    std::vector<ParticleInstance> particleInstances_;
+    std::vector<std::pair<float, std::uint32_t>> particleOrder_;
+    std::vector<ParticleInstance> particleSorted_;
+    std::uint32_t instanceVbo_ = 0;
+    std::size_t instanceVboCapacity_ = 0;
+    std::uint32_t particleVao_ = 0, particleVbo_ = 0;
+    std::size_t particleVboCapacity_ = 0;
+    std::uint32_t emptyVao_ = 0;
+
+    std::uint32_t shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
+    int shadowTaps_ = 0;
+    float shadowStrength_ = 0.0f, shadowBias_ = 0.0f;
+    glm::mat4 lightViewProjection_{1.0f};
+    glm::vec3 lightDirection_{0.0f, -1.0f, 0.0f};
+    glm::vec3 lightColor_{0.0f};
+    float time_ = 0.0f;
+};
+
+}  // namespace engine::gl
