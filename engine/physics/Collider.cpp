@@ -1,0 +1,100 @@
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> gNextSerial{1};
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+}  // namespace
+
+Collider::Collider(ColliderShape shape) : shape_(shape), serial_(gNextSerial.fetch_add(1)) {}
+
+Collider::~Collider() {
+    if (world_) world_->Unregister(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (Transform* t = &transform(); t; t = t->parent()) {
+        GameObject& go = t->gameObject();
+        for (const auto& c : go.components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(c.get());
+            if (rb && rb->isActiveAndEnabled()) return rb;
+        }
+    }
+    return nullptr;
+}
+
+Bounds Collider::bounds() const {
+    const ColliderWorldShape s = ComputeWorldShape();
+    Bounds b;
+    if (!s.valid()) {
+        if (s.validPose) b.center = s.position;
+        return b;
+    }
+    b.center = s.position;
+    if (s.shape == ColliderShape::Sphere) {
+        b.extents = glm::vec3(s.radius);
+    } else {
+        // Extents of a rotated box: |R| times the half extents.
+        const glm::mat3 r = glm::mat3_cast(s.rotation);
+        for (int axis = 0; axis < 3; ++axis)
+            b.extents[axis] = std::abs(r[0][axis]) * s.halfExtents.x + std::abs(r[1][axis]) * s.halfExtents.y +
+                              std::abs(r[2][axis]) * s.halfExtents.z;
+    }
+    return b;
+}
+
+void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale) const {
+    const Transform& t = transform();
+    const glm::mat4 m = t.localToWorldMatrix();
+    out.shape = shape_;
+    out.position = glm::vec3(m * glm::vec4(center, 1.0f));
+    out.rotation = t.rotation();
+    absScale = glm::abs(t.lossyScale());
+    out.validPose = Finite(out.position) && Finite(out.rotation) && Finite(absScale);
+}
+
+ColliderWorldShape BoxCollider::ComputeWorldShape() const {
+    ColliderWorldShape s;
+    glm::vec3 scale;
+    ComputePose(s, scale);
+    s.halfExtents = 0.5f * size * scale;
+    s.validShape = Finite(size) && Finite(s.halfExtents) && glm::all(glm::greaterThan(size, glm::vec3(0.0f))) &&
+                   glm::all(glm::greaterThan(s.halfExtents, glm::vec3(0.0f)));
+    return s;
+}
+
+ColliderWorldShape SphereCollider::ComputeWorldShape() const {
+    ColliderWorldShape s;
+    glm::vec3 scale;
+    ComputePose(s, scale);
+    s.radius = radius * std::max({scale.x, scale.y, scale.z});
+    s.validShape = std::isfinite(radius) && std::isfinite(s.radius) && radius > 0.0f && s.radius > 0.0f;
+    return s;
+}
+
+void Collider::OnEnable() { gameObject().scene()->System<PhysicsWorld>().Register(*this); }
+
+void Collider::OnDisable() {
+    if (world_) world_->Unregister(*this);
+}
+
+void Collider::OnDestroy() {
+    if (world_) world_->Unregister(*this);
+    if (PhysicsWorld* w = gameObject().scene()->FindSystem<PhysicsWorld>()) w->ColliderDestroyed(*this);
+}
+
+}  // namespace engine

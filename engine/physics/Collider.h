@@ -1,0 +1,108 @@
+// Colliders: the box and sphere volumes the physics world tests for trigger contacts and queries.
+// Plain fields, read by the world before every fixed step, so shape and trigger flag can change at run time.
+#pragma once
+
+#include <cstdint>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+// An axis-aligned box in world space.
+struct Bounds {
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};  // half the size on each axis, >= 0
+    glm::vec3 min() const { return center - extents; }
+    glm::vec3 max() const { return center + extents; }
+    bool Contains(const glm::vec3& p) const {
+        return glm::all(glm::lessThanEqual(glm::abs(p - center), extents));
+    }
+};
+
+enum class ColliderShape { Box, Sphere };
+
+// A collider's volume in world space, derived from its fields and its object's transform.
+struct ColliderWorldShape {
+    ColliderShape shape = ColliderShape::Box;
+    glm::vec3 position{0.0f};                      // world centre of the volume
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};    // world rotation of the object
+    glm::vec3 halfExtents{0.0f};                   // box: half size times |lossy scale|
+    float radius = 0.0f;                           // sphere: radius times the largest |lossy scale| axis
+    bool validShape = false;                       // finite and > 0 in every dimension
+    bool validPose = false;                        // finite position and rotation
+    bool valid() const { return validShape && validPose; }
+};
+
+// Base of the two collider shapes. Registers with its scene's PhysicsWorld while enabled and active in
+// the hierarchy; leaving (deactivation, disabling, destroy) ends its trigger contacts with an Exit.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    // A trigger reports contacts (OnTriggerEnter/Stay/Exit) and never pushes rigid bodies; a solid
+    // collider blocks rigid bodies and rays. Read before each fixed step.
+    bool isTrigger = false;
+    // Centre of the volume in the object's local space (scaled with the object).
+    glm::vec3 center{0.0f};
+
+    ColliderShape shape() const { return shape_; }
+    // The enabled Rigidbody on this object or the nearest parent that has one, or null.
+    Rigidbody* attachedRigidbody() const;
+    // World axis-aligned bounds of the volume as the transform stands now (zero extents when degenerate).
+    Bounds bounds() const;
+    // The volume in world space as the transform stands now.
+    virtual ColliderWorldShape ComputeWorldShape() const = 0;
+    // True while registered with a physics world (enabled and active in the hierarchy).
+    bool registered() const { return world_ != nullptr; }
+    // Order of creation, process-wide; queries return colliders sorted by it.
+    std::uint64_t serial() const { return serial_; }
+
+    void OnEnable() final;
+    void OnDisable() final;
+    void OnDestroy() final;
+
+protected:
+    explicit Collider(ColliderShape shape);
+    // Position and rotation of the object, scale magnitudes, and the world centre of the volume.
+    void ComputePose(ColliderWorldShape& out, glm::vec3& absScale) const;
+
+private:
+    friend class PhysicsWorld;
+    ColliderShape shape_;
+    std::uint64_t serial_;
+    PhysicsWorld* world_ = nullptr;  // the world it is registered with; not owned
+    int slot_ = -1;                  // its slot in that world
+};
+
+class BoxCollider final : public Collider {
+public:
+    BoxCollider() : Collider(ColliderShape::Box) {}
+    BoxCollider(const glm::vec3& centerValue, const glm::vec3& sizeValue) : Collider(ColliderShape::Box) {
+        center = centerValue;
+        size = sizeValue;
+    }
+    // Full edge lengths in the object's local space, each > 0 (a box with a zero or negative edge warns
+    // and makes no contacts until fixed).
+    glm::vec3 size{1.0f};
+    ColliderWorldShape ComputeWorldShape() const override;
+};
+
+class SphereCollider final : public Collider {
+public:
+    SphereCollider() : Collider(ColliderShape::Sphere) {}
+    SphereCollider(const glm::vec3& centerValue, float radiusValue) : Collider(ColliderShape::Sphere) {
+        center = centerValue;
+        radius = radiusValue;
+    }
+    // Local radius, > 0, scaled by the largest axis of the object's scale.
+    float radius = 0.5f;
+    ColliderWorldShape ComputeWorldShape() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+// Trigger contacts: read from Bullet's manifolds after the step, diffed against the previous step,
+// delivered to components after the step (never from inside Bullet).
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+namespace {
+
+std::uint64_t PairKey(int a, int b) {
+    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
+    return (std::uint64_t(lo) << 32) | hi;
+}
+int Low(std::uint64_t key) { return static_cast<int>(key >> 32); }
+int High(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
+
+Collider* FindCollider(ObjectId id) { return static_cast<Collider*>(Object::Find(id)); }
+
+ContactEvent MakeEvent(ContactKind kind, const ColliderSlot& x, const ColliderSlot& y) {
+    const std::uint64_t sx = x.collider->serial(), sy = y.collider->serial();
+    if (sx <= sy) return {kind, x.id, y.id, sx, sy};
+    return {kind, y.id, x.id, sy, sx};
+}
+
+bool EventOrder(const ContactEvent& l, const ContactEvent& r) {
+    return l.serialA != r.serialA ? l.serialA < r.serialA : l.serialB < r.serialB;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::GatherContacts() {
+    nextPairs.clear();
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->getUserIndex2() != kKindCollider || b->getUserIndex2() != kKindCollider) continue;
+        // Bullet keeps points up to its contact margin beyond touching; only touching counts.
+        bool touching = false;
+        for (int p = 0; p < m->getNumContacts() && !touching; ++p)
+            touching = m->getContactPoint(p).getDistance() <= 0.0f;
+        // Trigger manifolds never feed the solver: start each step from fresh points, so a cached
+        // point from an earlier pose or an earlier shape size can never keep a contact alive.
+        m->clearManifold();
+        if (touching) nextPairs.push_back(PairKey(a->getUserIndex(), b->getUserIndex()));
+    }
+    std::sort(nextPairs.begin(), nextPairs.end());
+    nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
+
+    // Exits of colliders that left since the last step first, then this step's Exits, Enters, Stays.
+    events.clear();
+    events.insert(events.end(), pendingExits.begin(), pendingExits.end());
+    pendingExits.clear();
+    auto event = [&](ContactKind kind, std::uint64_t key) {
+        events.push_back(MakeEvent(kind, *colliders[Low(key)], *colliders[High(key)]));
+    };
+    for (ContactKind kind : {ContactKind::Exit, ContactKind::Enter, ContactKind::Stay}) {
+        const std::size_t groupStart = events.size();
+        std::size_t i = 0, j = 0;
+        while (i < pairs.size() || j < nextPairs.size()) {
+            if (j == nextPairs.size() || (i < pairs.size() && pairs[i] < nextPairs[j])) {
+                if (kind == ContactKind::Exit) event(kind, pairs[i]);
+                ++i;
+            } else if (i == pairs.size() || nextPairs[j] < pairs[i]) {
+                if (kind == ContactKind::Enter) event(kind, nextPairs[j]);
+                ++j;
+            } else {
+                if (kind == ContactKind::Stay) event(kind, pairs[i]);
+                ++i;
+                ++j;
+            }
+        }
+        // Slots are reused, so their order means nothing: order each group by creation of the colliders.
+        std::sort(events.begin() + static_cast<std::ptrdiff_t>(groupStart), events.end(), EventOrder);
+    }
+    std::swap(pairs, nextPairs);
+}
+
+void PhysicsWorld::Impl::Deliver() {
+    // Handlers may register or unregister colliders (which only touches `pairs` and `pendingExits`).
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const ContactEvent e = events[i];
+        DeliverEvent(e);
+    }
+    events.clear();
+}
+
+bool PhysicsWorld::Impl::StillTouching(const ContactEvent& e) const {
+    const Collider* a = FindCollider(e.a);
+    const Collider* b = FindCollider(e.b);
+    return a && b && a->world_ == &owner && b->world_ == &owner;
+}
+
+void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
+    // Enter and Exit always go out together (a receiver sees every Enter closed by an Exit); a Stay is
+    // dropped when a handler earlier in this step ended the contact.
+    if (e.kind == ContactKind::Stay && !StillTouching(e)) return;
+    for (int side = 0; side < 2; ++side) {
+        const ObjectId selfId = side == 0 ? e.a : e.b;
+        const ObjectId otherId = side == 0 ? e.b : e.a;
+        Collider* self = FindCollider(selfId);
+        Collider* other = FindCollider(otherId);
+        if (!self || !other) return;
+        GameObject& receiver = self->gameObject();
+        DeliverTo(receiver, e.kind, *other, otherId);
+        // The body's object hears about its children's contacts too.
+        self = FindCollider(selfId);
+        if (!self) return;
+        Rigidbody* rb = self->world_ == &owner ? colliders[self->slot_]->attached : self->attachedRigidbody();
+        other = FindCollider(otherId);
+        if (rb && other && &rb->gameObject() != &self->gameObject() && &rb->gameObject() != &other->gameObject())
+            DeliverTo(rb->gameObject(), e.kind, *other, otherId);
+    }
+}
+
+void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Collider& other, ObjectId otherId) {
+    const auto& components = receiver.components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (!Object::Find(otherId)) return;
+        Component* c = components[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        switch (kind) {
+            case ContactKind::Enter: c->OnTriggerEnter(other); break;
+            case ContactKind::Stay: c->OnTriggerStay(other); break;
+            case ContactKind::Exit: c->OnTriggerExit(other); break;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::DropPairsOf(int slot) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::uint64_t key = pairs[i];
+        if (Low(key) != slot && High(key) != slot) {
+            pairs[out++] = key;
+            continue;
+        }
+        if (unloading) continue;
+        const int otherSlot = Low(key) == slot ? High(key) : Low(key);
+        pendingExits.push_back(MakeEvent(ContactKind::Exit, *colliders[slot], *colliders[otherSlot]));
+    }
+    pairs.resize(out);
+}
+
+void PhysicsWorld::ColliderDestroyed(Collider& collider) {
+    Impl& m = *impl_;
+    if (m.unloading || m.pendingExits.empty()) return;
+    // Deliver the Exits of a dying collider now, while it still exists; the rest wait for the step.
+    const ObjectId id = collider.id();
+    std::vector<ContactEvent> local;
+    std::vector<ContactEvent>& batch = m.flushing ? local : m.flushScratch;
+    batch.clear();
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < m.pendingExits.size(); ++i) {
+        const ContactEvent e = m.pendingExits[i];
+        if (e.a == id || e.b == id)
+            batch.push_back(e);
+        else
+            m.pendingExits[out++] = e;
+    }
+    m.pendingExits.resize(out);
+    const bool wasFlushing = m.flushing;
+    m.flushing = true;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const ContactEvent e = batch[i];
+        m.DeliverEvent(e);
+    }
+    m.flushing = wasFlushing;
+}
+
+}  // namespace engine

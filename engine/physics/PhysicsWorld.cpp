@@ -1,0 +1,587 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kInitialSlots = 512;
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+std::string Vec(const glm::vec3& v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+std::string ShapeProblem(const Collider& c) {
+    const std::string where = "\"" + c.gameObject().name + "\"";
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&c))
+        return "BoxCollider on " + where + ": size " + Vec(box->size) + " times scale " +
+               Vec(c.transform().lossyScale()) + " must be positive and finite; it makes no contacts until fixed";
+    const auto* sphere = dynamic_cast<const SphereCollider*>(&c);
+    return "SphereCollider on " + where + ": radius " + std::to_string(sphere ? sphere->radius : 0.0f) +
+           " times scale " + Vec(c.transform().lossyScale()) +
+           " must be positive and finite; it makes no contacts until fixed";
+}
+
+// Bullet boxes keep their margin inside the half extents; a margin above a tenth of the smallest half
+// extent would round the corners of thin boxes, so it shrinks with them.
+void SetBoxHalfExtents(btBoxShape& box, const glm::vec3& h) {
+    const btScalar margin = std::min(btScalar(0.04), btScalar(0.1) * std::min({h.x, h.y, h.z}));
+    box.setMargin(margin);
+    box.setImplicitShapeDimensions(ToBt(h) - btVector3(margin, margin, margin));
+}
+
+// Our drag scales velocity by 1 / (1 + drag·dt) per step; Bullet scales it by (1 - damping)^dt.
+btScalar DampingFor(float drag, float dt) {
+    if (!(drag > 0.0f) || !(dt > 0.0f)) return 0.0f;
+    const double perStep = 1.0 / (1.0 + double(drag) * dt);
+    return static_cast<btScalar>(std::clamp(1.0 - std::pow(perStep, 1.0 / dt), 0.0, 1.0));
+}
+
+bool SameVec(const glm::vec3& a, const glm::vec3& b, float tolerance) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3(tolerance)));
+}
+bool SameRot(const glm::quat& a, const glm::quat& b, float tolerance) {
+    return std::abs(glm::dot(a, b)) >= 1.0f - tolerance;
+}
+
+}  // namespace
+
+// ---- filter ----------------------------------------------------------------------------------------
+
+bool PhysicsFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return a && b && impl_.PairAllowed(*a, *b);
+}
+
+bool PhysicsWorld::Impl::PairAllowed(const btCollisionObject& a, const btCollisionObject& b) const {
+    const int ka = a.getUserIndex2(), kb = b.getUserIndex2();
+    if (ka == kKindCollider && kb == kKindCollider) {
+        // Trigger contacts only: solid pairs are either both static or handled by the bodies.
+        const ColliderSlot& sa = *colliders[a.getUserIndex()];
+        const ColliderSlot& sb = *colliders[b.getUserIndex()];
+        if (!sa.collider || !sb.collider || sa.go == sb.go) return false;
+        if (!sa.trigger && !sb.trigger) return false;
+        if (sa.attached && sa.attached == sb.attached) return false;
+        return LayersCollide(sa.layer, sb.layer);
+    }
+    if (ka == kKindBody && kb == kKindBody) {
+        const BodySlot& ba = *bodies[a.getUserIndex()];
+        const BodySlot& bb = *bodies[b.getUserIndex()];
+        return ba.rb && bb.rb && ba.hasSolid && bb.hasSolid && LayersCollide(ba.layer, bb.layer);
+    }
+    if (ka == kKindBody || kb == kKindBody) {
+        // A body meets solid colliders that do not move with a dynamic body (those are in its compound
+        // or in the other body's).
+        const btCollisionObject& bodyObject = ka == kKindBody ? a : b;
+        const btCollisionObject& colliderObject = ka == kKindBody ? b : a;
+        if (colliderObject.getUserIndex2() != kKindCollider) return false;
+        const BodySlot& body = *bodies[bodyObject.getUserIndex()];
+        const ColliderSlot& c = *colliders[colliderObject.getUserIndex()];
+        if (!body.rb || !c.collider || !body.hasSolid || c.trigger || c.body >= 0 || c.attached == body.rb)
+            return false;
+        return LayersCollide(body.layer, c.layer);
+    }
+    return false;
+}
+
+// ---- construction -----------------------------------------------------------------------------------
+
+BodySlot::BodySlot() {
+    compound.addChildShape(btTransform::getIdentity(), &placeholder);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &compound, btVector3(1, 1, 1));
+    body = std::make_unique<btRigidBody>(info);
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+}
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+    layerCollides.fill(0xFFFFFFFFu);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(btVector3(0, 0, 0));  // bodies get their own gravity (useGravity)
+    colliders.reserve(kInitialSlots);
+    freeColliders.reserve(kInitialSlots);
+    bodies.reserve(64);
+    freeBodies.reserve(64);
+    pairs.reserve(1024);
+    nextPairs.reserve(1024);
+    events.reserve(1024);
+    pendingExits.reserve(256);
+    flushScratch.reserve(64);
+    candidates.reserve(kInitialSlots);
+    migrating.reserve(16);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Bullet's world touches its objects when it goes: take them out first, and tell the components.
+    for (auto& s : colliders) {
+        if (s->inWorld) RemoveFromWorld(*s);
+        if (s->collider) {
+            s->collider->world_ = nullptr;
+            s->collider->slot_ = -1;
+        }
+    }
+    for (auto& b : bodies) {
+        if (b->inWorld) RemoveFromWorld(*b);
+        if (b->rb) {
+            b->rb->world_ = nullptr;
+            b->rb->slot_ = -1;
+        }
+    }
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+// ---- layers -----------------------------------------------------------------------------------------
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        Log::Warning("PhysicsWorld: IgnoreLayerCollision(" + std::to_string(layerA) + ", " + std::to_string(layerB) +
+                     "): layers are 0..31; ignored");
+        return;
+    }
+    const bool before = GetIgnoreLayerCollision(layerA, layerB);
+    if (before == ignore) return;
+    auto set = [&](int a, int b) {
+        if (ignore)
+            impl_->layerCollides[a] &= ~(1u << b);
+        else
+            impl_->layerCollides[a] |= (1u << b);
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+    impl_->refilterAll = true;  // existing pairs are filtered again at the next sync
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return false;
+    return !impl_->LayersCollide(layerA, layerB);
+}
+
+// ---- registration -----------------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->Unregister(c);
+    Impl& m = *impl_;
+    int index;
+    if (!m.freeColliders.empty()) {
+        index = m.freeColliders.back();
+        m.freeColliders.pop_back();
+    } else {
+        index = static_cast<int>(m.colliders.size());
+        m.colliders.push_back(std::make_unique<ColliderSlot>());
+    }
+    ColliderSlot& s = *m.colliders[index];
+    s.collider = &c;
+    s.id = c.id();
+    s.go = &c.gameObject();
+    s.inWorld = false;
+    s.applied = {};
+    s.applied.shape = c.shape();
+    s.trigger = c.isTrigger;
+    s.layer = s.go->layer();
+    s.attached = nullptr;
+    s.body = -1;
+    s.dirty = false;
+    s.warnedShape = s.warnedPose = false;
+    s.object.setUserIndex(index);
+    s.object.setUserIndex2(kKindCollider);
+    c.world_ = this;
+    c.slot_ = index;
+    m.EvaluateAttachment(s);
+    m.SyncCollider(s, true);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    if (c.world_ != this) return;
+    Impl& m = *impl_;
+    const int index = c.slot_;
+    ColliderSlot& s = *m.colliders[index];
+    if (s.inWorld) m.RemoveFromWorld(s);
+    if (s.body >= 0) m.bodies[s.body]->compoundDirty = true;
+    m.DropPairsOf(index);
+    s.collider = nullptr;
+    s.go = nullptr;
+    s.attached = nullptr;
+    s.body = -1;
+    m.freeColliders.push_back(index);
+    c.world_ = nullptr;
+    c.slot_ = -1;
+}
+
+void PhysicsWorld::Register(Rigidbody& rb) {
+    if (rb.world_ == this) return;
+    if (rb.world_) rb.world_->Unregister(rb);
+    Impl& m = *impl_;
+    int index;
+    if (!m.freeBodies.empty()) {
+        index = m.freeBodies.back();
+        m.freeBodies.pop_back();
+    } else {
+        index = static_cast<int>(m.bodies.size());
+        m.bodies.push_back(std::make_unique<BodySlot>());
+    }
+    BodySlot& b = *m.bodies[index];
+    b.rb = &rb;
+    b.id = rb.id();
+    b.go = &rb.gameObject();
+    b.inWorld = false;
+    b.dynamic = false;
+    b.compoundDirty = true;
+    b.hasSolid = false;
+    b.poseKnown = false;
+    b.mass = b.drag = b.angularDrag = b.dampingStep = -1.0f;
+    b.freezeRotation = false;
+    b.layer = b.go->layer();
+    b.warnedPose = false;
+    b.body->setUserIndex(index);
+    b.body->setUserIndex2(kKindBody);
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+    b.body->clearForces();
+    rb.world_ = this;
+    rb.slot_ = index;
+    rb.velocityDirty_ = rb.angularVelocityDirty_ = true;  // the body starts from the component's values
+    m.attachmentsDirty = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    Impl& m = *impl_;
+    const int index = rb.slot_;
+    BodySlot& b = *m.bodies[index];
+    if (b.inWorld) m.RemoveFromWorld(b);
+    // Its colliders become static or kinematic colliders again; they are filtered anew at the next sync.
+    for (auto& s : m.colliders) {
+        if (!s->collider || (s->body != index && s->attached != &rb)) continue;
+        s->body = -1;
+        s->attached = nullptr;
+        s->dirty = true;
+    }
+    b.rb = nullptr;
+    b.go = nullptr;
+    m.freeBodies.push_back(index);
+    m.attachmentsDirty = true;
+    rb.world_ = nullptr;
+    rb.slot_ = -1;
+}
+
+// ---- sync -------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::RemoveFromWorld(ColliderSlot& s) {
+    world.removeCollisionObject(&s.object);
+    s.inWorld = false;
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& b) {
+    world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
+    Rigidbody* rb = s.collider->attachedRigidbody();
+    int body = -1;
+    if (rb && rb->world_ == &owner && rb->slot_ >= 0 && bodies[rb->slot_]->dynamic) body = rb->slot_;
+    if (body != s.body || rb != s.attached) {
+        if (s.body >= 0) bodies[s.body]->compoundDirty = true;
+        if (body >= 0) bodies[body]->compoundDirty = true;
+        s.body = body;
+        s.attached = rb;
+        s.dirty = true;
+    }
+    s.parent = s.collider->transform().parent();
+}
+
+void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs) {
+    Collider& c = *s.collider;
+    if (attachmentsDirty || s.parent != c.transform().parent()) EvaluateAttachment(s);
+    const ColliderWorldShape shape = c.ComputeWorldShape();
+
+    // Degenerate shapes and poses: one warning when the problem appears, no contacts while it lasts.
+    if (!shape.validShape) {
+        if (!s.warnedShape) Log::Warning(ShapeProblem(c));
+        s.warnedShape = true;
+    } else {
+        s.warnedShape = false;
+    }
+    if (shape.validShape && !shape.validPose) {
+        if (!s.warnedPose)
+            Log::Warning("Collider on \"" + c.gameObject().name +
+                         "\": position or rotation is not finite; it makes no contacts until fixed");
+        s.warnedPose = true;
+    } else if (shape.validPose) {
+        s.warnedPose = false;
+    }
+    if (!shape.valid()) {
+        if (s.inWorld) {
+            RemoveFromWorld(s);
+            if (s.body >= 0) bodies[s.body]->compoundDirty = true;
+        }
+        s.applied.validShape = false;
+        return;
+    }
+
+    const bool trigger = c.isTrigger;
+    const int layer = s.go->layer();
+    const bool reAdd = !s.inWorld || s.dirty || refilterAll || trigger != s.trigger || layer != s.layer;
+    bool shapeChanged = !s.applied.valid();
+    bool poseChanged = !s.applied.valid();
+    if (shape.shape == ColliderShape::Box)
+        shapeChanged = shapeChanged || shape.halfExtents != s.applied.halfExtents;
+    else
+        shapeChanged = shapeChanged || shape.radius != s.applied.radius;
+    poseChanged = poseChanged || shape.position != s.applied.position || shape.rotation != s.applied.rotation;
+
+    if (shapeChanged) {
+        if (shape.shape == ColliderShape::Box)
+            SetBoxHalfExtents(s.box, shape.halfExtents);
+        else
+            s.sphere.setUnscaledRadius(shape.radius);
+    }
+    const bool triggerChanged = trigger != s.trigger;
+    s.applied = shape;
+    s.trigger = trigger;
+    s.layer = layer;
+    if (poseChanged || reAdd) s.object.setWorldTransform(btTransform(ToBt(shape.rotation), ToBt(shape.position)));
+
+    if (reAdd) {
+        if (s.inWorld) world.removeCollisionObject(&s.object);
+        int flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        s.object.setCollisionFlags(flags);
+        s.object.setCollisionShape(s.shape());
+        world.addCollisionObject(&s.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        s.object.forceActivationState(DISABLE_DEACTIVATION);
+        s.inWorld = true;
+        s.dirty = false;
+        if (updateAabbs) world.updateSingleAabb(&s.object);
+    } else if (shapeChanged) {
+        // Cached contact points belong to the old shape.
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object.getBroadphaseHandle(), &dispatcher);
+        if (updateAabbs) world.updateSingleAabb(&s.object);
+    } else if (poseChanged && updateAabbs) {
+        world.updateSingleAabb(&s.object);
+    }
+
+    if (s.body >= 0) {
+        BodySlot& b = *bodies[s.body];
+        if (shapeChanged || triggerChanged || reAdd) b.compoundDirty = true;
+        const Transform& bt = b.go->transform();
+        const glm::quat inv = glm::inverse(bt.rotation());
+        const glm::vec3 relPosition = inv * (shape.position - bt.position());
+        const glm::quat relRotation = inv * shape.rotation;
+        if (!SameVec(relPosition, s.relPosition, 1e-5f) || !SameRot(relRotation, s.relRotation, 1e-7f)) {
+            s.relPosition = relPosition;
+            s.relRotation = relRotation;
+            b.compoundDirty = true;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::SyncBodyMode(BodySlot& b) {
+    const bool dynamic = !b.rb->isKinematic;
+    if (dynamic == b.dynamic) return;
+    b.dynamic = dynamic;
+    b.compoundDirty = true;
+    attachmentsDirty = true;
+    if (!dynamic && b.inWorld) RemoveFromWorld(b);
+}
+
+void PhysicsWorld::Impl::RebuildCompound(int index) {
+    BodySlot& b = *bodies[index];
+    while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+    b.hasSolid = false;
+    for (auto& s : colliders) {
+        if (!s->collider || s->body != index || !s->inWorld || s->trigger) continue;
+        b.compound.addChildShape(btTransform(ToBt(s->relRotation), ToBt(s->relPosition)), s->shape());
+        b.hasSolid = true;
+    }
+    if (!b.hasSolid) b.compound.addChildShape(btTransform::getIdentity(), &b.placeholder);
+    b.compound.recalculateLocalAabb();
+    b.compoundDirty = false;
+    b.mass = -1.0f;  // mass properties follow the new shape
+}
+
+void PhysicsWorld::Impl::SyncBody(BodySlot& b, float dt, bool applyForces) {
+    Rigidbody& rb = *b.rb;
+    if (!b.dynamic) {
+        rb.force_ = rb.impulse_ = glm::vec3(0.0f);  // kinematic bodies are not moved by forces
+        return;
+    }
+    const Transform& t = b.go->transform();
+    const glm::vec3 position = t.position();
+    const glm::quat rotation = t.rotation();
+    if (!Finite(position) || !Finite(rotation)) {
+        if (!b.warnedPose)
+            Log::Warning("Rigidbody on \"" + b.go->name + "\": position or rotation is not finite; it is left out of the simulation until fixed");
+        b.warnedPose = true;
+        if (b.inWorld) RemoveFromWorld(b);
+        b.poseKnown = false;
+        return;
+    }
+    b.warnedPose = false;
+
+    bool reAdd = !b.inWorld || refilterAll;
+    if (b.compoundDirty) {
+        RebuildCompound(b.body->getUserIndex());
+        reAdd = true;
+    }
+    const float mass = rb.EffectiveMass();
+    if (mass != rb.mass) {
+        if (!rb.warnedMass_)
+            Log::Warning("Rigidbody on \"" + b.go->name + "\": mass " + std::to_string(rb.mass) +
+                         " must be positive and finite; 1 kg is used");
+        rb.warnedMass_ = true;
+    } else {
+        rb.warnedMass_ = false;
+    }
+    if (mass != b.mass) {
+        btVector3 inertia(mass / 6.0f, mass / 6.0f, mass / 6.0f);  // a unit cube when it has no solid shape
+        if (b.hasSolid) b.compound.calculateLocalInertia(mass, inertia);
+        b.body->setMassProps(mass, inertia);
+        b.body->updateInertiaTensor();
+        b.mass = mass;
+    }
+    if (rb.freezeRotation != b.freezeRotation) {
+        b.body->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
+        b.freezeRotation = rb.freezeRotation;
+    }
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingStep) {
+        b.body->setDamping(DampingFor(rb.drag, dt), DampingFor(rb.angularDrag, dt));
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        b.dampingStep = dt;
+    }
+    b.body->setGravity(rb.useGravity ? ToBt(owner.gravity) : btVector3(0, 0, 0));
+    if (b.go->layer() != b.layer) {
+        b.layer = b.go->layer();
+        reAdd = true;
+    }
+    // A transform that differs from what the last step wrote is a teleport.
+    if (!b.poseKnown || position != b.pulledPosition || rotation != b.pulledRotation) {
+        const btTransform pose(ToBt(rotation), ToBt(position));
+        b.body->setWorldTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
+        b.pulledPosition = position;
+        b.pulledRotation = rotation;
+        b.poseKnown = true;
+        if (b.inWorld && !reAdd) world.updateSingleAabb(b.body.get());
+    }
+    if (reAdd) {
+        if (b.inWorld) world.removeRigidBody(b.body.get());
+        world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        b.body->setGravity(rb.useGravity ? ToBt(owner.gravity) : btVector3(0, 0, 0));
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
+        b.inWorld = true;
+    }
+    if (rb.velocityDirty_) {
+        b.body->setLinearVelocity(ToBt(rb.velocity_));
+        rb.velocityDirty_ = false;
+    }
+    if (rb.angularVelocityDirty_) {
+        b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
+        rb.angularVelocityDirty_ = false;
+    }
+    if (applyForces) {
+        if (rb.force_ != glm::vec3(0.0f)) b.body->applyCentralForce(ToBt(rb.force_));
+        if (rb.impulse_ != glm::vec3(0.0f)) b.body->applyCentralImpulse(ToBt(rb.impulse_));
+        rb.force_ = rb.impulse_ = glm::vec3(0.0f);
+    }
+}
+
+void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
+    migrating.clear();
+    for (auto& b : bodies)
+        if (b->rb) SyncBodyMode(*b);
+    for (auto& s : colliders) {
+        if (!s->collider) continue;
+        if (s->go->scene() != owner.scene_) {
+            migrating.push_back(s->collider);
+            continue;
+        }
+        SyncCollider(*s, updateAabbs);
+    }
+    attachmentsDirty = false;
+    for (auto& b : bodies) {
+        if (!b->rb) continue;
+        if (b->go->scene() != owner.scene_) {
+            migrating.push_back(b->rb);
+            continue;
+        }
+        SyncBody(*b, dt, !updateAabbs);
+    }
+    refilterAll = false;
+    // Objects moved to another scene (kept across loads) go to that scene's world.
+    for (Component* c : migrating) {
+        Scene& target = *c->gameObject().scene();
+        if (auto* collider = dynamic_cast<Collider*>(c)) {
+            owner.Unregister(*collider);
+            target.System<PhysicsWorld>().Register(*collider);
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+            owner.Unregister(*rb);
+            target.System<PhysicsWorld>().Register(*rb);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Pull() {
+    for (auto& b : bodies) {
+        if (!b->rb || !b->dynamic || !b->inWorld) continue;
+        const btTransform& pose = b->body->getWorldTransform();
+        Transform& t = b->go->transform();
+        t.SetPosition(ToGlm(pose.getOrigin()));
+        t.SetRotation(ToGlm(pose.getRotation()));
+        b->pulledPosition = t.position();
+        b->pulledRotation = t.rotation();
+        if (!b->rb->velocityDirty_) b->rb->velocity_ = ToGlm(b->body->getLinearVelocity());
+        if (!b->rb->angularVelocityDirty_) b->rb->angularVelocity_ = ToGlm(b->body->getAngularVelocity());
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    if (impl_->unloading) return;
+    impl_->Sync(scene_->engine().time().fixedDeltaTime, true);
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    Impl& m = *impl_;
+    if (m.unloading || !(dt > 0.0f)) return;
+    m.Sync(dt, false);
+    m.stepping = true;
+    m.world.stepSimulation(dt, 0, dt);
+    m.stepping = false;
+    m.Pull();
+    m.GatherContacts();
+    m.Deliver();
+}
+
+void PhysicsWorld::SceneUnloading() {
+    impl_->unloading = true;
+    impl_->pendingExits.clear();
+    impl_->events.clear();
+}
+
+std::size_t PhysicsWorld::contactPairCount() const { return impl_->pairs.size(); }
+
+std::size_t PhysicsWorld::colliderCount() const {
+    return impl_->colliders.size() - impl_->freeColliders.size();
+}
+
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->freeBodies.size(); }
+
+}  // namespace engine

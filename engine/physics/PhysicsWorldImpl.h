@@ -1,0 +1,151 @@
+// Private to the physics module: the Bullet objects behind PhysicsWorld, the collider and body slots,
+// and the contact pair sets. Not for use outside engine/physics.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+// What a Bullet collision object stands for (its user index 2); its user index is the slot.
+enum ObjectKind : int { kKindCollider = 1, kKindBody = 2 };
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// One registered collider. Slots are pooled: their Bullet objects are reused by later colliders.
+struct ColliderSlot {
+    Collider* collider = nullptr;  // null while the slot is free
+    ObjectId id;
+    GameObject* go = nullptr;
+    btCollisionObject object;
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btSphereShape sphere{0.5f};
+    bool inWorld = false;
+    // State as last pushed to Bullet.
+    ColliderWorldShape applied;
+    bool trigger = false;
+    int layer = 0;
+    Transform* parent = nullptr;  // to notice re-parenting (which may change the attached body)
+    Rigidbody* attached = nullptr;  // its attachedRigidbody when last looked (compared, never dereferenced)
+    int body = -1;                  // slot of the dynamic body it moves with, or -1
+    bool dirty = false;             // filter inputs changed: re-add to Bullet so pairs are filtered again
+    glm::vec3 relPosition{0.0f};  // pose relative to that body
+    glm::quat relRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool warnedShape = false;
+    bool warnedPose = false;
+
+    btCollisionShape* shape() { return applied.shape == ColliderShape::Box ? static_cast<btCollisionShape*>(&box) : &sphere; }
+};
+
+// One registered Rigidbody. Its Bullet body exists only while the body is dynamic (not kinematic).
+struct BodySlot {
+    BodySlot();
+    Rigidbody* rb = nullptr;
+    ObjectId id;
+    GameObject* go = nullptr;
+    btCompoundShape compound{false};
+    btSphereShape placeholder{0.05f};  // shape of a body with no solid collider (never collides)
+    std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    bool dynamic = false;
+    bool compoundDirty = true;
+    bool hasSolid = false;
+    bool poseKnown = false;
+    glm::vec3 pulledPosition{0.0f};
+    glm::quat pulledRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f, dampingStep = -1.0f;
+    bool freezeRotation = false;
+    int layer = 0;
+    bool warnedPose = false;
+};
+
+enum class ContactKind : std::uint8_t { Enter, Stay, Exit };
+
+// The two colliders of a contact, the older one (lower Collider::serial) first.
+struct ContactEvent {
+    ContactKind kind;
+    ObjectId a, b;
+    std::uint64_t serialA = 0, serialB = 0;
+};
+
+class PhysicsFilter final : public btOverlapFilterCallback {
+public:
+    explicit PhysicsFilter(PhysicsWorld::Impl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+private:
+    PhysicsWorld::Impl& impl_;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PhysicsFilter filter{*this};
+
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;
+    std::vector<int> freeColliders;
+    std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<int> freeBodies;
+    std::array<std::uint32_t, 32> layerCollides;  // bit b of entry a: layers a and b collide
+
+    // Contact pairs of the last step, sorted keys (low slot << 32 | high slot).
+    std::vector<std::uint64_t> pairs, nextPairs;
+    std::vector<ContactEvent> events;        // this step's, being delivered
+    std::vector<ContactEvent> pendingExits;  // from colliders that left; delivered after the next step
+    std::vector<ContactEvent> flushScratch;
+    std::vector<Component*> migrating;
+    std::vector<Collider*> attachScratch;
+
+    // Query scratch.
+    std::vector<int> candidates;
+    std::vector<Collider*> sortScratch;
+
+    bool attachmentsDirty = false;
+    bool refilterAll = false;
+    bool unloading = false;
+    bool flushing = false;
+    bool stepping = false;
+
+    bool LayersCollide(int a, int b) const { return (layerCollides[a] >> b) & 1u; }
+    bool PairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
+
+    // Sync (PhysicsWorld.cpp).
+    void Sync(float dt, bool updateAabbs);
+    void SyncCollider(ColliderSlot& slot, bool updateAabbs);
+    void RemoveFromWorld(ColliderSlot& slot);
+    void EvaluateAttachment(ColliderSlot& slot);
+    void SyncBodyMode(BodySlot& slot);
+    void SyncBody(BodySlot& slot, float dt, bool applyForces);
+    void RebuildCompound(int bodyIndex);
+    void RemoveFromWorld(BodySlot& slot);
+    void Pull();
+
+    // Contacts (PhysicsContacts.cpp).
+    void GatherContacts();
+    void Deliver();
+    void DeliverEvent(const ContactEvent& e);
+    void DeliverTo(GameObject& receiver, ContactKind kind, Collider& other, ObjectId otherId);
+    void DropPairsOf(int slot);
+    bool StillTouching(const ContactEvent& e) const;
+};
+
+}  // namespace engine
