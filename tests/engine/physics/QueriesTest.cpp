@@ -1,0 +1,201 @@
+// Sphere overlaps and ray casts: exact volumes (not Bullet's padded bounds), layers, triggers, order.
+#include <cmath>
+#include <limits>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::Collider;
+using engine::LayerBit;
+using engine::LogLevel;
+using engine::QueryTriggers;
+using engine::RaycastHit;
+
+std::vector<std::string> Names(const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->gameObject().name);
+    return out;
+}
+
+// Query sphere of radius 1 at the origin against shapes at chosen gaps (negative: overlapping).
+TEST_F(PhysicsTest, OverlapSphereFindsExactlyTheCollidersInside) {
+    const float s = std::sqrt(0.5f);
+    // Boxes of size 1 and spheres of radius 0.5 placed along different directions.
+    Box("BoxInside", {1.4f, 0, 0}, {1, 1, 1}, false, false);             // face at 0.9
+    Box("BoxTouching", {0, 1.5f, 0}, {1, 1, 1}, false, false);           // face at exactly 1
+    Box("BoxMargin", {0, 0, 1.51f}, {1, 1, 1}, false, false);            // 0.01 away: within Bullet's margin
+    Box("BoxCornerOut", {1.0f, -1.0f, 0}, {0.5f, 0.5f, 0.5f}, false, false);  // corner at (0.75,-0.75): 1.06 away
+    Sphere("BallInside", {-1.45f, 0, 0}, 0.5f, true, false);              // centre distance 1.45 < 1.5
+    Sphere("BallMargin", {-s * 1.515f, 0, -s * 1.515f}, 0.5f, false, false);  // 0.015 away
+    auto& rotated = Box("BoxRotated", {0, -1.6f, 0}, {1, 1, 1}, false, false);
+    rotated.transform().SetEulerAngles({0, 0, 45});  // an edge points at the origin: 1.6 - 0.707 = 0.89
+    world().SyncTransforms();
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"BoxInside", "BoxTouching", "BallInside", "BoxRotated"}));
+    Step();
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"BoxInside", "BoxTouching", "BallInside", "BoxRotated"}));
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, engine::kAllLayers, QueryTriggers::Ignore)),
+              (Lines{"BoxInside", "BoxTouching", "BoxRotated"}));
+    // Radius 0: a point test.
+    EXPECT_EQ(Names(world().OverlapSphere({1.4f, 0.2f, 0}, 0.0f)), (Lines{"BoxInside"}));
+}
+
+TEST_F(PhysicsTest, OverlapSphereFiltersByLayerAndKeepsCreationOrder) {
+    auto& a = Sphere("A", {0.5f, 0, 0}, 0.3f, false, false);
+    auto& b = Box("B", {-0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, false, false);
+    auto& c = Sphere("C", {0, 0.5f, 0}, 0.3f, true, false);
+    a.gameObject().SetLayer(3);
+    b.gameObject().SetLayer(4);
+    c.gameObject().SetLayer(3);
+    // Re-registering A (a later slot) must not change its place in the order.
+    a.gameObject().SetActive(false);
+    a.gameObject().SetActive(true);
+    Step();
+    std::vector<Collider*> found;
+    struct Case {
+        engine::LayerMask mask;
+        Lines expected;
+    };
+    const Case cases[] = {{engine::kAllLayers, {"A", "B", "C"}},
+                          {LayerBit(3), {"A", "C"}},
+                          {LayerBit(4), {"B"}},
+                          {LayerBit(3) | LayerBit(4), {"A", "B", "C"}},
+                          {LayerBit(5), {}},
+                          {0, {}}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(world().OverlapSphere({0, 0, 0}, 1.0f, found, k.mask), k.expected.size());
+        EXPECT_EQ(Names(found), k.expected);
+    }
+    // The layer is read at query time: a robot moved to layer 0 drops out of searches at once.
+    c.gameObject().SetLayer(0);
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(3))), (Lines{"A"}));
+    // Inactive and disabled colliders are not found.
+    b.SetEnabled(false);
+    a.gameObject().SetActive(false);
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"C"}));
+}
+
+TEST_F(PhysicsTest, OverlapSphereSeesNewCollidersBeforeAStepAndRejectsBadInput) {
+    Sphere("New", {0, 0, 0}, 0.5f, false, false);
+    EXPECT_EQ(Names(world().OverlapSphere({0.9f, 0, 0}, 0.5f)), (Lines{"New"}));
+    engine::Log::Capture cap;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Collider*> found{nullptr};
+    EXPECT_EQ(world().OverlapSphere({nan, 0, 0}, 1.0f, found), 0u);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(world().OverlapSphere({0, 0, 0}, -1.0f, found), 0u);
+    EXPECT_EQ(world().OverlapSphere({0, 0, 0}, nan, found), 0u);
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 3u);
+    EXPECT_TRUE(cap.Contains("OverlapSphere", LogLevel::Warning));
+}
+
+// Queries see poses as of the last sync; SyncTransforms brings them up to date.
+TEST_F(PhysicsTest, QueriesUseTheLastSyncedPose) {
+    auto& ball = Sphere("Ball", {0, 0, 0}, 0.5f, false, false);
+    Step();
+    ball.transform().localPosition = {10, 0, 0};
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 0.1f)), (Lines{"Ball"}));
+    world().SyncTransforms();
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 0.1f)), Lines{});
+    EXPECT_EQ(Names(world().OverlapSphere({10, 0, 0}, 0.1f)), (Lines{"Ball"}));
+}
+
+class RaycastTest : public PhysicsTest {
+protected:
+    static constexpr int kObstacle = 9;
+    static constexpr int kOther = 10;
+    RaycastTest() {
+        wall_ = &Box("Wall", {0, 0, 5}, {4, 4, 0.5f}, false, false);  // faces at z = 4.75 and 5.25
+        target_ = &Sphere("Target", {0, 0, 10}, 0.5f, false, false);
+        target_->gameObject().SetLayer(kOther);
+        Step();
+    }
+    engine::BoxCollider* wall_;
+    engine::SphereCollider* target_;
+};
+
+TEST_F(RaycastTest, WallOnTheObstacleLayerBlocksAndOnAnotherLayerDoesNot) {
+    const glm::vec3 origin(0, 0, 0), dir(0, 0, 1);
+    const float toTarget = 10.0f;
+    struct Case {
+        const char* name;
+        int wallLayer;
+        bool blocked;
+    };
+    for (const Case& c : {Case{"obstacle layer", kObstacle, true}, Case{"other layer", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        wall_->gameObject().SetLayer(c.wallLayer);
+        EXPECT_EQ(world().Raycast(origin, dir, toTarget, LayerBit(kObstacle)), c.blocked);
+    }
+    wall_->gameObject().SetLayer(kObstacle);
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast(origin, dir, hit, 100.0f, LayerBit(kObstacle) | LayerBit(kOther)));
+    EXPECT_EQ(hit.collider, wall_);
+    EXPECT_NEAR(hit.distance, 4.75f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.75f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    ASSERT_TRUE(world().Raycast(origin, dir, hit, 100.0f, LayerBit(kOther)));
+    EXPECT_EQ(hit.collider, target_);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    // Too short to reach either.
+    EXPECT_FALSE(world().Raycast(origin, dir, 4.7f));
+    EXPECT_FALSE(world().Raycast(origin, -dir, 100.0f));
+    // Unnormalised directions and infinite length work.
+    ASSERT_TRUE(world().Raycast(origin, dir * 7.0f, hit, std::numeric_limits<float>::infinity(), LayerBit(kOther)));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+TEST_F(RaycastTest, TriggersAreHitUnlessIgnored) {
+    auto& zone = Box("Zone", {0, 0, 2}, {4, 4, 1}, true, false);
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, &zone);
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, engine::kAllLayers, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.collider, wall_);
+    world().queriesHitTriggers = false;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, wall_);
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, engine::kAllLayers, QueryTriggers::Collide));
+    EXPECT_EQ(hit.collider, &zone);
+}
+
+TEST_F(RaycastTest, ColliderAroundTheOriginIsNotHit) {
+    auto& self = Sphere("Self", {0, 0, 0}, 1.0f, false, false);
+    world().SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, wall_);
+    // From outside it is hit.
+    ASSERT_TRUE(world().Raycast({0, 0, -3}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, &self);
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
+}
+
+TEST_F(RaycastTest, BadInputWarnsAndHitsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    engine::Log::Capture cap;
+    RaycastHit hit;
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 0}, hit));
+    EXPECT_FALSE(world().Raycast({nan, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, nan, 1}, hit));
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, nan));
+    EXPECT_EQ(hit.collider, nullptr);
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 4u);
+    // A zero or negative length is simply no ray.
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 0.0f));
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, -5.0f));
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 4u);
+}
+
+TEST_F(PhysicsTest, StaticShortcutsUseTheScenesWorld) {
+    Sphere("Ball", {0, 0, 3}, 0.5f, false, false);
+    std::vector<Collider*> found;
+    EXPECT_EQ(engine::Physics::OverlapSphere(scene(), {0, 0, 3}, 0.1f, found), 1u);
+    RaycastHit hit;
+    EXPECT_TRUE(engine::Physics::Raycast(scene(), {0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace physics_test
