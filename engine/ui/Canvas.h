@@ -1,0 +1,61 @@
+// Canvas: the root of a UI tree (its object and everything below it), drawn over the 3D picture in
+// window pixels or placed in the world; CanvasScaler: how canvas units map to window pixels.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+enum class RenderMode {
+    ScreenSpaceOverlay,  // over everything, in window pixels
+    // Laid out like an overlay; meant to sit at `planeDistance` in front of `worldCamera`. It is
+    // drawn as an overlay too (the UI has no depth interplay with the 3D scene).
+    ScreenSpaceCamera,
+    WorldSpace,  // the root rectangle in world units through the object's Transform (its scale)
+};
+
+class Canvas : public Component {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    // The camera of a "screen space – camera" canvas, and the one world-space canvases are hit-tested
+    // and drawn through (null: the main camera). Holds an engine Camera component.
+    Ref<Component> worldCamera;
+    float planeDistance = 100.0f;
+    // Canvases draw in increasing order (ties: creation order); world-space ones before screen ones.
+    int sortingOrder = 0;
+
+    // Canvas units → window pixels (set by the layout pass from the CanvasScaler; 1 without one).
+    float scaleFactor() const { return scaleFactor_; }
+    bool isRootCanvas() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class UiSystem;
+    float scaleFactor_ = 1.0f;
+    std::uint64_t order_ = 0;  // registration order, for ties
+};
+
+class CanvasScaler : public Component {
+public:
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    glm::vec2 referenceResolution{720.0f, 1280.0f};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    // 0: scale by the width ratio, 1: by the height ratio, between: blended in log space.
+    float matchWidthOrHeight = 0.0f;
+    float scaleFactor = 1.0f;  // ConstantPixelSize
+    float referencePixelsPerUnit = 100.0f;
+
+    // Canvas units → pixels for a screen of that size. Zero, negative or non-finite sizes (a
+    // minimised window, a bad reference) count as one pixel, so the result is always finite and > 0.
+    float ComputeScaleFactor(glm::vec2 screenSize) const;
+};
+
+}  // namespace engine

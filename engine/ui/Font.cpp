@@ -1,0 +1,300 @@
+#include "engine/ui/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <stb_truetype.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+// Compiled from assets/fonts at build time (EmbeddedFont.cpp, generated).
+extern const unsigned char kEmbeddedFontData[];
+extern const std::size_t kEmbeddedFontSize;
+extern const char kEmbeddedFontName[];
+
+namespace {
+
+// Typographic punctuation beyond Latin-1 that game texts commonly use.
+constexpr int kExtraCodepoints[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC};
+
+// stb_truetype trusts the file's table directory; a truncated or damaged file would make it read past
+// the end. Check that the directory and every table lie inside the data first.
+bool TablesInBounds(const std::vector<std::uint8_t>& d) {
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(d[at] << 8 | d[at + 1]); };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(d[at]) << 24 | static_cast<std::uint32_t>(d[at + 1]) << 16 |
+               static_cast<std::uint32_t>(d[at + 2]) << 8 | static_cast<std::uint32_t>(d[at + 3]);
+    };
+    const std::uint32_t tag = u32(0);
+    if (tag != 0x00010000u && tag != 0x4F54544Fu /* OTTO */ && tag != 0x74727565u /* true */) return false;
+    const std::size_t tables = u16(4);
+    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t entry = 12 + t * 16;
+        const std::uint64_t offset = u32(entry + 8), length = u32(entry + 12);
+        if (offset + length > d.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct Font::Impl {
+    std::vector<std::uint8_t> data;
+    stbtt_fontinfo info{};
+    float emScale = 0.0f;  // font units → pixels of one unit of font size
+};
+
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Create(std::string name, std::vector<std::uint8_t> data, std::string* error) {
+    auto fail = [&](std::string_view why) -> std::unique_ptr<Font> {
+        if (error) *error = std::string(why);
+        return nullptr;
+    };
+    if (data.size() < 12 || !TablesInBounds(data)) return fail("not a font file, or a damaged one");
+    std::unique_ptr<Font> font(new Font());
+    font->name_ = std::move(name);
+    font->impl_ = std::make_unique<Impl>();
+    Impl& impl = *font->impl_;
+    impl.data = std::move(data);
+    const int offset = 0;  // single fonts only (collections are refused above)
+    if (!stbtt_InitFont(&impl.info, impl.data.data(), offset))
+        return fail("not a TrueType or OpenType font");
+
+    impl.emScale = stbtt_ScaleForMappingEmToPixels(&impl.info, 1.0f);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&impl.info, &ascent, &descent, &gap);
+    font->ascent_ = static_cast<float>(ascent) * impl.emScale;
+    font->descent_ = static_cast<float>(descent) * impl.emScale;
+    font->lineGap_ = static_cast<float>(gap) * impl.emScale;
+
+    UiTexture& atlas = font->atlas_;
+    atlas.name = font->name_ + " atlas";
+    atlas.width = kAtlasSize;
+    atlas.height = kAtlasSize;
+    atlas.format = TextureFormat::R8;
+    atlas.linearFilter = true;
+    atlas.pixels.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
+
+    // Zeroed so that a glyph that did not fit reads as absent (advance 0).
+    std::vector<stbtt_packedchar> ascii(95), latin(96), extra(std::size(kExtraCodepoints));
+    std::fill(ascii.begin(), ascii.end(), stbtt_packedchar{});
+    std::fill(latin.begin(), latin.end(), stbtt_packedchar{});
+    std::fill(extra.begin(), extra.end(), stbtt_packedchar{});
+    stbtt_pack_range ranges[3]{};
+    ranges[0].font_size = STBTT_POINT_SIZE(static_cast<float>(kBakeSize));
+    ranges[0].first_unicode_codepoint_in_range = 32;
+    ranges[0].num_chars = 95;
+    ranges[0].chardata_for_range = ascii.data();
+    ranges[1].font_size = ranges[0].font_size;
+    ranges[1].first_unicode_codepoint_in_range = 160;
+    ranges[1].num_chars = 96;
+    ranges[1].chardata_for_range = latin.data();
+    ranges[2].font_size = ranges[0].font_size;
+    ranges[2].array_of_unicode_codepoints = const_cast<int*>(kExtraCodepoints);
+    ranges[2].num_chars = static_cast<int>(std::size(kExtraCodepoints));
+    ranges[2].chardata_for_range = extra.data();
+
+    stbtt_pack_context pack;
+    // Glyphs go above a solid strip of kSolidRows rows at the bottom of the image (the last rows of
+    // the buffer). One pixel of padding keeps linear filtering from bleeding between glyphs.
+    constexpr int kSolidRows = 4;
+    std::fill(atlas.pixels.end() - kSolidRows * kAtlasSize, atlas.pixels.end(), std::uint8_t{255});
+    font->solidUv_ = {0.5f, (static_cast<float>(kAtlasSize) - kSolidRows * 0.5f) / static_cast<float>(kAtlasSize)};
+    if (!stbtt_PackBegin(&pack, atlas.pixels.data(), kAtlasSize, kAtlasSize - kSolidRows, kAtlasSize, 1, nullptr))
+        return fail("could not start packing the glyph atlas");
+    stbtt_PackSetOversampling(&pack, 2, 2);
+    const bool allFit = stbtt_PackFontRanges(&pack, impl.data.data(), offset, ranges, 3) != 0;
+    stbtt_PackEnd(&pack);
+
+    const float inv = 1.0f / static_cast<float>(kBakeSize);
+    const float invAtlas = 1.0f / static_cast<float>(kAtlasSize);
+    int missing = 0;
+    auto add = [&](char32_t cp, const stbtt_packedchar& pc) {
+        if (pc.xadvance <= 0.0f && pc.x1 == pc.x0) {
+            // Not packed (or a zero-width glyph): the character falls back to '?'.
+            if (stbtt_FindGlyphIndex(&impl.info, static_cast<int>(cp)) != 0) ++missing;
+            return;
+        }
+        Glyph g;
+        g.advance = pc.xadvance * inv;
+        g.visible = pc.x1 > pc.x0 && pc.y1 > pc.y0;
+        // stb's offsets grow downward; flip them so y grows upward.
+        g.boxMin = {pc.xoff * inv, -pc.yoff2 * inv};
+        g.boxMax = {pc.xoff2 * inv, -pc.yoff * inv};
+        // Atlas rows run top to bottom: the lower left corner of the quad samples row y1.
+        g.uvMin = {pc.x0 * invAtlas, pc.y1 * invAtlas};
+        g.uvMax = {pc.x1 * invAtlas, pc.y0 * invAtlas};
+        if (cp < 256) {
+            font->latin_[cp] = g;
+            font->latinPresent_[cp] = true;
+        }
+        font->glyphs_[cp] = g;
+    };
+    for (int i = 0; i < 95; ++i) add(static_cast<char32_t>(32 + i), ascii[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 96; ++i) add(static_cast<char32_t>(160 + i), latin[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < extra.size(); ++i) add(static_cast<char32_t>(kExtraCodepoints[i]), extra[i]);
+    if (!font->latinPresent_[static_cast<unsigned char>('?')]) return fail("the font has no '?' glyph");
+    font->fallback_ = font->latin_[static_cast<unsigned char>('?')];
+    if (!allFit || missing > 0)
+        Log::Warning("UI: font '" + font->name_ + "': " + std::to_string(missing) +
+                     " glyphs did not fit the atlas and show as '?'");
+    return font;
+}
+
+const Font::Glyph& Font::GetGlyph(char32_t cp) const {
+    if (cp < 256) return latinPresent_[cp] ? latin_[cp] : fallback_;
+    auto it = glyphs_.find(cp);
+    return it == glyphs_.end() ? fallback_ : it->second;
+}
+
+bool Font::HasGlyph(char32_t cp) const {
+    if (cp < 256) return latinPresent_[cp];
+    return glyphs_.count(cp) != 0;
+}
+
+float Font::Kerning(char32_t left, char32_t right) const {
+    if (!impl_->info.kern && !impl_->info.gpos) return 0.0f;
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left),
+                                                            static_cast<int>(right))) *
+           impl_->emScale;
+}
+
+float Font::MeasureWidth(std::string_view utf8, float size) const {
+    float width = 0.0f;
+    char32_t previous = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if (previous) width += Kerning(previous, cp);
+        width += GetGlyph(cp).advance;
+        previous = cp;
+    }
+    return width * size;
+}
+
+char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int length = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<std::size_t>(length) > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char cc = byte(i + static_cast<std::size_t>(k));
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed.
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += static_cast<std::size_t>(length);
+    return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n) DecodeUtf8(text, i);
+    return n;
+}
+
+FontLibrary::FontLibrary(std::string assetDir) : assetDir_(std::move(assetDir)) {}
+FontLibrary::~FontLibrary() = default;
+
+const Font& FontLibrary::defaultFont() {
+    if (!default_) {
+        std::vector<std::uint8_t> bytes(kEmbeddedFontData, kEmbeddedFontData + kEmbeddedFontSize);
+        std::string error;
+        default_ = Font::Create(kEmbeddedFontName, std::move(bytes), &error);
+        // The embedded font is checked by the tests; failing here means a broken build.
+        if (!default_) {
+            Log::Error("UI: the built-in font could not be baked: " + error);
+            std::abort();
+        }
+    }
+    return *default_;
+}
+
+const Font* FontLibrary::Find(std::string_view path) const {
+    auto it = fonts_.find(std::string(path));
+    return it == fonts_.end() ? nullptr : it->second.get();
+}
+
+const Font& FontLibrary::Load(std::string_view path, std::string_view field) {
+    const std::string key(path);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
+    auto report = [&](const std::string& why) -> const Font& {
+        if (!failed_[key]) {
+            failed_[key] = true;
+            std::string line = "UI: font '" + key + "'";
+            if (!field.empty()) line += " (" + std::string(field) + ")";
+            line += " " + why + "; using the built-in font";
+            Log::Warning(line);
+        }
+        return defaultFont();
+    };
+    if (key.empty()) return report("is not set");
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(assetDir_) / fs::path(key);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return report("not found at " + file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return report("could not be read");
+    std::string error;
+    auto font = Font::Create(key, std::move(bytes), &error);
+    if (!font) return report("is unusable: " + error);
+    const Font& ref = *font;
+    fonts_.emplace(key, std::move(font));
+    return ref;
+}
+
+}  // namespace engine

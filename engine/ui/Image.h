@@ -1,0 +1,64 @@
+// Image: a UI element showing a sprite (or plain colour) simple, nine-sliced or filled — horizontal,
+// vertical or radial fill by `fillAmount` — tinted by its colour.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Sprites.h"
+
+namespace engine {
+
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Sliced, Filled };
+    enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+    // fillOrigin values per method.
+    enum class OriginHorizontal { Left = 0, Right = 1 };
+    enum class OriginVertical { Bottom = 0, Top = 1 };
+    enum class Origin90 { BottomLeft = 0, TopLeft = 1, TopRight = 2, BottomRight = 3 };
+    enum class Origin180 { Bottom = 0, Left = 1, Top = 2, Right = 3 };
+    enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
+
+    // Name of a sprite in the UI sprite library; empty: plain colour (the white sprite).
+    std::string sprite;
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Radial360;
+    int fillOrigin = 0;
+    float fillAmount = 1.0f;  // 0..1
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+    float pixelsPerUnitMultiplier = 1.0f;  // nine-slice border scale (canvas units per sprite pixel)
+
+    // The sprite used by the last build (after fallback); null before the first layout.
+    const Sprite* resolvedSprite() const { return resolved_; }
+
+    // Geometry builders (rectangle space, triangle lists), public for tools and tests.
+    static void AddQuad(std::vector<UiVertex>& out, glm::vec2 min, glm::vec2 max, glm::vec2 uvMin,
+                        glm::vec2 uvMax, glm::vec4 color);
+    static void AddSliced(std::vector<UiVertex>& out, const UiRect& rect, const Sprite& sprite, float borderScale,
+                          glm::vec4 color);
+    // The part of `rect` a fill keeps, as triangles; uv follows position linearly across the rect.
+    static void AddFilled(std::vector<UiVertex>& out, const UiRect& rect, glm::vec2 uvMin, glm::vec2 uvMax,
+                          FillMethod method, int origin, float amount, bool clockwise, glm::vec4 color);
+
+protected:
+    void PopulateMesh(std::vector<UiVertex>& out, const UiRect& rect, UiSystem& ui) override;
+    bool ContentChanged() override;
+
+private:
+    const Sprite* resolved_ = nullptr;
+    // Inputs of the last build.
+    std::string builtSprite_;
+    Type builtType_ = Type::Simple;
+    FillMethod builtMethod_ = FillMethod::Radial360;
+    int builtOrigin_ = 0;
+    float builtAmount_ = 1.0f;
+    bool builtClockwise_ = true;
+    bool builtPreserveAspect_ = false;
+    float builtPpu_ = 1.0f;
+    std::uint64_t builtTextureVersion_ = 0;
+    bool built_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// RectTransform: the 2D layout rectangle of a UI element, placed in its parent's rectangle by anchors,
+// pivot, anchored position and size (or the equivalent offsets). The object's Transform stays the
+// animation layer on top: its localPosition (x, y) is an extra offset from the laid-out place and its
+// localRotation and localScale turn and scale the element around its pivot (popups, punches, jumps).
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/ui/UiTypes.h"
+
+namespace engine {
+
+class RectTransform : public Component {
+public:
+    // Anchors in fractions of the parent's rectangle (0..1): equal min and max pin a point, different
+    // ones stretch the element with the parent.
+    glm::vec2 anchorMin{0.5f};
+    glm::vec2 anchorMax{0.5f};
+    // The element's own reference point in fractions of its rectangle (0.5, 0.5 = centre).
+    glm::vec2 pivot{0.5f};
+    // Position of the pivot relative to the anchor reference point, canvas units.
+    glm::vec2 anchoredPosition{0.0f};
+    // Size minus the anchors' span (for point anchors simply the size), canvas units.
+    glm::vec2 sizeDelta{100.0f};
+
+    // Offsets of the lower left and upper right corners from their anchors.
+    glm::vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
+    glm::vec2 offsetMax() const { return anchoredPosition + sizeDelta * (glm::vec2(1.0f) - pivot); }
+    void SetOffsetMin(glm::vec2 value);
+    void SetOffsetMax(glm::vec2 value);
+    // Sets the size along one axis (0 = x, 1 = y) keeping the anchors.
+    void SetSizeWithCurrentAnchors(int axis, float size);
+    // Convenience: point anchors and pivot at `anchor`, the given size and position.
+    void SetPointLayout(glm::vec2 anchor, glm::vec2 size, glm::vec2 position = glm::vec2(0.0f));
+    // Convenience: anchors 0..1 and zero offsets (fills the parent).
+    void Stretch();
+
+    // Result of laying out inside a parent rectangle given relative to the parent's pivot.
+    struct Layout {
+        UiRect rect;           // the element's rectangle relative to its own pivot
+        glm::vec2 pivotInParent;  // where the pivot sits in the parent's pivot space
+    };
+    Layout ComputeLayout(const UiRect& parentRect) const;
+
+    // Filled by the UI system's layout pass (each frame):
+    // the rectangle relative to the pivot, canvas units ...
+    const UiRect& rect() const { return rect_; }
+    // ... the matrix from that space to the canvas root's space (animation offsets included) ...
+    const glm::mat4& canvasMatrix() const { return canvasMatrix_; }
+    // ... and to window pixels (screen-space canvases; for world-space ones: to world units).
+    const glm::mat4& outputMatrix() const { return outputMatrix_; }
+    bool laidOut() const { return laidOut_; }
+    // Corners after layout in the output space (pixels or world): lower left, upper left, upper right,
+    // lower right.
+    void GetOutputCorners(glm::vec3 (&corners)[4]) const;
+    // A window point in the element's rectangle space; false for world-space canvases, before layout,
+    // or when the element is scaled to nothing.
+    bool ScreenPointToLocal(glm::vec2 screen, glm::vec2& local) const;
+    bool ContainsScreenPoint(glm::vec2 screen) const;
+
+private:
+    friend class UiSystem;
+    UiRect rect_;
+    glm::mat4 canvasMatrix_{1.0f};
+    glm::mat4 outputMatrix_{1.0f};
+    bool laidOut_ = false;
+    bool screenSpace_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/ui/Text.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+TextLayoutSettings Text::Settings(const Font& f) const {
+    TextLayoutSettings s;
+    s.font = &f;
+    s.fontSize = fontSize;
+    s.lineSpacing = lineSpacing;
+    s.alignment = alignment;
+    s.wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    s.truncateVertically = verticalOverflow == VerticalWrapMode::Truncate;
+    s.bestFit = resizeTextForBestFit;
+    s.minSize = resizeTextMinSize;
+    s.maxSize = resizeTextMaxSize;
+    return s;
+}
+
+glm::vec2 Text::PreferredSize(float wrapWidth) {
+    const Font* f = font;
+    if (!f) {
+        UiSystem* ui = engine().FindSystem<UiSystem>();
+        if (!ui) return glm::vec2(0.0f);
+        f = &ui->fonts().defaultFont();
+    }
+    return generator_.PreferredSize(text, Settings(*f), wrapWidth);
+}
+
+void Text::SetCaret(bool visible, glm::vec4 caretColor, float caretWidth) {
+    if (visible == caretVisible_ && caretColor == caretColor_ && caretWidth == caretWidth_) return;
+    caretVisible_ = visible;
+    caretColor_ = caretColor;
+    caretWidth_ = caretWidth;
+    SetVerticesDirty();
+}
+
+bool Text::ContentChanged() {
+    const bool changed = !layoutValid_ || text != builtText_ || font != builtFont_ || fontSize != builtSize_ ||
+                         lineSpacing != builtSpacing_ || alignment != builtAlignment_ ||
+                         horizontalOverflow != builtHorizontal_ || verticalOverflow != builtVertical_ ||
+                         resizeTextForBestFit != builtBestFit_ || resizeTextMinSize != builtMin_ ||
+                         resizeTextMaxSize != builtMax_;
+    if (changed) {
+        layoutValid_ = false;
+        builtText_ = text;
+        builtFont_ = font;
+        builtSize_ = fontSize;
+        builtSpacing_ = lineSpacing;
+        builtAlignment_ = alignment;
+        builtHorizontal_ = horizontalOverflow;
+        builtVertical_ = verticalOverflow;
+        builtBestFit_ = resizeTextForBestFit;
+        builtMin_ = resizeTextMinSize;
+        builtMax_ = resizeTextMaxSize;
+    }
+    return changed;
+}
+
+void Text::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rect, UiSystem& ui) {
+    const Font& f = font ? *font : ui.fonts().defaultFont();
+    resolvedFont_ = &f;
+    texture_ = &f.atlas();
+    textureMode_ = UiTextureMode::Coverage;
+    // Colour, caret and effect changes reuse the layout; only text inputs and the rect redo it.
+    if (!layoutValid_ || !(rect == layoutRect_)) {
+        generator_.Populate(text, Settings(f), rect);
+        layoutRect_ = rect;
+        layoutValid_ = true;
+    }
+    const TextLayoutResult& r = generator_.result();
+    out.reserve(r.quads.size() * 6 + 6);
+    for (const TextGlyphQuad& q : r.quads) {
+        const UiVertex a{glm::vec3(q.min, 0.0f), q.uvMin, color};
+        const UiVertex b{glm::vec3(q.min.x, q.max.y, 0.0f), {q.uvMin.x, q.uvMax.y}, color};
+        const UiVertex c{glm::vec3(q.max, 0.0f), q.uvMax, color};
+        const UiVertex d{glm::vec3(q.max.x, q.min.y, 0.0f), {q.uvMax.x, q.uvMin.y}, color};
+        out.insert(out.end(), {a, b, c, a, c, d});
+    }
+    if (caretVisible_) {
+        // Before the first line exists (a size below 1) the caret falls back to the rect's corner.
+        const float size = static_cast<float>(std::max(r.fontSizeUsed, fontSize));
+        const float ascent = r.lines.empty() ? f.ascent() * size : r.ascent;
+        const float descent = r.lines.empty() ? f.descent() * size : r.descent;
+        glm::vec2 at = r.endCaret;
+        if (r.lines.empty()) at = {rect.x, rect.y + rect.height - ascent};
+        const glm::vec2 lo(at.x + 1.0f, at.y + descent), hi(at.x + 1.0f + caretWidth_, at.y + ascent);
+        const glm::vec2 uv = f.solidUv();
+        const UiVertex a{glm::vec3(lo, 0.0f), uv, caretColor_};
+        const UiVertex b{glm::vec3(lo.x, hi.y, 0.0f), uv, caretColor_};
+        const UiVertex c{glm::vec3(hi, 0.0f), uv, caretColor_};
+        const UiVertex d{glm::vec3(hi.x, lo.y, 0.0f), uv, caretColor_};
+        out.insert(out.end(), {a, b, c, a, c, d});
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,402 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiOverlayPass.h"
+
+namespace engine {
+
+namespace {
+
+int GroupOf(const Canvas& c) {
+    switch (c.renderMode) {
+        case RenderMode::WorldSpace: return 0;
+        case RenderMode::ScreenSpaceCamera: return 1;
+        case RenderMode::ScreenSpaceOverlay: return 2;
+    }
+    return 2;
+}
+
+glm::mat4 LocalMatrix(const Transform& t, glm::vec2 place) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(place.x + t.localPosition.x,
+                                                            place.y + t.localPosition.y, t.localPosition.z));
+    m *= glm::mat4_cast(t.localRotation);
+    return glm::scale(m, t.localScale);
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine)
+    : engine_(&engine), fonts_(engine.config().assetDir), sprites_(engine.config().assetDir) {
+    canvases_.reserve(32);
+    sorted_.reserve(32);
+    vertices_.reserve(16384);
+    batches_.reserve(256);
+    hitItems_.reserve(1024);
+    fingers_.reserve(10);
+    // Canvases enabled before the system existed.
+    std::vector<Canvas*> existing;
+    engine.scenes().persistentScene().FindObjectsOfType(existing);
+    if (Scene* active = engine.scenes().activeScene()) active->FindObjectsOfType(existing);
+    for (Canvas* c : existing)
+        if (c->isActiveAndEnabled()) RegisterCanvas(*c);
+}
+
+UiSystem::~UiSystem() = default;
+
+std::string UiSystem::PathOf(const GameObject& go) {
+    std::string path = go.name;
+    for (Transform* t = go.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+    return path;
+}
+
+void UiSystem::RegisterCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvas.order_ = ++canvasOrder_;
+    canvases_.emplace_back(canvas);
+    layoutStale_ = true;
+}
+
+void UiSystem::UnregisterCanvas(Canvas& canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Ref<Canvas>& c) { return c.get() == &canvas || !c; }),
+                    canvases_.end());
+    layoutStale_ = true;
+}
+
+InputField* UiSystem::selectedInputField() const { return selected_.get(); }
+
+void UiSystem::SetSelectedInputField(InputField* field) {
+    InputField* previous = selected_.get();
+    if (previous == field) return;
+    selected_ = field;
+    if (previous) previous->OnDeselected();
+}
+
+bool UiSystem::WorldViewProjection(const Canvas& canvas, glm::mat4& out) const {
+    return viewProjection_ && viewProjection_(canvas, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and geometry
+
+void UiSystem::Render() {
+    Layout();
+    EnsureOverlayPass();
+}
+
+void UiSystem::Layout() {
+    ++layoutCount_;
+    laidOutFrame_ = engine_->time().frameCount();
+    layoutStale_ = false;
+    const glm::ivec2 screen = engine_->platform().ScreenSize();
+    screenSize_ = {std::max(screen.x, 1), std::max(screen.y, 1)};
+
+    vertices_.clear();
+    batches_.clear();
+    hitItems_.clear();
+    sorted_.clear();
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& c) { return !c; }),
+                    canvases_.end());
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.get();
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+    }
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
+        if (GroupOf(*a) != GroupOf(*b)) return GroupOf(*a) < GroupOf(*b);
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->order_ < b->order_;
+    });
+    for (Canvas* c : sorted_) LayoutCanvas(*c);
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas) {
+    GameObject& go = canvas.gameObject();
+    RectTransform* rt = go.GetComponent<RectTransform>();
+    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    UiRect rootRect;
+    glm::mat4 output(1.0f);
+    if (screenSpace) {
+        const CanvasScaler* scaler = go.GetComponent<CanvasScaler>();
+        const float scale = scaler && scaler->isActiveAndEnabled() ? scaler->ComputeScaleFactor(screenSize_) : 1.0f;
+        canvas.scaleFactor_ = scale;
+        const glm::vec2 size = screenSize_ / scale;
+        rootRect = UiRect{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+        // Canvas units around the screen centre → window pixels.
+        output = glm::translate(glm::mat4(1.0f), glm::vec3(screenSize_ * 0.5f, 0.0f));
+        output = glm::scale(output, glm::vec3(scale, scale, 1.0f));
+        if (rt) {
+            // The root of a screen canvas always covers the screen.
+            rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
+            rt->pivot = glm::vec2(0.5f);
+            rt->sizeDelta = size;
+            rt->anchoredPosition = size * 0.5f;
+        }
+    } else {
+        canvas.scaleFactor_ = 1.0f;
+        const glm::vec2 size = rt ? glm::max(rt->sizeDelta, glm::vec2(0.0f)) : glm::vec2(0.0f);
+        const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        rootRect = UiRect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        // The root's Transform places the canvas in the world (its scale turns canvas units into metres).
+        output = go.transform().localToWorldMatrix();
+    }
+    const ObjectId worldCanvas = screenSpace ? ObjectId{} : canvas.id();
+    if (rt) {
+        rt->rect_ = rootRect;
+        rt->canvasMatrix_ = glm::mat4(1.0f);
+        rt->outputMatrix_ = output;
+        rt->screenSpace_ = screenSpace;
+        rt->laidOut_ = true;
+    }
+    // The root's own graphics (a full-screen background on the canvas object) and then its children.
+    const glm::mat4 identity(1.0f);
+    for (const auto& c : go.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->destroyed() && g->isActiveAndEnabled()) {
+            g->Rebuild(rootRect, *this);
+            Append(*g, output, worldCanvas);
+            hitItems_.push_back({g->id(), output, rootRect, worldCanvas});
+        }
+    for (Transform* child : go.transform().children())
+        Visit(child->gameObject(), identity, rootRect, output, screenSpace, worldCanvas);
+}
+
+void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect& parentRect, const glm::mat4& output,
+                     bool screenSpace, ObjectId worldCanvas) {
+    if (!go.activeSelf() || go.destroyed()) return;
+    RectTransform* rt = go.GetComponent<RectTransform>();
+    UiRect rect = parentRect;
+    glm::mat4 matrix;
+    if (rt) {
+        const RectTransform::Layout layout = rt->ComputeLayout(parentRect);
+        rect = layout.rect;
+        matrix = parentMatrix * LocalMatrix(go.transform(), layout.pivotInParent);
+        rt->rect_ = rect;
+        rt->canvasMatrix_ = matrix;
+        rt->outputMatrix_ = output * matrix;
+        rt->screenSpace_ = screenSpace;
+        rt->laidOut_ = true;
+    } else {
+        // A plain object inside a canvas spans its parent's rectangle.
+        matrix = parentMatrix * LocalMatrix(go.transform(), glm::vec2(0.0f));
+    }
+    const glm::mat4 toOutput = output * matrix;
+    for (const auto& c : go.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || c->destroyed() || !g->enabled()) continue;
+        g->Rebuild(rect, *this);
+        Append(*g, toOutput, worldCanvas);
+        hitItems_.push_back({g->id(), toOutput, rect, worldCanvas});
+    }
+    for (Transform* child : go.transform().children())
+        Visit(child->gameObject(), matrix, rect, output, screenSpace, worldCanvas);
+}
+
+void UiSystem::Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worldCanvas) {
+    const std::vector<UiVertex>& mesh = graphic.mesh();
+    if (mesh.empty() || !graphic.texture()) return;
+    const std::uint32_t first = static_cast<std::uint32_t>(vertices_.size());
+    if (batches_.empty() || batches_.back().texture != graphic.texture() ||
+        batches_.back().mode != graphic.textureMode() || !(batches_.back().worldCanvas == worldCanvas)) {
+        Batch b;
+        b.firstVertex = first;
+        b.texture = graphic.texture();
+        b.mode = graphic.textureMode();
+        b.worldCanvas = worldCanvas;
+        batches_.push_back(b);
+    }
+    for (const UiVertex& v : mesh) {
+        UiVertex out = v;
+        out.position = glm::vec3(toOutput * glm::vec4(v.position, 1.0f));
+        vertices_.push_back(out);
+    }
+    batches_.back().vertexCount += static_cast<std::uint32_t>(mesh.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hit-testing and pointer routing
+
+bool UiSystem::HitsItem(const HitItem& item, glm::vec2 screen, const Graphic& g) const {
+    glm::vec2 local;
+    if (!item.worldCanvas) {
+        const glm::mat4& m = item.output;
+        const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
+        const float det = a * d - b * c;
+        if (!std::isfinite(det) || std::abs(det) < 1e-12f) return false;  // scaled to nothing
+        const glm::vec2 rel = screen - glm::vec2(m[3][0], m[3][1]);
+        local = {(d * rel.x - b * rel.y) / det, (-c * rel.x + a * rel.y) / det};
+    } else {
+        auto* canvas = static_cast<Canvas*>(Object::Find(item.worldCanvas));
+        glm::mat4 viewProjection;
+        if (!canvas || !WorldViewProjection(*canvas, viewProjection)) return false;
+        // The pointer's ray in the element's own space, met with its z = 0 plane.
+        const glm::mat4 toClip = viewProjection * item.output;
+        const float det = glm::determinant(toClip);
+        if (!std::isfinite(det) || std::abs(det) < 1e-20f) return false;
+        const glm::mat4 inverse = glm::inverse(toClip);
+        const glm::vec2 ndc = screen / screenSize_ * 2.0f - glm::vec2(1.0f);
+        glm::vec4 nearPoint = inverse * glm::vec4(ndc, -1.0f, 1.0f);
+        glm::vec4 farPoint = inverse * glm::vec4(ndc, 1.0f, 1.0f);
+        if (std::abs(nearPoint.w) < 1e-12f || std::abs(farPoint.w) < 1e-12f) return false;
+        const glm::vec3 p0 = glm::vec3(nearPoint) / nearPoint.w, p1 = glm::vec3(farPoint) / farPoint.w;
+        const float dz = p1.z - p0.z;
+        if (std::abs(dz) < 1e-12f) return false;
+        const float t = -p0.z / dz;
+        if (t < 0.0f || t > 1.0f) return false;
+        local = glm::vec2(p0 + (p1 - p0) * t);
+    }
+    return g.HitTest(local, item.rect);
+}
+
+Graphic* UiSystem::RaycastTopmost(glm::vec2 screen) const {
+    // Later items draw on top.
+    for (auto it = hitItems_.rbegin(); it != hitItems_.rend(); ++it) {
+        auto* g = static_cast<Graphic*>(Object::Find(it->graphic));
+        if (!g || g->destroyed() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        if (HitsItem(*it, screen, *g)) return g;
+    }
+    return nullptr;
+}
+
+bool UiSystem::IsPointerOverUi(int fingerId) const {
+    for (const Finger& f : fingers_)
+        if (f.fingerId == fingerId) return f.down && f.overUi;
+    return false;
+}
+
+UiSystem::Finger& UiSystem::FingerState(int fingerId) {
+    for (Finger& f : fingers_)
+        if (f.fingerId == fingerId) return f;
+    // Reuse the slot of a finger that is up.
+    for (Finger& f : fingers_)
+        if (!f.down) {
+            f = Finger{};
+            f.fingerId = fingerId;
+            return f;
+        }
+    fingers_.push_back(Finger{});
+    fingers_.back().fingerId = fingerId;
+    return fingers_.back();
+}
+
+template <class I>
+GameObject* UiSystem::FindHandler(GameObject* start) const {
+    for (GameObject* go = start; go;) {
+        for (const auto& c : go->components())
+            if (!c->destroyed() && c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return go;
+        Transform* parent = go->transform().parent();
+        go = parent ? &parent->gameObject() : nullptr;
+    }
+    return nullptr;
+}
+
+template <class I, class Fn>
+void UiSystem::Execute(GameObject* target, Fn&& fn) {
+    if (!target) return;
+    // Handlers may add or remove components (or route further events): collect first, on the stack,
+    // then look each one up again.
+    ObjectId ids[16];
+    std::size_t n = 0;
+    for (const auto& c : target->components())
+        if (n < std::size(ids) && !c->destroyed() && c->isActiveAndEnabled() && dynamic_cast<I*>(c.get()))
+            ids[n++] = c->id();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto* c = static_cast<Component*>(Object::Find(ids[i]));
+        if (!c || c->destroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* h = dynamic_cast<I*>(c)) fn(*h);
+    }
+}
+
+void UiSystem::HandlePointer(const PointerEvent& e) {
+    if (layoutStale_ || layoutCount_ == 0) Layout();
+    Finger& f = FingerState(e.fingerId);
+    PointerEventData data;
+    data.fingerId = e.fingerId;
+    data.position = e.position;
+    data.delta = f.down ? e.position - f.lastPosition : glm::vec2(0.0f);
+    Graphic* hitGraphic = RaycastTopmost(e.position);
+    GameObject* hit = hitGraphic ? &hitGraphic->gameObject() : nullptr;
+    data.hit = hit;
+
+    switch (e.phase) {
+        case PointerEvent::Phase::Down: {
+            f.down = true;
+            f.overUi = hit != nullptr;
+            f.pressPosition = f.lastPosition = e.position;
+            data.pressPosition = e.position;
+            GameObject* down = FindHandler<IPointerDownHandler>(hit);
+            GameObject* click = FindHandler<IPointerClickHandler>(hit);
+            GameObject* press = down ? down : click ? click : FindHandler<IPointerUpHandler>(hit);
+            f.press = press;
+            f.click = click;
+            f.drag = FindHandler<IDragHandler>(hit);
+            // Pressing anywhere but the focused field ends its editing.
+            if (InputField* field = selected_.get(); field && click != &field->gameObject())
+                SetSelectedInputField(nullptr);
+            data.pointerPress = press;
+            Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+            break;
+        }
+        case PointerEvent::Phase::Move: {
+            if (!f.down) break;
+            data.pressPosition = f.pressPosition;
+            data.pointerPress = f.press.get();
+            f.lastPosition = e.position;
+            Execute<IDragHandler>(f.drag.get(), [&](IDragHandler& h) { h.OnDrag(data); });
+            break;
+        }
+        case PointerEvent::Phase::Up:
+        case PointerEvent::Phase::Cancel: {
+            if (!f.down) break;
+            f.down = false;
+            f.lastPosition = e.position;
+            data.pressPosition = f.pressPosition;
+            GameObject* press = f.press.get();
+            data.pointerPress = press;
+            Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            // A click needs the release over the element that was pressed.
+            GameObject* click = f.click.get();
+            if (e.phase == PointerEvent::Phase::Up && click && FindHandler<IPointerClickHandler>(hit) == click)
+                Execute<IPointerClickHandler>(click, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+            f.press.reset();
+            f.click.reset();
+            f.drag.reset();
+            break;
+        }
+    }
+}
+
+void UiSystem::Input(const PlatformEvents& events) {
+    for (const PointerEvent& e : events.pointers) HandlePointer(e);
+    ProcessTyping(events);
+}
+
+void UiSystem::ProcessTyping(const PlatformEvents& events) {
+    InputField* field = selected_.get();
+    if (!field) return;
+    if (!field->isActiveAndEnabled()) {
+        SetSelectedInputField(nullptr);
+        return;
+    }
+    if (!events.text.empty()) field->AppendText(events.text);
+    for (const KeyEvent& k : events.keys) {
+        if (!k.down || selected_.get() != field) continue;
+        if (k.key == Key::Backspace)
+            field->Backspace();
+        else if (k.key == Key::Return)
+            field->Submit();
+        else if (k.key == Key::Escape && !k.repeat)
+            field->Cancel();
+    }
+}
+
+}  // namespace engine
