@@ -62,7 +62,10 @@ public:
     bool ignoreTimeScale = false;
 
     VirtualCamera* activeVirtualCamera() const { return active_.get(); }
-    bool isBlending() const { return blendDuration_ > 0.0f && blendElapsed_ < blendDuration_; }
+    bool isBlending() const {
+        // A hair of slack so that sixty steps of 1/60 s finish a one-second blend.
+        return blendDuration_ > 0.0f && blendElapsed_ < blendDuration_ - 1e-4f;
+    }
     // 0..1 through the current blend (1 when not blending).
     float blendProgress() const;
 

@@ -13,10 +13,10 @@ enum class LightShadows { None, Hard, Soft };
 class Light : public Component {
 public:
     glm::vec3 color{1.0f, 0.97f, 0.92f};
-    float intensity = 1.0f;
+    float intensity = 0.85f;
     LightShadows shadows = LightShadows::Soft;
     float shadowStrength = 0.55f;  // 0: no darkening, 1: shadowed areas get ambient light only
-    float shadowBias = 0.0015f;    // depth bias in light-space units of the shadow range
+    float shadowBias = 0.06f;      // world units a surface is pushed towards the light before the shadow test
 
     glm::vec3 direction() const;  // unit vector the light travels along
 

@@ -135,9 +135,9 @@ void AddSphere(Builder& b, float radius, float halfStretch) {
         for (int s = 0; s < kRoundSegments; ++s) {
             const std::uint32_t a = base + static_cast<std::uint32_t>(ring) * stride + static_cast<std::uint32_t>(s);
             const std::uint32_t c = a + stride;
-            if (halfStretch <= 0.0f && ring == 0)
+            if (ring == 0)
                 b.Tri(a, c, c + 1);
-            else if (halfStretch <= 0.0f && ring == rings - 1)
+            else if (ring == rings - 1)
                 b.Tri(a, c, a + 1);
             else
                 b.Quad(a, c, c + 1, a + 1);

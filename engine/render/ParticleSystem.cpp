@@ -30,12 +30,12 @@ void ParticleSystem::EnsurePool() {
 }
 
 void ParticleSystem::Awake() {
-    EnsurePool();
     if (playOnAwake) Play(false);
 }
 
+void ParticleSystem::Start() { EnsurePool(); }
+
 void ParticleSystem::OnEnable() {
-    EnsurePool();
     RenderWorld::Of(engine()).particles.Add(this, slot_);
 }
 

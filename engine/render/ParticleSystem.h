@@ -35,7 +35,7 @@ public:
     float duration = 1.0f;  // seconds of one emission cycle
     bool looping = false;
     bool playOnAwake = false;
-    int maxParticles = 200;  // pool size, fixed at the first enable (later changes are clamped to it)
+    int maxParticles = 200;  // pool size (1..10000), fixed at Start or the first Play or Emit
     MinMax startLifetime{0.6f, 1.0f};  // seconds
     MinMax startSpeed{2.0f, 4.0f};     // units per second
     MinMax startSize{0.15f, 0.3f};     // world units across
@@ -80,6 +80,7 @@ public:
     const Particle* particles() const { return pool_.data(); }
 
     void Awake() override;
+    void Start() override;
     ~ParticleSystem() override;
     void OnEnable() override;
     void OnDisable() override;

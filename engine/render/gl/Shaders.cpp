@@ -111,11 +111,11 @@ void main() {
     float glow = max(vParams.x, 0.0);
     float glitch = vParams.y;
     // Fine scanlines crawl upwards; a glitch makes them coarse and bright.
-    float lines = mix(110.0, 28.0, clamp(glitch * 10.0, 0.0, 1.0));
-    float scan = 0.72 + 0.28 * sin(vWorldPos.y * lines - uTime * 5.0);
+    float lines = mix(36.0, 12.0, clamp(glitch * 10.0, 0.0, 1.0));
+    float scan = 0.78 + 0.22 * sin(vWorldPos.y * lines * 6.2832 - uTime * 5.0);
     float flash = 1.0 + glitch * 6.0 * step(0.5, fract(uTime * 17.0));
-    vec3 colour = vColor.rgb * (0.55 + 1.6 * fresnel) * glow * scan * flash;
-    float alpha = clamp(vColor.a * (0.28 + 0.9 * fresnel) * scan * min(glow, 1.5), 0.0, 1.0);
+    vec3 colour = vColor.rgb * (0.9 + 1.2 * fresnel) * (0.6 + 0.4 * glow) * scan * flash;
+    float alpha = clamp(vColor.a * (0.45 + 0.55 * fresnel) * scan * min(glow, 1.5), 0.0, 1.0);
     fragColor = vec4(colour, alpha);
 }
 )";

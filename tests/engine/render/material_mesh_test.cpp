@@ -1,0 +1,122 @@
+// Meshes are well formed and outward facing; materials are shared until a renderer asks for its own.
+#include <gtest/gtest.h>
+
+#include "engine/core/Core.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/render/Render.h"
+
+namespace {
+
+using engine::Material;
+using engine::Mesh;
+using engine::ShaderKind;
+
+struct MeshCase {
+    const char* name;
+    const Mesh& (*get)();
+    glm::vec3 size;
+};
+
+const Mesh& RoundedDefault() { return Mesh::RoundedBox(); }
+
+TEST(MeshTest, PrimitivesAreClosedUnitSizedAndWindOutwards) {
+    const MeshCase cases[] = {
+        {"Box", &Mesh::Box, {1, 1, 1}},         {"RoundedBox", &RoundedDefault, {1, 1, 1}},
+        {"Sphere", &Mesh::Sphere, {1, 1, 1}},   {"Cylinder", &Mesh::Cylinder, {1, 1, 1}},
+        {"Capsule", &Mesh::Capsule, {1, 2, 1}}, {"Cone", &Mesh::Cone, {1, 1, 1}},
+        {"Plane", &Mesh::Plane, {1, 0, 1}},     {"Quad", &Mesh::Quad, {1, 1, 0}},
+    };
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh& m = c.get();
+        EXPECT_EQ(&m, &c.get()) << "cached: one mesh per kind";
+        ASSERT_FALSE(m.indices().empty());
+        ASSERT_EQ(m.indices().size() % 3, 0u);
+        const glm::vec3 size = m.boundsMax() - m.boundsMin();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(size[k], c.size[k], 1e-3f);
+        const glm::vec3 centre = 0.5f * (m.boundsMin() + m.boundsMax());
+        EXPECT_LT(glm::length(centre), 1e-3f) << "centred on the origin";
+        for (std::size_t t = 0; t < m.indices().size(); t += 3) {
+            const std::uint32_t ia = m.indices()[t], ib = m.indices()[t + 1], ic = m.indices()[t + 2];
+            ASSERT_LT(std::max({ia, ib, ic}), m.vertices().size());
+            const glm::vec3 a = m.vertices()[ia].position, b = m.vertices()[ib].position, d = m.vertices()[ic].position;
+            const glm::vec3 n = m.vertices()[ia].normal + m.vertices()[ib].normal + m.vertices()[ic].normal;
+            // Left-handed world: counter-clockwise on screen from the outside = cross against the normal.
+            ASSERT_LT(glm::dot(glm::cross(b - a, d - a), n), 0.0f) << "triangle " << t / 3;
+        }
+        for (const engine::MeshVertex& v : m.vertices()) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+    }
+    EXPECT_NE(&Mesh::RoundedBox(0.1f), &Mesh::RoundedBox(0.3f));
+    EXPECT_EQ(&Mesh::RoundedBox(0.3f), &Mesh::RoundedBox(0.3f));
+    EXPECT_EQ(&Mesh::RoundedBox(-4.0f), &Mesh::RoundedBox(0.01f)) << "radius clamped";
+}
+
+TEST(MeshTest, CustomMeshDropsTrianglesThatPointPastItsVertices) {
+    Mesh m("Bad", {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}}, {0, 1, 2, 0, 1, 9, 2});
+    EXPECT_EQ(m.indices().size(), 3u);
+    EXPECT_NE(m.id(), Mesh::Box().id());
+}
+
+TEST(MaterialTest, FloatPropertiesAndHologramDefaults) {
+    Material holo(ShaderKind::Hologram, {0.3f, 0.9f, 1.0f, 0.8f});
+    EXPECT_FLOAT_EQ(holo.GetFloat("_GlowIntensity"), 1.0f);
+    EXPECT_FLOAT_EQ(holo.GetFloat("_GlitchIntensity"), 0.0f);
+    EXPECT_TRUE(holo.transparent());
+    holo.SetFloat("_GlitchIntensity", 0.08f);
+    holo.SetFloat("_GlowIntensity", 0.3f);
+    EXPECT_FLOAT_EQ(holo.shaderParams().x, 0.3f);
+    EXPECT_FLOAT_EQ(holo.shaderParams().y, 0.08f);
+    holo.SetFloat("_Custom", 4.0f);
+    EXPECT_TRUE(holo.HasProperty("_Custom"));
+    EXPECT_FLOAT_EQ(holo.GetFloat("_Custom"), 4.0f);
+    EXPECT_FLOAT_EQ(holo.GetFloat("_Missing"), 0.0f);
+    EXPECT_FALSE(holo.HasProperty("_Missing"));
+
+    const Material lit(ShaderKind::Lit, {1, 0, 0, 1});
+    EXPECT_FALSE(lit.transparent());
+    EXPECT_TRUE(Material(ShaderKind::Unlit, {1, 1, 1, 0.5f}).transparent());
+}
+
+TEST(MaterialTest, RendererCopiesOnlyWhenAsked) {
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform, {MAGBOTS_ASSET_DIR});
+    eng.scenes().Register(0, "M", [](engine::Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    auto shared = Material::Create(ShaderKind::Hologram, {0, 1, 1, 1}, "Holo");
+    auto& a = eng.activeScene().CreateGameObject("A").AddComponent<engine::MeshRenderer>(Mesh::Box(), shared);
+    auto& b = eng.activeScene().CreateGameObject("B").AddComponent<engine::MeshRenderer>(Mesh::Sphere(), shared);
+    EXPECT_EQ(a.sharedMaterial(), b.sharedMaterial());
+
+    // Glitching A's own material leaves B and the shared asset alone.
+    engine::Material& own = a.material();
+    EXPECT_EQ(&own, &a.material()) << "one copy, made once";
+    own.SetFloat("_GlowIntensity", 0.2f);
+    EXPECT_FLOAT_EQ(shared->GetFloat("_GlowIntensity"), 1.0f);
+    EXPECT_FLOAT_EQ(b.sharedMaterial()->GetFloat("_GlowIntensity"), 1.0f);
+    EXPECT_EQ(own.name, "Holo");
+
+    // Changes to the shared material still reach renderers that have no copy.
+    shared->color = {1, 0, 0, 1};
+    EXPECT_EQ(b.sharedMaterial()->color, glm::vec4(1, 0, 0, 1));
+    EXPECT_NE(a.material().color, glm::vec4(1, 0, 0, 1));
+
+    // Several materials: materials() copies each; parts pick theirs, clamped to the last.
+    b.SetSharedMaterials({shared, Material::Create(ShaderKind::Lit, {0, 0, 1, 1}), nullptr});
+    ASSERT_EQ(b.sharedMaterials().size(), 2u) << "null entries are dropped";
+    b.AddPart(Mesh::Cone(), {0, 1, 0}, glm::vec3(0.5f), glm::quat(1, 0, 0, 0), 7);
+    EXPECT_EQ(&b.MaterialForPart(b.parts()[1]), b.sharedMaterials()[1].get());
+    auto own2 = b.materials();
+    ASSERT_EQ(own2.size(), 2u);
+    EXPECT_NE(own2[0], shared);
+    EXPECT_EQ(own2[0]->color, shared->color);
+
+    engine::MeshRenderer& none = eng.activeScene().CreateGameObject("C").AddComponent<engine::MeshRenderer>();
+    EXPECT_EQ(none.mesh(), nullptr);
+    EXPECT_NE(none.sharedMaterial(), nullptr) << "a renderer always has a material";
+    EXPECT_EQ(engine::RenderWorld::Of(eng).renderers.size(), 3u);
+    none.SetEnabled(false);
+    EXPECT_EQ(engine::RenderWorld::Of(eng).renderers.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// Renders small scenes with a real GL context on SDL's offscreen driver (OpenGL 3.3 core and
+// OpenGL ES 3.0), reads the pixels back and checks that the expected colours land where expected.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Core.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Render.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 360, kHeight = 640;
+
+// A bare SDL window with a GL context of the asked profile on the offscreen driver.
+class OffscreenContext {
+public:
+    explicit OffscreenContext(bool gles) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string(driver) != "offscreen") {
+            error = "not the offscreen driver";
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = SDL_CreateWindow("render test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!context_) error = SDL_GetError();
+    }
+    ~OffscreenContext() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    bool ok() const { return context_ != nullptr; }
+    GlContextInfo info() const {
+        return {SDL_GL_GetProcAddress, [] { return glm::ivec2(kWidth, kHeight); }};
+    }
+    std::string error;
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+struct Image {
+    std::vector<std::uint8_t> rgba;
+    glm::ivec2 size{0};
+    // Pixel at screen coordinates (origin bottom left, as cameras report them).
+    glm::ivec3 At(glm::vec2 screen) const {
+        const int x = std::clamp(static_cast<int>(screen.x), 0, size.x - 1);
+        const int y = std::clamp(size.y - 1 - static_cast<int>(screen.y), 0, size.y - 1);
+        const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * size.x + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+    int Count(bool (*match)(glm::ivec3)) const {
+        int n = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            if (match({rgba[i], rgba[i + 1], rgba[i + 2]})) ++n;
+        return n;
+    }
+};
+
+bool Dominant(glm::ivec3 c, int channel) {
+    for (int k = 0; k < 3; ++k)
+        if (k != channel && c[k] + 40 > c[channel]) return false;
+    return true;
+}
+bool IsOutlineYellow(glm::ivec3 c) { return c.x > 200 && c.y > 200 && c.z < 60; }
+bool IsMagenta(glm::ivec3 c) { return c.x > 200 && c.y < 50 && c.z > 200; }
+int Brightness(glm::ivec3 c) { return c.x + c.y + c.z; }
+
+// Draws a magenta square at the bottom left of the screen: the overlay path the UI uses.
+struct SquareOverlay : OverlayPass {
+    void DrawOverlay(GlDevice& device) override {
+        const glm::vec2 s = device.drawableSize();
+        const glm::mat4 ortho = glm::ortho(0.0f, s.x, 0.0f, s.y, -1.0f, 1.0f);
+        const glm::vec4 m(1, 0, 1, 1);
+        const UiVertex v[] = {{{10, 10, 0}, {0, 0}, m}, {{60, 10, 0}, {1, 0}, m}, {{60, 60, 0}, {1, 1}, m}, {{10, 60, 0}, {0, 1}, m}};
+        const std::uint32_t i[] = {0, 1, 2, 0, 2, 3};
+        device.DrawUi(ortho, v, i, device.whiteTexture(), UiTextureMode::Rgba);
+        ++draws;
+    }
+    int draws = 0;
+};
+
+struct SceneRefs {
+    GameObject* box = nullptr;
+    GameObject* sphere = nullptr;
+    GameObject* hologram = nullptr;
+    ParticleSystem* particles = nullptr;
+    OutlineHighlight* outline = nullptr;
+    Camera* camera = nullptr;
+    Light* light = nullptr;
+};
+
+SceneRefs BuildScene(Scene& scene) {
+    SceneRefs r;
+    auto& camGo = scene.CreateGameObject("Main Camera");
+    camGo.tag = "MainCamera";
+    camGo.transform().SetPosition({0, 6, -9});
+    camGo.transform().LookAt({0, 0, 0.5f});
+    r.camera = &camGo.AddComponent<Camera>();
+    r.camera->clearFlags = CameraClearFlags::SolidColor;
+    r.camera->backgroundColor = {0.5f, 0.75f, 0.95f, 1.0f};
+
+    auto& sun = scene.CreateGameObject("Sun");
+    sun.transform().SetRotation(Transform::Euler({50.0f, 40.0f, 0.0f}));
+    r.light = &sun.AddComponent<Light>();
+    r.light->shadowStrength = 0.8f;
+
+    auto& ground = scene.CreateGameObject("Ground");
+    ground.transform().localScale = {30, 1, 30};
+    ground.AddComponent<MeshRenderer>(Mesh::Plane(), Material(ShaderKind::Lit, {0.35f, 0.8f, 0.35f, 1}));
+
+    auto& box = scene.CreateGameObject("Box");
+    box.transform().SetPosition({-2, 0.75f, 0});
+    box.transform().localScale = glm::vec3(1.5f);
+    box.AddComponent<MeshRenderer>(Mesh::RoundedBox(), Material(ShaderKind::Lit, {0.9f, 0.15f, 0.1f, 1}));
+    r.outline = &box.AddComponent<OutlineHighlight>();
+    r.outline->outlineColor = {1, 1, 0, 1};
+    r.outline->outlineWidth = 0.12f;
+    r.box = &box;
+
+    auto& sphere = scene.CreateGameObject("Sphere");
+    sphere.transform().SetPosition({2, 0.75f, 0});
+    sphere.transform().localScale = glm::vec3(1.5f);
+    sphere.AddComponent<MeshRenderer>(Mesh::Sphere(), Material(ShaderKind::Lit, {0.1f, 0.2f, 0.9f, 1}));
+    r.sphere = &sphere;
+
+    auto& holo = scene.CreateGameObject("Hologram");
+    holo.transform().SetPosition({0, 1.0f, 3});
+    holo.transform().localScale = {1.5f, 2.0f, 1.5f};
+    holo.AddComponent<MeshRenderer>(Mesh::Capsule(), Material(ShaderKind::Hologram, {0.2f, 0.9f, 1.0f, 1}));
+    r.hologram = &holo;
+
+    auto& fx = scene.CreateGameObject("Sparks");
+    fx.transform().SetPosition({0, 4.5f, 0});
+    r.particles = &fx.AddComponent<ParticleSystem>();
+    r.particles->startSpeed = {0.0f, 0.0f};
+    r.particles->shapeRadius = 0.0f;
+    r.particles->gravityModifier = 0.0f;
+    r.particles->startSize = {1.5f, 1.5f};
+    r.particles->endSizeFactor = 1.0f;
+    r.particles->startLifetime = {100.0f, 100.0f};
+    r.particles->startColor = {1, 1, 1, 1};
+    r.particles->bursts = {{0.0f, 5}};
+    r.particles->Play();
+    return r;
+}
+
+// Checks shared by both GL profiles.
+void CheckScene(RenderSystem& rs, SceneRefs& refs) {
+    SquareOverlay overlay;
+    rs.AddOverlayPass(&overlay, 10);
+    Image img;
+    ASSERT_TRUE(rs.CaptureFrame(img.rgba, img.size));
+    EXPECT_EQ(img.size, glm::ivec2(kWidth, kHeight));
+    EXPECT_EQ(overlay.draws, 1);
+    const Camera& cam = *refs.camera;
+    // For a look by eye: MAGBOTS_RENDER_SHOT=/tmp/x.png keeps a screenshot of the scene.
+    if (const char* keep = std::getenv("MAGBOTS_RENDER_SHOT")) rs.Screenshot(keep);
+
+    const glm::ivec3 box = img.At(cam.WorldToScreenPoint(refs.box->transform().position()));
+    const glm::ivec3 sphere = img.At(cam.WorldToScreenPoint(refs.sphere->transform().position()));
+    EXPECT_TRUE(Dominant(box, 0)) << "box " << box.x << "," << box.y << "," << box.z;
+    EXPECT_TRUE(Dominant(sphere, 2)) << "sphere " << sphere.x << "," << sphere.y << "," << sphere.z;
+    const glm::ivec3 ground = img.At(cam.WorldToScreenPoint({-4, 0, -3}));
+    EXPECT_TRUE(Dominant(ground, 1)) << "ground " << ground.x << "," << ground.y << "," << ground.z;
+    const glm::ivec3 sky = img.At({5, kHeight - 5});
+    EXPECT_NEAR(sky.x, 128, 4);
+    EXPECT_NEAR(sky.y, 191, 4);
+    EXPECT_NEAR(sky.z, 242, 4);
+    EXPECT_TRUE(IsMagenta(img.At({35, 35}))) << "overlay square";
+
+    // The sun shines down along +x +z: the ground just past the box is in its shadow.
+    glm::vec3 along = refs.light->direction();
+    along.y = 0;
+    along = glm::normalize(along);
+    const glm::ivec3 shaded = img.At(cam.WorldToScreenPoint(glm::vec3(-2, 0, 0) + along * 1.3f));
+    const glm::ivec3 open = img.At(cam.WorldToScreenPoint(glm::vec3(-2, 0, 0) - along * 1.6f));
+    EXPECT_LT(Brightness(shaded) + 60, Brightness(open)) << "shadow " << Brightness(shaded) << " vs " << Brightness(open);
+
+    // Hologram: translucent cyan over the ground, so bluer than the ground beside it.
+    const glm::vec3 holoAt = refs.hologram->transform().position();
+    const glm::ivec3 holo = img.At(cam.WorldToScreenPoint(holoAt));
+    const glm::ivec3 beside = img.At(cam.WorldToScreenPoint(glm::vec3(holoAt.x + 1.6f, 0.0f, holoAt.z)));
+    EXPECT_GT(holo.z, beside.z + 40) << "hologram " << holo.x << "," << holo.y << "," << holo.z << " beside "
+                                     << beside.x << "," << beside.y << "," << beside.z;
+
+    // Particles: white discs in front of the sky.
+    const glm::ivec3 spark = img.At(cam.WorldToScreenPoint(refs.particles->transform().position()));
+    EXPECT_GT(Brightness(spark), Brightness(sky) + 60) << "particles " << spark.x << "," << spark.y << "," << spark.z;
+
+    // Outline: yellow pixels appear only while the highlight is enabled.
+    const int yellow = img.Count(IsOutlineYellow);
+    EXPECT_GT(yellow, 100);
+    refs.outline->SetEnabled(false);
+    Image plain;
+    ASSERT_TRUE(rs.CaptureFrame(plain.rgba, plain.size));
+    EXPECT_LT(plain.Count(IsOutlineYellow), yellow / 20);
+    refs.outline->SetEnabled(true);
+
+    EXPECT_GE(rs.stats().drawCalls, 6);
+    EXPECT_EQ(rs.stats().particles, 5);
+    rs.RemoveOverlayPass(&overlay);
+}
+
+class RenderProfile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RenderProfile, SceneColoursLandWhereExpected) {
+    const bool gles = GetParam();
+    OffscreenContext ctx(gles);
+    if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
+    HeadlessPlatform::Options options;
+    options.screenSize = {kWidth, kHeight};
+    options.safeArea = {0, 0, kWidth, kHeight};
+    HeadlessPlatform platform(options);
+    Engine eng(platform, {MAGBOTS_ASSET_DIR});
+    std::string error;
+    RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
+    ASSERT_NE(rs, nullptr) << error;
+    EXPECT_EQ(rs->device().gles(), gles) << rs->device().versionText();
+    eng.scenes().Register(0, "Smoke", [](Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    SceneRefs refs = BuildScene(eng.activeScene());
+    eng.Tick();
+    CheckScene(*rs, refs);
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreAndEs, RenderProfile, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
+
+TEST(RenderSmoke, SdlWindowScreenshotIsAPngOfTheFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlOptions options;
+    options.size = {kWidth, kHeight};
+    options.vsync = false;
+    std::string error;
+    auto sdl = SdlPlatform::Create(options, error);
+    if (!sdl) GTEST_SKIP() << error;
+    ASSERT_EQ(sdl->videoDriver(), "offscreen");
+    Engine eng(*sdl, {MAGBOTS_ASSET_DIR});
+    SdlPlatform* p = sdl.get();
+    RenderSystem* rs = RenderSystem::Install(eng, {SdlPlatform::GlGetProcAddress, [p] { return p->DrawableSize(); }}, &error);
+    ASSERT_NE(rs, nullptr) << error;
+    eng.scenes().Register(0, "Shot", [](Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    BuildScene(eng.activeScene());
+    for (int k = 0; k < 3; ++k) eng.Tick();
+
+    const std::string path = (std::filesystem::temp_directory_path() / "magbots_render_smoke.png").string();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(rs->Screenshot(path));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    Image img;
+    ASSERT_TRUE(rs->CaptureFrame(img.rgba, img.size));
+    EXPECT_EQ(glm::ivec2(w, h), img.size);
+    // Same picture (particles and scanlines do not move between the two reads: no time passed).
+    int differing = 0;
+    for (std::size_t i = 0; i < img.rgba.size(); ++i) differing += std::abs(int(img.rgba[i]) - int(png[i])) > 2;
+    stbi_image_free(png);
+    EXPECT_LT(differing, static_cast<int>(img.rgba.size() / 1000));
+    // The top row of the file is the top of the screen (sky), not the ground.
+    const glm::ivec3 top = img.At({10, static_cast<float>(img.size.y - 2)});
+    EXPECT_GT(top.z, top.y);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(rs->Screenshot("/nonexistent-folder/x/shot.png")) << "unwritable path reported";
+}
+
+// ---- bad input ----
+
+std::string gFakeVersion;
+const unsigned char* FakeGetString(unsigned) { return reinterpret_cast<const unsigned char*>(gFakeVersion.c_str()); }
+void FakeAnything() {}
+void* FakeLoader(const char* name) {
+    if (std::string(name) == "glGetString") return reinterpret_cast<void*>(&FakeGetString);
+    return reinterpret_cast<void*>(&FakeAnything);
+}
+void* NothingLoader(const char*) { return nullptr; }
+
+TEST(RenderBadInput, OldOrMissingGlIsRefusedWithAClearMessage) {
+    struct Row {
+        const char* version;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"2.1 Mesa 22.3.6", "OpenGL 3.3 is required"},
+        {"3.2.0 NVIDIA", "OpenGL 3.3 is required"},
+        {"OpenGL ES 2.0 Mesa", "OpenGL ES 3.0 is required"},
+        {"garbage", "OpenGL 3.3 is required"},
+    };
+    for (const Row& r : rows) {
+        gFakeVersion = r.version;
+        std::string error;
+        EXPECT_EQ(GlDevice::Create({FakeLoader, nullptr}, error), nullptr) << r.version;
+        EXPECT_NE(error.find(r.expected), std::string::npos) << error;
+        EXPECT_NE(error.find(r.version), std::string::npos) << "names what the device offers: " << error;
+    }
+    std::string error;
+    EXPECT_EQ(GlDevice::Create({NothingLoader, nullptr}, error), nullptr);
+    EXPECT_NE(error.find("glGetString"), std::string::npos) << error;
+    EXPECT_EQ(GlDevice::Create({nullptr, nullptr}, error), nullptr);
+    EXPECT_NE(error.find("OpenGL 3.3"), std::string::npos) << error;
+
+    // Through the system: logged as an error and nothing is installed.
+    HeadlessPlatform platform;
+    Engine eng(platform, {MAGBOTS_ASSET_DIR});
+    Log::Capture cap;
+    gFakeVersion = "2.1 Mesa";
+    EXPECT_EQ(RenderSystem::Install(eng, {FakeLoader, nullptr}), nullptr);
+    EXPECT_TRUE(cap.Contains("OpenGL 3.3 is required", LogLevel::Error));
+    EXPECT_EQ(eng.FindSystem<RenderSystem>(), nullptr);
+}
+
+TEST(RenderBadInput, ZeroSizesBadTexturesAndBadIndicesAreSafe) {
+    OffscreenContext ctx(false);
+    if (!ctx.ok()) GTEST_SKIP() << ctx.error;
+    HeadlessPlatform::Options options;
+    options.screenSize = {0, 0};
+    options.safeArea = {};
+    HeadlessPlatform platform(options);
+    Engine eng(platform, {MAGBOTS_ASSET_DIR});
+    GlContextInfo info = ctx.info();
+    info.drawableSize = [] { return glm::ivec2(0, 0); };
+    RenderSystem* rs = RenderSystem::Install(eng, info);
+    ASSERT_NE(rs, nullptr);
+    eng.scenes().Register(0, "Zero", [](Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    BuildScene(eng.activeScene());
+    eng.Tick();
+    Image img;
+    ASSERT_TRUE(rs->CaptureFrame(img.rgba, img.size));
+    EXPECT_EQ(img.size, glm::ivec2(1, 1));
+
+    Log::Capture cap;
+    GlDevice& d = rs->device();
+    EXPECT_FALSE(d.CreateTexture(0, 4, TextureFormat::RGBA8, nullptr, false));
+    EXPECT_FALSE(d.CreateTexture(4, -1, TextureFormat::R8, nullptr, false));
+    EXPECT_TRUE(cap.Contains("out of range", LogLevel::Error));
+    const std::uint8_t px[4] = {1, 2, 3, 4};
+    TextureHandle t = d.CreateTexture(2, 2, TextureFormat::R8, px, true);
+    ASSERT_TRUE(t);
+    d.UpdateTexture(t, 1, 1, 2, 2, px);
+    EXPECT_TRUE(cap.Contains("outside the texture", LogLevel::Error));
+    d.UpdateTexture(TextureHandle{999999}, 0, 0, 1, 1, px);
+    EXPECT_TRUE(cap.Contains("unknown texture", LogLevel::Error));
+    const UiVertex v[3] = {};
+    const std::uint32_t badIndices[3] = {0, 1, 3};
+    d.DrawUi(glm::mat4(1.0f), v, badIndices, t, UiTextureMode::Coverage);
+    EXPECT_TRUE(cap.Contains("outside the 3 vertices", LogLevel::Error));
+    d.DestroyTexture(t);
+    d.DestroyTexture(t);
+    d.DestroyTexture(d.whiteTexture());
+    EXPECT_TRUE(d.whiteTexture());
+}
+
+}  // namespace
