@@ -28,14 +28,17 @@ Engine::Engine(Platform& platform, EngineConfig config)
     sequences_.reserve(256);
     invokes_.reserve(256);
     destroys_.reserve(256);
+    destroyStack_.reserve(64);
     lastNow_ = platform_->Now();
 }
 
 Engine::~Engine() {
-    // Scenes first: their components may still talk to systems and sequences.
+    // Scenes first: their components may still talk to systems and sequences. They are unloaded
+    // while the scene manager still stands (OnDestroy may use it).
     for (auto& s : sequences_)
         if (s.handle) s.handle.destroy();
     sequences_.clear();
+    scenes_->UnloadAll();
     scenes_.reset();
     for (auto& s : sequences_)
         if (s.handle) s.handle.destroy();
@@ -54,8 +57,9 @@ void Engine::RegisterComponent(Component& c) { components_.push_back(&c); }
 void Engine::UnregisterComponent(Component& c) {
     StopSequencesOf(c);
     CancelInvokes(c);
-    auto it = std::find(components_.begin(), components_.end(), &c);
-    if (it != components_.end()) {
+    // From the back: recent components die most often, and scene unloads free the newest first.
+    auto it = std::find(components_.rbegin(), components_.rend(), &c);
+    if (it != components_.rend()) {
         *it = nullptr;
         componentsDirty_ = true;
     }
@@ -83,15 +87,18 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::FixedStep() {
+    RunPendingStarts();  // outside the step, so Start sees the frame's time
     time_.inFixedStep_ = true;
-    RunPendingStarts();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
+    // Index loops: a hook may create another system.
     if (Scene* s = scenes_->activeScene())
-        for (SceneSystem* sys : s->systems()) sys->FixedStep(time_.fixedDeltaTime);
-    for (SceneSystem* sys : scenes_->persistentScene().systems()) sys->FixedStep(time_.fixedDeltaTime);
+        for (std::size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->FixedStep(time_.fixedDeltaTime);
+    Scene& persistent = scenes_->persistentScene();
+    for (std::size_t i = 0; i < persistent.systems().size(); ++i)
+        persistent.systems()[i]->FixedStep(time_.fixedDeltaTime);
     time_.fixedTime_ += time_.fixedDeltaTime;
     time_.inFixedStep_ = false;
 }
@@ -109,7 +116,7 @@ void Engine::Tick() {
     time_.time_ += time_.deltaTime_;
     ++time_.frameCount_;
 
-    for (EngineSystem* s : systemOrder_) s->Input(*events_);
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Input(*events_);
 
     // Fixed steps catch game time up with the scaled clock.
     fixedAccumulator_ += time_.deltaTime_;
@@ -125,27 +132,30 @@ void Engine::Tick() {
     }
     AdvanceSequences();
     RunInvokes();
-    for (EngineSystem* s : systemOrder_) s->Tweens();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Tweens();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
     if (Scene* s = scenes_->activeScene())
-        for (SceneSystem* sys : s->systems()) sys->LateFrame();
-    for (EngineSystem* s : systemOrder_) s->CameraRig();
-    for (EngineSystem* s : systemOrder_) s->Render();
+        for (std::size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->LateFrame();
+    Scene& persistent = scenes_->persistentScene();
+    for (std::size_t i = 0; i < persistent.systems().size(); ++i) persistent.systems()[i]->LateFrame();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->CameraRig();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Render();
     platform_->EndFrame();
 
     ProcessDestroys();
     scenes_->EndOfFrame();
     CompactComponents();
-    for (EngineSystem* s : systemOrder_) s->FrameEnd();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->FrameEnd();
 }
 
 void Engine::Run(double seconds) {
     // A load requested before the first frame happens at once, so the first scene wakes at time 0.
     if (!scenes_->activeScene() && scenes_->loadPending()) scenes_->EndOfFrame();
-    while (!quit_ && (seconds < 0.0 || time_.unscaledTime() + kTimeSlack < seconds)) Tick();
+    const double end = time_.unscaledTime() + seconds;
+    while (!quit_ && (seconds < 0.0 || time_.unscaledTime() + kTimeSlack < end)) Tick();
 }
 
 // ---- destroy -------------------------------------------------------------------------------------
@@ -171,8 +181,10 @@ void Engine::ProcessDestroys() {
         if (auto* go = dynamic_cast<GameObject*>(o)) {
             go->destroyRequested_ = true;
             if (go->activeInHierarchy()) go->PropagateDeactivation();
-            // OnDestroy for the whole subtree, then free it.
-            std::vector<GameObject*> stack{go};
+            // OnDestroy for the whole subtree, then free it. (Not re-entered: Destroy only queues.)
+            std::vector<GameObject*>& stack = destroyStack_;
+            stack.clear();
+            stack.push_back(go);
             while (!stack.empty()) {
                 GameObject* g = stack.back();
                 stack.pop_back();
@@ -249,6 +261,8 @@ void Engine::ResumeEntry(std::size_t index) {
 
 bool Engine::Step(Sequence::Handle h) {
     auto& p = h.promise();
+    if (p.wait != Sequence::WaitKind::Child && p.wait != Sequence::WaitKind::None && time_.frameCount() <= p.frame)
+        return false;  // never resume in the frame the wait began
     switch (p.wait) {
         case Sequence::WaitKind::Child:
             if (p.child && !p.child.done()) return Step(p.child);
@@ -356,13 +370,16 @@ void Engine::RunInvokes() {
             invokes_[i].cancelled = true;
             continue;
         }
-        // Copy the callable: the call may add invokes and move the vector.
-        std::function<void()> fn = invokes_[i].fn;
-        if (invokes_[i].repeat > 0.0f)
+        // Move the callable out (no copy, no allocation): the call may add invokes and move the
+        // vector. Indices stay valid until the erase below; a repeating call gets it back.
+        std::function<void()> fn = std::move(invokes_[i].fn);
+        const bool repeats = invokes_[i].repeat > 0.0f;
+        if (repeats)
             invokes_[i].due += invokes_[i].repeat;
         else
             invokes_[i].cancelled = true;
         if (fn) fn();
+        if (repeats && !invokes_[i].cancelled) invokes_[i].fn = std::move(fn);
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& p) { return p.cancelled; }),
                    invokes_.end());

@@ -16,6 +16,7 @@
 //  11. pending scene load
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,12 +74,18 @@ public:
     // The scene new objects go to: the active scene, or the persistent one before any load.
     Scene& activeScene();
 
+    // Adding a second system of the same type replaces the first (in the same frame position).
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {
         auto sys = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *sys;
-        systemOrder_.push_back(sys.get());
-        systems_[typeid(T)] = std::move(sys);
+        std::unique_ptr<EngineSystem>& slot = systems_[typeid(T)];
+        auto pos = std::find(systemOrder_.begin(), systemOrder_.end(), slot.get());
+        if (slot && pos != systemOrder_.end())
+            *pos = sys.get();
+        else
+            systemOrder_.push_back(sys.get());
+        slot = std::move(sys);
         return ref;
     }
     template <class T>
@@ -89,7 +96,8 @@ public:
 
     // One frame (see the order above).
     void Tick();
-    // Frames until Quit, the platform's quit event, or `gameSeconds` of unscaled time (< 0: no limit).
+    // Frames until Quit, the platform's quit event, or `seconds` more of unscaled time from this call
+    // (< 0: no limit; 0 only performs a load requested before the first frame).
     void Run(double seconds = -1.0);
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -166,6 +174,7 @@ private:
     std::uint64_t lastSequenceId_ = 0;
     std::vector<PendingInvoke> invokes_;
     std::vector<PendingDestroy> destroys_;
+    std::vector<GameObject*> destroyStack_;  // scratch of ProcessDestroys
     double lastNow_ = 0.0;
     double fixedAccumulator_ = 0.0;
     bool firstFrame_ = true;

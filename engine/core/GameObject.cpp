@@ -36,7 +36,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::HierarchyActivityChanged(bool wasActive) {
     const bool now = activeInHierarchy();
-    if (now == wasActive || scene_->building()) return;
+    if (now == wasActive || held_) return;
     if (now)
         PropagateActivation();
     else
@@ -52,7 +52,7 @@ void GameObject::PropagateActivation() {
     for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
         if (!activeInHierarchy()) return;
         GameObject& child = transform_.children_[i]->gameObject();
-        if (child.activeSelf_) child.PropagateActivation();
+        if (child.activeSelf_ && !child.held_) child.PropagateActivation();
     }
 }
 
@@ -69,7 +69,13 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     components_.push_back(std::move(component));
     scene_->engine().RegisterComponent(c);
-    if (!scene_->building() && activeInHierarchy()) c.NotifyActivated();
+    if (held_) return;
+    if (scene_->building()) {
+        // An existing object given a component by a builder wakes with the build.
+        scene_->Hold(*this);
+        return;
+    }
+    if (activeInHierarchy()) c.NotifyActivated();
 }
 
 void GameObject::MoveToScene(Scene& target) {

@@ -104,6 +104,8 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyRequested_ = false;
+    // Made (or given components) while a scene was building: notifications wait for Scene::EndBuild.
+    bool held_ = false;
 };
 
 template <class T>

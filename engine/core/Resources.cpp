@@ -38,9 +38,14 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path, std::st
     if (!in) return fail(file + ": missing or unreadable");
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-    if (j.is_discarded()) return fail(file + ": not valid JSON");
-    return j;
+    try {
+        return nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.what() says where: "... parse error at line 3, column 7: ..."
+        std::string what = e.what();
+        const std::size_t at = what.find("at line");
+        return fail(file + ": not valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")");
+    }
 }
 
 const nlohmann::json* AssetReader::At(std::string_view pointer) const {

@@ -10,10 +10,23 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
     : engine_(&engine), buildIndex_(buildIndex), name_(std::move(name)) {}
 
 Scene::~Scene() {
-    for (SceneSystem* s : systemOrder_) s->SceneUnloading();
-    DestroyAllObjects();
+    Unload();
     systemOrder_.clear();
     systems_.clear();
+}
+
+void Scene::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    loaded_ = false;
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->SceneUnloading();
+    DestroyAllObjects();
+}
+
+void Scene::Hold(GameObject& go) {
+    if (go.held_) return;
+    go.held_ = true;
+    held_.push_back(go.id());
 }
 
 GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
@@ -21,6 +34,10 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<GameObject>(home, std::move(name));
     GameObject& go = *owned;
     home.objects_.push_back(std::move(owned));
+    if (building())
+        Hold(go);
+    else if (home.building())
+        home.Hold(go);
     if (parent) {
         go.transform_.parent_ = parent;
         parent->children_.push_back(&go.transform_);
@@ -49,10 +66,34 @@ void Scene::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
 
 void Scene::EndBuild() {
     if (building_ == 0 || --building_ > 0) return;
-    // Wake, in hierarchy order, every active object whose components have not been woken yet.
-    for (std::size_t r = 0; r < roots_.size(); ++r) {
-        GameObject& root = roots_[r]->gameObject();
-        if (root.activeSelf() && !root.destroyed()) root.PropagateActivation();
+    // Notifications may start another build (Instantiate in Awake): work on our own list.
+    std::vector<ObjectId> held;
+    held.swap(held_);
+    // Only the topmost held objects propagate, so parents wake before their children even when
+    // the builder made the children first. A held object may have moved to another scene meanwhile.
+    std::vector<ObjectId> tops;
+    tops.reserve(held.size());
+    for (ObjectId id : held) {
+        auto* go = static_cast<GameObject*>(Object::Find(id));
+        if (!go) continue;
+        bool top = true;
+        for (Transform* p = go->transform().parent(); p && top; p = p->parent()) top = !p->gameObject().held_;
+        if (top) tops.push_back(id);
+    }
+    for (ObjectId id : held)
+        if (auto* go = static_cast<GameObject*>(Object::Find(id))) go->held_ = false;
+    for (ObjectId id : tops) {
+        auto* go = static_cast<GameObject*>(Object::Find(id));
+        if (!go || go->destroyed()) continue;
+        // Moved into a scene that is still building: it wakes with that build.
+        if (go->scene()->building()) {
+            go->scene()->Hold(*go);
+            continue;
+        }
+        if (go->activeInHierarchy())
+            go->PropagateActivation();
+        else
+            go->PropagateDeactivation();  // a running object a builder hid: OnDisable is owed
     }
 }
 
@@ -67,10 +108,11 @@ void Scene::SetRootIndex(Transform& t, std::size_t index) {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& go) {
-    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
-        if (it->get() == &go) {
-            std::unique_ptr<GameObject> owned = std::move(*it);
-            objects_.erase(it);
+    // From the back: the newest objects (and, on unload, the last roots) are freed most often.
+    for (std::size_t i = objects_.size(); i-- > 0;) {
+        if (objects_[i].get() == &go) {
+            std::unique_ptr<GameObject> owned = std::move(objects_[i]);
+            objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
             return owned;
         }
     }
@@ -96,12 +138,16 @@ void Scene::DestroyAllObjects() {
         GameObject& root = roots_[r]->gameObject();
         if (root.activeInHierarchy()) root.PropagateDeactivation();
     }
+    // Index loops: OnDestroy may add components or objects, which are freed with the rest.
     for (std::size_t i = 0; i < objects_.size(); ++i) {
-        for (auto& c : objects_[i]->components_) {
-            c->destroyRequested_ = true;
-            if (c->awoken() && !c->destroyNotified_) {
-                c->destroyNotified_ = true;
-                c->OnDestroy();
+        GameObject& go = *objects_[i];
+        go.destroyRequested_ = true;
+        for (std::size_t k = 0; k < go.components_.size(); ++k) {
+            Component& c = *go.components_[k];
+            c.destroyRequested_ = true;
+            if (c.awoken() && !c.destroyNotified_) {
+                c.destroyNotified_ = true;
+                c.OnDestroy();
             }
         }
     }

@@ -77,8 +77,9 @@ public:
     }
     const std::vector<SceneSystem*>& systems() const { return systemOrder_; }
 
-    // While building, new objects and components get no notifications; EndBuild then wakes every
-    // active object in hierarchy order, so Awake sees the values set by the builder.
+    // While building, new objects and components get no notifications; EndBuild then wakes the
+    // objects made during the build (wherever they live by then) in hierarchy order, so Awake sees
+    // the values set by the builder. Objects that were already running are not held back.
     void BeginBuild() { ++building_; }
     void EndBuild();
     bool building() const { return building_ > 0; }
@@ -96,12 +97,18 @@ private:
     void Adopt(std::unique_ptr<GameObject> go);
     void DestroyAllObjects();
     void FreeObject(GameObject& go);
+    // Notifications of `go` wait for the end of this scene's build.
+    void Hold(GameObject& go);
+    // Scene teardown while the engine still stands: SceneUnloading, then OnDisable/OnDestroy and free.
+    void Unload();
 
     Engine* engine_;
     int buildIndex_;
     std::string name_;
     bool loaded_ = true;
+    bool unloaded_ = false;
     int building_ = 0;
+    std::vector<ObjectId> held_;  // objects made during the current build, in creation order
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;

@@ -8,9 +8,13 @@ namespace engine {
 SceneManager::SceneManager(Engine& engine)
     : engine_(engine), persistent_(std::make_unique<Scene>(engine, -1, "DontDestroyOnLoad")) {}
 
-SceneManager::~SceneManager() {
-    active_.reset();
-    persistent_.reset();
+SceneManager::~SceneManager() { UnloadAll(); }
+
+void SceneManager::UnloadAll() {
+    // Unload while both scenes are still reachable: OnDestroy may ask for the active scene or
+    // unsubscribe from sceneLoaded.
+    UnloadActive();
+    if (persistent_) persistent_->Unload();
 }
 
 void SceneManager::Register(int buildIndex, std::string name, SceneBuilder builder) {
@@ -76,7 +80,9 @@ void SceneManager::EndOfFrame() {
 
 void SceneManager::UnloadActive() {
     if (!active_) return;
-    active_->loaded_ = false;
+    // The dying scene stays the active one during its OnDestroy calls, so objects made there die
+    // with it instead of landing in the persistent scene.
+    active_->Unload();
     active_.reset();
 }
 

@@ -61,6 +61,7 @@ private:
     void EndOfFrame();
     void Activate(int buildIndex);
     void UnloadActive();
+    void UnloadAll();
 
     Engine& engine_;
     std::vector<Entry> builders_;  // by build index

@@ -38,7 +38,7 @@ public:
         Engine* engine = nullptr;
         WaitKind wait = WaitKind::None;
         double until = 0.0;             // Seconds: scaled time; Realtime: unscaled time
-        std::int64_t frame = 0;         // NextFrame: resume on a later frame than this one
+        std::int64_t frame = 0;         // frame the current wait began in; resume only on a later one
         std::function<bool()> predicate;
         std::coroutine_handle<promise_type> child;
         std::coroutine_handle<> continuation;  // the parent waiting for this one
@@ -99,8 +99,8 @@ private:
     Handle handle_;
 };
 
-// Common base of the wait awaitables: never ready at once, so even a zero wait yields a frame
-// (except WaitForSeconds, whose elapsed-check happens in the scheduler on later frames).
+// The waits: never ready at once, and never over within the frame they began in, so even a zero
+// wait yields a frame. WaitUntil alone goes straight on when its condition already holds.
 struct WaitForSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }

@@ -83,7 +83,10 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     if (glm::dot(dir, dir) < 1e-12f) return;
     dir = glm::normalize(dir);
     glm::vec3 up = worldUp;
-    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    // Looking along the up vector (or given none) leaves the roll open: take another axis that is
+    // not parallel to the view, so the basis never degenerates into NaN.
+    if (glm::dot(up, up) < 1e-12f || std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f)
+        up = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     // Basis with z = forward, y = up, x = right (x = up × z keeps a positive turn about y to the right).
     glm::vec3 right = glm::normalize(glm::cross(up, dir));
     glm::vec3 realUp = glm::cross(dir, right);

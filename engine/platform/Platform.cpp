@@ -18,7 +18,12 @@ bool IsWebAddress(std::string_view url) {
         rest = url.substr(7);
     else
         return false;
-    if (rest.empty() || rest.front() == '/' || rest.front() == ':' || rest.front() == '@') return false;
+    // A host must follow the scheme: not a path, port, user part, query or fragment.
+    if (rest.empty()) return false;
+    switch (rest.front()) {
+        case '/': case ':': case '@': case '?': case '#': return false;
+        default: break;
+    }
     for (char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '`') return false;

@@ -8,10 +8,11 @@ namespace engine {
 HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Options{}) {}
 
 HeadlessPlatform::HeadlessPlatform(Options options) : options_(std::move(options)) {
-    Log::SetSink([this](LogLevel level, std::string_view text) { WriteLog(level, text); });
+    previousSink_ = Log::SetSink([this](LogLevel level, std::string_view text) { WriteLog(level, text); });
 }
 
-HeadlessPlatform::~HeadlessPlatform() { Log::SetSink(nullptr); }
+// Gives the log back to whoever had it (another platform still alive, or stderr).
+HeadlessPlatform::~HeadlessPlatform() { Log::SetSink(std::move(previousSink_)); }
 
 void HeadlessPlatform::PollEvents(PlatformEvents& events) {
     events.Clear();

@@ -1,0 +1,268 @@
+// Lifecycle order of component notifications: scene builds, run-time creation, activation, enabling.
+#include "core_test_util.h"
+
+namespace coretest {
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+
+class Lifecycle : public EngineTest {};
+
+TEST_F(Lifecycle, SceneBuildHoldsNotificationsUntilTheBuilderReturns) {
+    LoadScene([this](Scene& s) {
+        GameObject& a = s.CreateGameObject("A");
+        Probe& pa = AddProbe(a, "A");
+        GameObject& b = s.CreateGameObject("B", &a.transform());
+        Probe& pb = AddProbe(b, "B");
+        GameObject& c = s.CreateGameObject("C");
+        AddProbe(c, "C");
+        trace.Add("builder-end");
+        // Values set after AddComponent must be visible in Awake.
+        pa.value = 11;
+        pb.value = 22;
+    });
+    // Hierarchy order, Awake and OnEnable per component.
+    EXPECT_EQ(trace.lines, (Lines{"builder-end", "A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "C.Awake",
+                                  "C.OnEnable"}));
+    GameObject* a = scene().Find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetComponent<Probe>()->seenInAwake, 11);
+    EXPECT_EQ(scene().Find("B")->GetComponent<Probe>()->seenInAwake, 22);
+
+    trace.Clear();
+    eng.Tick();  // first frame: 1/60 s, no fixed step yet
+    EXPECT_EQ(trace.lines, (Lines{"A.Start", "B.Start", "C.Start", "A.Update", "B.Update", "C.Update", "A.LateUpdate",
+                                  "B.LateUpdate", "C.LateUpdate"}));
+    trace.Clear();
+    eng.Tick();  // 2/60 s: one fixed step, Start not again
+    EXPECT_EQ(trace.lines, (Lines{"A.FixedUpdate", "B.FixedUpdate", "C.FixedUpdate", "A.Update", "B.Update", "C.Update",
+                                  "A.LateUpdate", "B.LateUpdate", "C.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, StartRunsBeforeTheFirstFixedUpdate) {
+    platform.SetFrameSeconds(0.05);  // every frame has fixed steps
+    LoadScene([this](Scene& s) { AddProbe(s.CreateGameObject("A"), "A"); });
+    trace.Clear();
+    eng.Tick();
+    ASSERT_GE(trace.lines.size(), 3u);
+    EXPECT_EQ(trace.lines[0], "A.Start");
+    EXPECT_EQ(trace.lines[1], "A.FixedUpdate");
+    EXPECT_EQ(trace.Count("A.FixedUpdate"), 2);  // 0.05 s = two 0.02 s steps (0.01 carried over)
+    EXPECT_EQ(trace.Count("A.Start"), 1);
+}
+
+TEST_F(Lifecycle, ComponentAddedAtRunTimeWakesAtOnceAndStartsNextTick) {
+    LoadEmptyScene();
+    GameObject& go = scene().CreateGameObject("Late");
+    Probe& p = AddProbe(go, "P");
+    EXPECT_EQ(trace.lines, (Lines{"P.Awake", "P.OnEnable"}));
+    EXPECT_TRUE(p.awoken());
+    EXPECT_FALSE(p.started());
+    trace.Clear();
+    eng.Tick();
+    EXPECT_EQ(trace.lines, (Lines{"P.Start", "P.Update", "P.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ObjectCreatedInactiveWakesWhenActivated) {
+    LoadEmptyScene();
+    GameObject& go = scene().CreateGameObject("Sleeper");
+    go.SetActive(false);
+    Probe& p = AddProbe(go, "P");
+    Ticks(3);
+    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_FALSE(p.awoken());
+    EXPECT_FALSE(p.isActiveAndEnabled());
+
+    go.SetActive(true);
+    EXPECT_EQ(trace.lines, (Lines{"P.Awake", "P.OnEnable"}));
+    trace.Clear();
+    eng.Tick();
+    EXPECT_EQ(trace.lines, (Lines{"P.Start", "P.FixedUpdate", "P.Update", "P.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentAwakesButDoesNotEnableOrStartUntilEnabled) {
+    LoadScene([this](Scene& s) { AddProbe(s.CreateGameObject("A"), "A").SetEnabled(false); });
+    EXPECT_EQ(trace.lines, (Lines{"A.Awake"}));
+    Probe* p = scene().Find("A")->GetComponent<Probe>();
+    Ticks(3);
+    EXPECT_EQ(trace.lines, (Lines{"A.Awake"}));
+    EXPECT_FALSE(p->started());
+
+    trace.Clear();
+    p->SetEnabled(true);
+    EXPECT_EQ(trace.lines, (Lines{"A.OnEnable"}));
+    eng.Tick();
+    EXPECT_EQ(trace.Lifecycle(), (Lines{"A.OnEnable", "A.Start"}));
+    EXPECT_EQ(trace.Count("A.Update"), 1);
+
+    trace.Clear();
+    p->SetEnabled(false);
+    p->SetEnabled(false);  // no second OnDisable
+    eng.Tick();
+    EXPECT_EQ(trace.lines, (Lines{"A.OnDisable"}));
+}
+
+TEST_F(Lifecycle, DisabledThenEnabledBeforeActivationRunsOnEnableOnce) {
+    LoadEmptyScene();
+    GameObject& go = scene().CreateGameObject("G");
+    go.SetActive(false);
+    Probe& p = AddProbe(go, "P");
+    p.SetEnabled(false);
+    p.SetEnabled(true);
+    EXPECT_TRUE(trace.lines.empty());
+    go.SetActive(true);
+    EXPECT_EQ(trace.lines, (Lines{"P.Awake", "P.OnEnable"}));
+}
+
+TEST_F(Lifecycle, ReactivationEnablesAgainWithoutAwakeOrStart) {
+    LoadScene([this](Scene& s) { AddProbe(s.CreateGameObject("A"), "A"); });
+    eng.Tick();
+    GameObject& a = *scene().Find("A");
+    trace.Clear();
+    a.SetActive(false);
+    a.SetActive(false);  // no second OnDisable
+    EXPECT_EQ(trace.lines, (Lines{"A.OnDisable"}));
+    Ticks(2);
+    EXPECT_EQ(trace.lines, (Lines{"A.OnDisable"}));  // no updates while inactive
+    a.SetActive(true);
+    eng.Tick();
+    EXPECT_EQ(trace.Lifecycle(), (Lines{"A.OnDisable", "A.OnEnable"}));
+    EXPECT_EQ(trace.Count("A.Update"), 1);
+}
+
+TEST_F(Lifecycle, ParentDeactivationCascadesToActiveChildrenOnly) {
+    LoadScene([this](Scene& s) {
+        GameObject& p = s.CreateGameObject("P");
+        AddProbe(p, "P");
+        AddProbe(s.CreateGameObject("C", &p.transform()), "C");
+        GameObject& off = s.CreateGameObject("Off", &p.transform());
+        AddProbe(off, "Off");
+        off.SetActive(false);
+        AddProbe(s.CreateGameObject("G", &s.Find("C", true)->transform()), "G");
+    });
+    EXPECT_EQ(trace.lines, (Lines{"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable", "G.Awake", "G.OnEnable"}));
+    eng.Tick();
+    trace.Clear();
+
+    GameObject& p = *scene().Find("P");
+    GameObject& c = *scene().Find("C");
+    p.SetActive(false);
+    EXPECT_EQ(trace.lines, (Lines{"P.OnDisable", "C.OnDisable", "G.OnDisable"}));
+    EXPECT_TRUE(c.activeSelf());
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_EQ(scene().Find("C"), nullptr);  // inactive objects are not found by default
+    EXPECT_EQ(scene().Find("C", true), &c);
+    eng.Tick();
+    EXPECT_EQ(trace.lines.size(), 3u);  // nothing updates
+
+    trace.Clear();
+    p.SetActive(true);
+    EXPECT_EQ(trace.lines, (Lines{"P.OnEnable", "C.OnEnable", "G.OnEnable"}));  // "Off" stays asleep
+    EXPECT_FALSE(scene().Find("Off", true)->GetComponent<Probe>()->awoken());
+}
+
+TEST_F(Lifecycle, ReparentingUnderInactiveParentDisables) {
+    LoadEmptyScene();
+    GameObject& hidden = scene().CreateGameObject("Hidden");
+    hidden.SetActive(false);
+    GameObject& go = scene().CreateGameObject("Go");
+    AddProbe(go, "Go");
+    trace.Clear();
+    go.transform().SetParent(&hidden.transform());
+    EXPECT_EQ(trace.lines, (Lines{"Go.OnDisable"}));
+    go.transform().SetParent(nullptr);
+    EXPECT_EQ(trace.lines, (Lines{"Go.OnDisable", "Go.OnEnable"}));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+    LoadScene([this](Scene& s) { AddProbe(s.CreateGameObject("Spawner"), "S"); });
+    Probe* spawner = scene().Find("Spawner")->GetComponent<Probe>();
+    bool spawned = false;
+    spawner->hook = [&](Probe& self, std::string_view what) {
+        if (what != "Update" || spawned) return;
+        spawned = true;
+        GameObject& go = self.gameObject().scene()->CreateGameObject("Spawned");
+        AddProbe(go, "N");
+    };
+    eng.Tick();
+    EXPECT_EQ(trace.Lifecycle(), (Lines{"S.Awake", "S.OnEnable", "S.Start", "N.Awake", "N.OnEnable"}));
+    EXPECT_EQ(trace.Count("N.Update"), 0);
+    EXPECT_EQ(trace.Count("N.LateUpdate"), 0);
+    trace.Clear();
+    eng.Tick();  // a fixed step this frame: Start comes before the first FixedUpdate
+    EXPECT_EQ(trace.lines.front(), "N.Start");
+    EXPECT_EQ(trace.Count("N.Start"), 1);
+    EXPECT_LT(trace.IndexOf("N.Start"), trace.IndexOf("N.FixedUpdate"));
+    EXPECT_EQ(trace.Count("N.Update"), 1);
+}
+
+TEST_F(Lifecycle, AwakeThatDeactivatesItsObjectSkipsOnEnable) {
+    LoadEmptyScene();
+    GameObject& go = scene().CreateGameObject("Shy");
+    go.SetActive(false);
+    Probe& p = AddProbe(go, "P");
+    p.hook = [](Probe& self, std::string_view what) {
+        if (what == "Awake") self.gameObject().SetActive(false);
+    };
+    AddProbe(go, "Q");
+    go.SetActive(true);
+    EXPECT_EQ(trace.lines, (Lines{"P.Awake"}));
+    EXPECT_FALSE(go.activeSelf());
+}
+
+// Awake of an earlier root that moves itself to the persistent scene must not make the next root
+// miss its wake-up.
+TEST_F(Lifecycle, DontDestroyOnLoadInAwakeDoesNotSkipTheNextRoot) {
+    LoadScene([this](Scene& s) {
+        Probe& boot = AddProbe(s.CreateGameObject("Boot"), "Boot");
+        boot.hook = [this](Probe& self, std::string_view what) {
+            if (what == "Awake") eng.scenes().DontDestroyOnLoad(self.gameObject());
+        };
+        AddProbe(s.CreateGameObject("Next"), "Next");
+        AddProbe(s.CreateGameObject("Last"), "Last");
+    });
+    EXPECT_EQ(trace.lines,
+              (Lines{"Boot.Awake", "Boot.OnEnable", "Next.Awake", "Next.OnEnable", "Last.Awake", "Last.OnEnable"}));
+}
+
+TEST_F(Lifecycle, DontDestroyOnLoadFromTheBuilderStillWakesTheObject) {
+    LoadScene([this](Scene& s) {
+        GameObject& keep = s.CreateGameObject("Keep");
+        Probe& p = AddProbe(keep, "Keep");
+        eng.scenes().DontDestroyOnLoad(keep);
+        p.value = 5;
+        trace.Add("builder-end");
+    });
+    EXPECT_EQ(trace.lines, (Lines{"builder-end", "Keep.Awake", "Keep.OnEnable"}));
+    Probe* p = eng.scenes().persistentScene().Find("Keep")->GetComponent<Probe>();
+    EXPECT_EQ(p->seenInAwake, 5);
+    eng.Tick();
+    EXPECT_EQ(trace.Count("Keep.Update"), 1);
+}
+
+// A builder that reparents an already running object must notify it at once, not hold it back.
+TEST_F(Lifecycle, BuildDoesNotHoldBackObjectsThatAlreadyRun) {
+    LoadEmptyScene();
+    GameObject& running = scene().CreateGameObject("Running");
+    AddProbe(running, "R");
+    eng.templates().Register("Hidden", [](Scene& s) -> GameObject& {
+        GameObject& root = s.CreateGameObject("HiddenRoot");
+        root.SetActive(false);
+        return root;
+    });
+    eng.templates().Register("Grab", [&running](Scene& s) -> GameObject& {
+        GameObject& root = s.CreateGameObject("GrabRoot");
+        GameObject& box = s.CreateGameObject("Box", &root.transform());
+        box.SetActive(false);
+        running.transform().SetParent(&box.transform());
+        return root;
+    });
+    trace.Clear();
+    ASSERT_NE(eng.templates().Instantiate("Grab"), nullptr);
+    EXPECT_EQ(trace.lines, (Lines{"R.OnDisable"}));
+    EXPECT_FALSE(running.activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace coretest

@@ -1,0 +1,252 @@
+// Transform: world and local poses through parents, reparenting, sibling order, Euler angles, LookAt.
+#include "core_test_util.h"
+
+#include <cmath>
+
+#include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/string_cast.hpp>
+
+namespace coretest {
+namespace {
+
+using engine::GameObject;
+using engine::Transform;
+
+constexpr float kEps = 1e-4f;
+
+::testing::AssertionResult Near(const glm::vec3& a, const glm::vec3& b, float eps = kEps) {
+    if (glm::all(glm::epsilonEqual(a, b, eps))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << glm::to_string(a) << " vs " << glm::to_string(b);
+}
+// Same rotation (q and -q are the same turn).
+::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b, float eps = kEps) {
+    if (std::abs(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))) - 1.0f) < eps)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << glm::to_string(a) << " vs " << glm::to_string(b);
+}
+
+struct Pose {
+    glm::vec3 position;
+    glm::vec3 euler;
+    glm::vec3 scale;
+};
+
+class Transforms : public EngineTest {
+protected:
+    void SetUp() override { LoadEmptyScene(); }
+    GameObject& Make(const char* name, const Pose& p, Transform* parent = nullptr) {
+        GameObject& go = scene().CreateGameObject(name, parent);
+        go.transform().localPosition = p.position;
+        go.transform().localRotation = Transform::Euler(p.euler);
+        go.transform().localScale = p.scale;
+        return go;
+    }
+};
+
+const Pose kParents[] = {
+    {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+    {{5, -2, 3}, {0, 90, 0}, {1, 1, 1}},
+    {{1, 2, 3}, {30, 45, 60}, {2, 2, 2}},
+    {{-4, 0, 7}, {-80, 170, 10}, {0.5f, 0.5f, 0.5f}},
+};
+
+TEST_F(Transforms, WorldAndLocalRoundTripThroughTwoParents) {
+    for (const Pose& outer : kParents) {
+        for (const Pose& inner : kParents) {
+            GameObject& a = Make("A", outer);
+            GameObject& b = Make("B", inner, &a.transform());
+            GameObject& c = Make("C", {{1, 0, 2}, {10, 20, 30}, {1, 1, 1}}, &b.transform());
+            Transform& t = c.transform();
+
+            // World pose from composing the matrices by hand.
+            const glm::mat4 m = a.transform().localToWorldMatrix() * glm::translate(glm::mat4(1), inner.position) *
+                                glm::mat4_cast(Transform::Euler(inner.euler)) * glm::scale(glm::mat4(1), inner.scale) *
+                                glm::translate(glm::mat4(1), glm::vec3(1, 0, 2));
+            EXPECT_TRUE(Near(t.position(), glm::vec3(m[3])));
+            EXPECT_TRUE(SameRotation(t.rotation(), Transform::Euler(outer.euler) * Transform::Euler(inner.euler) *
+                                                       Transform::Euler({10, 20, 30})));
+            EXPECT_TRUE(Near(t.lossyScale(), outer.scale * inner.scale));
+
+            // Setting the world pose lands exactly there and keeps the parent.
+            const glm::vec3 target{3, -1, 4};
+            const glm::quat turn = Transform::Euler({15, -40, 5});
+            t.SetPosition(target);
+            t.SetRotation(turn);
+            EXPECT_EQ(t.parent(), &b.transform());
+            EXPECT_TRUE(Near(t.position(), target));
+            EXPECT_TRUE(SameRotation(t.rotation(), turn));
+            // Points and directions go out and back.
+            const glm::vec3 p{0.3f, -2.0f, 1.5f};
+            EXPECT_TRUE(Near(t.InverseTransformPoint(t.TransformPoint(p)), p));
+            EXPECT_TRUE(Near(t.InverseTransformDirection(t.TransformDirection(p)), p));
+            EXPECT_TRUE(Near(t.forward(), turn * glm::vec3(0, 0, 1)));
+            t.Translate({1, 1, 1});
+            EXPECT_TRUE(Near(t.position(), target + glm::vec3(1)));
+            eng.Destroy(a);
+            eng.Tick();
+        }
+    }
+}
+
+TEST_F(Transforms, SetParentKeepsWorldPoseOrLocalPose) {
+    for (bool worldPositionStays : {true, false}) {
+        SCOPED_TRACE(worldPositionStays);
+        GameObject& p = Make("P", {{2, 0, 0}, {0, 90, 0}, {2, 2, 2}});
+        GameObject& c = Make("C", {{0, 1, 5}, {0, 0, 30}, {1, 1, 1}});
+        const glm::vec3 worldPos = c.transform().position();
+        const glm::quat worldRot = c.transform().rotation();
+        const glm::vec3 localPos = c.transform().localPosition;
+        c.transform().SetParent(&p.transform(), worldPositionStays);
+        EXPECT_EQ(c.transform().parent(), &p.transform());
+        EXPECT_EQ(p.transform().GetChild(0), &c.transform());
+        if (worldPositionStays) {
+            EXPECT_TRUE(Near(c.transform().position(), worldPos));
+            EXPECT_TRUE(SameRotation(c.transform().rotation(), worldRot));
+            EXPECT_TRUE(Near(c.transform().lossyScale(), glm::vec3(1)));
+        } else {
+            EXPECT_TRUE(Near(c.transform().localPosition, localPos));
+            EXPECT_TRUE(Near(c.transform().lossyScale(), glm::vec3(2)));
+        }
+        // Back to the root: the world pose stays when asked.
+        const glm::vec3 before = c.transform().position();
+        c.transform().SetParent(nullptr, true);
+        EXPECT_EQ(c.transform().parent(), nullptr);
+        EXPECT_TRUE(Near(c.transform().position(), before));
+        EXPECT_EQ(c.transform().GetSiblingIndex(), scene().roots().size() - 1);
+        eng.Destroy(p);
+        eng.Destroy(c);
+        eng.Tick();
+    }
+}
+
+TEST_F(Transforms, SetParentRefusesCycles) {
+    GameObject& a = scene().CreateGameObject("A");
+    GameObject& b = scene().CreateGameObject("B", &a.transform());
+    GameObject& c = scene().CreateGameObject("C", &b.transform());
+    a.transform().SetParent(&c.transform());
+    a.transform().SetParent(&a.transform());
+    EXPECT_EQ(a.transform().parent(), nullptr);
+    EXPECT_TRUE(c.transform().IsChildOf(a.transform()));
+    EXPECT_FALSE(a.transform().IsChildOf(c.transform()));
+    EXPECT_EQ(&c.transform().root(), &a.transform());
+    EXPECT_EQ(a.transform().Find("C"), &c.transform());
+    EXPECT_EQ(a.transform().Find("Missing"), nullptr);
+}
+
+TEST_F(Transforms, SiblingOrderFollowsCreationAndSetSiblingIndex) {
+    GameObject& p = scene().CreateGameObject("P");
+    std::vector<Transform*> kids;
+    for (const char* n : {"a", "b", "c", "d"}) kids.push_back(&scene().CreateGameObject(n, &p.transform()).transform());
+    auto names = [&] {
+        std::string s;
+        for (Transform* t : p.transform().children()) s += t->gameObject().name;
+        return s;
+    };
+    EXPECT_EQ(names(), "abcd");
+    EXPECT_EQ(kids[2]->GetSiblingIndex(), 2u);
+    kids[3]->SetSiblingIndex(0);
+    EXPECT_EQ(names(), "dabc");
+    kids[3]->SetSiblingIndex(99);  // clamped to the end
+    EXPECT_EQ(names(), "abcd");
+    kids[1]->SetParent(nullptr);
+    EXPECT_EQ(names(), "acd");
+    kids[1]->SetParent(&p.transform());
+    EXPECT_EQ(names(), "acdb");
+    EXPECT_EQ(p.transform().GetChild(9), nullptr);
+
+    // Roots have an order too.
+    GameObject& r2 = scene().CreateGameObject("R2");
+    r2.transform().SetSiblingIndex(0);
+    EXPECT_EQ(scene().roots().front(), &r2.transform());
+    EXPECT_EQ(r2.transform().GetSiblingIndex(), 0u);
+}
+
+TEST(TransformEuler, RoundTripsAndHandedness) {
+    // Euler angles in degrees, z then x then y; a positive yaw turns forward toward +x.
+    EXPECT_TRUE(Near(Transform::Euler({0, 90, 0}) * glm::vec3(0, 0, 1), glm::vec3(1, 0, 0)));
+    EXPECT_TRUE(Near(Transform::Euler({90, 0, 0}) * glm::vec3(0, 0, 1), glm::vec3(0, -1, 0)));  // pitch down
+    EXPECT_TRUE(Near(Transform::Euler({0, 0, 90}) * glm::vec3(1, 0, 0), glm::vec3(0, 1, 0)));
+    const glm::vec3 cases[] = {{0, 0, 0},    {10, 20, 30},  {-30, 45, 170}, {89, 10, 0},   {90, 30, 0},
+                               {-90, 45, 0}, {45, -135, 90}, {0, 359, 0},   {180, 0, 0},   {120, 200, -60}};
+    for (const glm::vec3& e : cases) {
+        const glm::quat q = Transform::Euler(e);
+        const glm::vec3 back = Transform::ToEuler(q);
+        EXPECT_TRUE(SameRotation(Transform::Euler(back), q, 1e-4f)) << glm::to_string(e) << " -> " << glm::to_string(back);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+    }
+    // Plain angles come back as they went in.
+    EXPECT_TRUE(Near(Transform::ToEuler(Transform::Euler({10, 20, 30})), glm::vec3(10, 20, 30), 1e-3f));
+    EXPECT_TRUE(Near(Transform::ToEuler(Transform::Euler({0, -90, 0})), glm::vec3(0, 270, 0), 1e-3f));
+}
+
+TEST_F(Transforms, EulerAccessorsThroughAParent) {
+    GameObject& p = Make("P", {{0, 0, 0}, {0, 90, 0}, {1, 1, 1}});
+    GameObject& c = Make("C", {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, &p.transform());
+    c.transform().SetEulerAngles({0, 180, 0});
+    EXPECT_TRUE(Near(c.transform().localEulerAngles(), glm::vec3(0, 90, 0), 1e-3f));
+    EXPECT_TRUE(Near(c.transform().eulerAngles(), glm::vec3(0, 180, 0), 1e-3f));
+    c.transform().SetLocalEulerAngles({0, 0, 0});
+    EXPECT_TRUE(Near(c.transform().forward(), glm::vec3(1, 0, 0)));
+}
+
+TEST_F(Transforms, LookAtPointsForwardAtTheTargetWithUpKeptUp) {
+    struct Case {
+        glm::vec3 from, target, worldUp;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 5}, {0, 1, 0}},   {{0, 0, 0}, {3, 0, 0}, {0, 1, 0}},  {{1, 2, 3}, {-4, 0, 9}, {0, 1, 0}},
+        {{0, 5, 0}, {0, 0, 0}, {0, 1, 0}},   // straight down: up cannot be kept
+        {{0, 0, 0}, {0, 7, 0}, {0, 1, 0}},   // straight up
+        {{0, 0, 0}, {0, 0, 4}, {0, 0, 1}},   // along the given up vector
+        {{0, 0, 0}, {2, 0, 0}, {0, 0, 1}},
+    };
+    GameObject& parent = Make("Parent", {{1, 1, 1}, {0, 30, 0}, {1, 1, 1}});
+    for (bool parented : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(glm::to_string(c.target) + (parented ? " parented" : ""));
+            GameObject& go = scene().CreateGameObject("Looker", parented ? &parent.transform() : nullptr);
+            go.transform().SetPosition(c.from);
+            go.transform().LookAt(c.target, c.worldUp);
+            const glm::vec3 f = go.transform().forward();
+            EXPECT_FALSE(glm::any(glm::isnan(f)));
+            EXPECT_TRUE(Near(f, glm::normalize(c.target - c.from)));
+            const glm::vec3 up = go.transform().up();
+            EXPECT_FALSE(glm::any(glm::isnan(up)));
+            EXPECT_NEAR(glm::dot(up, f), 0.0f, kEps);
+            EXPECT_NEAR(glm::length(go.transform().right()), 1.0f, kEps);
+            // Up leans toward the world up whenever the two are not parallel.
+            if (std::abs(glm::dot(glm::normalize(c.worldUp), f)) < 0.99f) {
+                EXPECT_GT(glm::dot(up, c.worldUp), 0.0f);
+                // The basis is orthonormal with right = up × forward.
+                EXPECT_TRUE(Near(go.transform().right(), glm::cross(up, f)));
+            }
+            eng.Destroy(go);
+        }
+    }
+    // A target at the object's own position leaves the rotation alone.
+    GameObject& still = Make("Still", {{1, 2, 3}, {0, 45, 0}, {1, 1, 1}});
+    const glm::quat before = still.transform().rotation();
+    still.transform().LookAt({1, 2, 3});
+    EXPECT_TRUE(SameRotation(still.transform().rotation(), before));
+}
+
+TEST_F(Transforms, LayerIsClampedAndTagCompares) {
+    GameObject& go = scene().CreateGameObject("G");
+    go.SetLayer(40);
+    EXPECT_EQ(go.layer(), 31);
+    go.SetLayer(-3);
+    EXPECT_EQ(go.layer(), 0);
+    EXPECT_TRUE(go.CompareTag("Untagged"));
+    go.tag = "Player";
+    EXPECT_EQ(scene().FindWithTag("Player"), &go);
+    std::vector<GameObject*> all;
+    scene().FindAllWithTag("Player", all);
+    EXPECT_EQ(all.size(), 1u);
+}
+
+}  // namespace
+}  // namespace coretest
