@@ -116,14 +116,16 @@ std::unique_ptr<Font> Font::Create(std::string name, std::vector<std::uint8_t> d
     const float invAtlas = 1.0f / static_cast<float>(kAtlasSize);
     int missing = 0;
     auto add = [&](char32_t cp, const stbtt_packedchar& pc) {
+        const int glyphIndex = stbtt_FindGlyphIndex(&impl.info, static_cast<int>(cp));
         if (pc.xadvance <= 0.0f && pc.x1 == pc.x0) {
             // Not packed (or a zero-width glyph): the character falls back to '?'.
-            if (stbtt_FindGlyphIndex(&impl.info, static_cast<int>(cp)) != 0) ++missing;
+            if (glyphIndex != 0) ++missing;
             return;
         }
         Glyph g;
         g.advance = pc.xadvance * inv;
-        g.visible = pc.x1 > pc.x0 && pc.y1 > pc.y0;
+        // Blank glyphs (spaces) still get a padding-sized box from the packer: draw no quad for them.
+        g.visible = pc.x1 > pc.x0 && pc.y1 > pc.y0 && !stbtt_IsGlyphEmpty(&impl.info, glyphIndex);
         // stb's offsets grow downward; flip them so y grows upward.
         g.boxMin = {pc.xoff * inv, -pc.yoff2 * inv};
         g.boxMax = {pc.xoff2 * inv, -pc.yoff * inv};

@@ -167,21 +167,32 @@ const std::vector<BuiltIn>& BuiltIns() {
 void Rasterize(const BuiltIn& b, std::vector<std::uint8_t>& pixels, int stride, int x0, int y0) {
     const glm::vec2 half(static_cast<float>(b.width) * 0.5f, static_cast<float>(b.height) * 0.5f);
     const float inv = 1.0f / static_cast<float>(kSupersample);
+    auto sample = [&](float px, float py) { return b.shape(glm::vec2(px, py) / half - glm::vec2(1.0f), half); };
     for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
-            glm::vec3 rgb(0.0f);
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            // Most pixels lie wholly inside or outside a shape: four corner samples that agree settle
+            // them; edge pixels get the full grid.
+            const glm::vec4 c0 = sample(fx + 0.05f, fy + 0.05f), c1 = sample(fx + 0.95f, fy + 0.05f);
+            const glm::vec4 c2 = sample(fx + 0.05f, fy + 0.95f), c3 = sample(fx + 0.95f, fy + 0.95f);
+            glm::vec3 straight(1.0f);
             float alpha = 0.0f;
-            for (int sy = 0; sy < kSupersample; ++sy) {
-                for (int sx = 0; sx < kSupersample; ++sx) {
-                    const glm::vec2 px(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) * inv,
-                                       static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * inv);
-                    const glm::vec4 c = b.shape(px / half - glm::vec2(1.0f), half);
-                    rgb += glm::vec3(c) * c.w;
-                    alpha += c.w;
-                }
+            if (c0 == c1 && c0 == c2 && c0 == c3) {
+                straight = glm::vec3(c0);
+                alpha = c0.w;
+            } else {
+                glm::vec3 rgb(0.0f);
+                for (int sy = 0; sy < kSupersample; ++sy)
+                    for (int sx = 0; sx < kSupersample; ++sx) {
+                        const glm::vec4 c = sample(fx + (static_cast<float>(sx) + 0.5f) * inv,
+                                                   fy + (static_cast<float>(sy) + 0.5f) * inv);
+                        rgb += glm::vec3(c) * c.w;
+                        alpha += c.w;
+                    }
+                if (alpha > 0.0f) straight = rgb / alpha;
+                alpha /= static_cast<float>(kSupersample * kSupersample);
             }
-            const glm::vec3 straight = alpha > 0.0f ? rgb / alpha : glm::vec3(1.0f);
-            alpha /= static_cast<float>(kSupersample * kSupersample);
+            if (alpha <= 0.0f) straight = glm::vec3(1.0f);
             std::uint8_t* out = &pixels[(static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(stride) +
                                          static_cast<std::size_t>(x0 + x)) * 4];
             out[0] = static_cast<std::uint8_t>(std::lround(std::clamp(straight.x, 0.0f, 1.0f) * 255.0f));
@@ -190,6 +201,39 @@ void Rasterize(const BuiltIn& b, std::vector<std::uint8_t>& pixels, int stride, 
             out[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
         }
     }
+}
+
+// The atlas is the same for every library: make it once per process.
+struct AtlasImage {
+    std::vector<std::uint8_t> pixels;
+    std::vector<glm::ivec2> origins;  // lower left corner of each built-in sprite
+};
+
+const AtlasImage& BuiltAtlas() {
+    static const AtlasImage image = [] {
+        AtlasImage a;
+        // Transparent white, so filtering at sprite edges does not darken them.
+        a.pixels.resize(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight * 4);
+        for (std::size_t i = 0; i < a.pixels.size(); i += 4) {
+            a.pixels[i] = a.pixels[i + 1] = a.pixels[i + 2] = 255;
+            a.pixels[i + 3] = 0;
+        }
+        // Shelf packing, rows bottom to top.
+        int x = kPadding, y = kPadding, shelf = 0;
+        for (const BuiltIn& b : BuiltIns()) {
+            if (x + b.width + kPadding > kAtlasWidth) {
+                x = kPadding;
+                y += shelf + 2 * kPadding;
+                shelf = 0;
+            }
+            Rasterize(b, a.pixels, kAtlasWidth, x, y);
+            a.origins.push_back({x, y});
+            x += b.width + 2 * kPadding;
+            shelf = std::max(shelf, b.height);
+        }
+        return a;
+    }();
+    return image;
 }
 
 }  // namespace
@@ -212,38 +256,23 @@ void SpriteLibrary::BuildAtlas() {
     atlas_.height = kAtlasHeight;
     atlas_.format = TextureFormat::RGBA8;
     atlas_.linearFilter = true;
-    // Transparent white, so filtering at sprite edges does not darken them.
-    atlas_.pixels.resize(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight * 4);
-    for (std::size_t i = 0; i < atlas_.pixels.size(); i += 4) {
-        atlas_.pixels[i] = atlas_.pixels[i + 1] = atlas_.pixels[i + 2] = 255;
-        atlas_.pixels[i + 3] = 0;
-    }
-    // Shelf packing, rows bottom to top.
-    int x = kPadding, y = kPadding, shelf = 0;
-    for (const BuiltIn& b : BuiltIns()) {
-        if (x + b.width + kPadding > kAtlasWidth) {
-            x = kPadding;
-            y += shelf + 2 * kPadding;
-            shelf = 0;
-        }
-        Rasterize(b, atlas_.pixels, kAtlasWidth, x, y);
+    const AtlasImage& image = BuiltAtlas();
+    atlas_.pixels = image.pixels;
+    const glm::vec2 atlasSize(kAtlasWidth, kAtlasHeight);
+    for (std::size_t i = 0; i < BuiltIns().size(); ++i) {
+        const BuiltIn& b = BuiltIns()[i];
+        const glm::vec2 origin(image.origins[i]);
+        const glm::vec2 size(static_cast<float>(b.width), static_cast<float>(b.height));
         auto sprite = std::make_unique<Sprite>();
         sprite->name = b.name;
         sprite->texture = &atlas_;
-        sprite->size = {static_cast<float>(b.width), static_cast<float>(b.height)};
+        sprite->size = size;
         sprite->border = b.border;
-        const glm::vec2 atlasSize(kAtlasWidth, kAtlasHeight);
-        if (b.width <= 8 && b.border == glm::vec4(0.0f) && std::string_view(b.name) == "white") {
-            // Sample the middle of the white block only: no edge ever reaches the padding.
-            sprite->uvMin = (glm::vec2(x, y) + glm::vec2(2.0f)) / atlasSize;
-            sprite->uvMax = (glm::vec2(x + b.width, y + b.height) - glm::vec2(2.0f)) / atlasSize;
-        } else {
-            sprite->uvMin = glm::vec2(x, y) / atlasSize;
-            sprite->uvMax = glm::vec2(x + b.width, y + b.height) / atlasSize;
-        }
+        // The white block is sampled inside its edges only, so no filtering ever reaches the padding.
+        const glm::vec2 inset = std::string_view(b.name) == "white" ? glm::vec2(2.0f) : glm::vec2(0.0f);
+        sprite->uvMin = (origin + inset) / atlasSize;
+        sprite->uvMax = (origin + size - inset) / atlasSize;
         sprites_[b.name] = std::move(sprite);
-        x += b.width + 2 * kPadding;
-        shelf = std::max(shelf, b.height);
     }
     white_ = sprites_.at("white").get();
 }
