@@ -58,12 +58,20 @@ Bounds Collider::bounds() const {
 }
 
 void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale) const {
-    const Transform& t = transform();
-    const glm::mat4 m = t.localToWorldMatrix();
+    // One walk up the hierarchy, applying each level's translate · rotate · scale to the centre: the same
+    // affine map as Transform::localToWorldMatrix, without three matrix chains per collider per step.
+    glm::vec3 point = center;
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::vec3 scale(1.0f);
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        point = t->localPosition + t->localRotation * (t->localScale * point);
+        rotation = t->localRotation * rotation;
+        scale *= t->localScale;
+    }
     out.shape = shape_;
-    out.position = glm::vec3(m * glm::vec4(center, 1.0f));
-    out.rotation = t.rotation();
-    absScale = glm::abs(t.lossyScale());
+    out.position = point;
+    out.rotation = rotation;
+    absScale = glm::abs(scale);
     out.validPose = Finite(out.position) && Finite(out.rotation) && Finite(absScale);
 }
 

@@ -31,6 +31,20 @@ bool EventOrder(const ContactEvent& l, const ContactEvent& r) {
 
 }  // namespace
 
+void PhysicsWorld::Impl::ClearMovingManifolds() {
+    // Trigger manifolds never feed the solver. Those with a collider that moved or changed are emptied
+    // before the step so they hold only fresh points: a cached point from an earlier pose or size can
+    // never keep a contact alive. Pairs of two still colliders are not tested by Bullet and keep theirs.
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->getUserIndex2() != kKindCollider || b->getUserIndex2() != kKindCollider) continue;
+        if (a->isActive() || b->isActive()) m->clearManifold();
+    }
+}
+
 void PhysicsWorld::Impl::GatherContacts() {
     nextPairs.clear();
     const int count = dispatcher.getNumManifolds();
@@ -43,9 +57,6 @@ void PhysicsWorld::Impl::GatherContacts() {
         bool touching = false;
         for (int p = 0; p < m->getNumContacts() && !touching; ++p)
             touching = m->getContactPoint(p).getDistance() <= 0.0f;
-        // Trigger manifolds never feed the solver: start each step from fresh points, so a cached
-        // point from an earlier pose or an earlier shape size can never keep a contact alive.
-        m->clearManifold();
         if (touching) nextPairs.push_back(PairKey(a->getUserIndex(), b->getUserIndex()));
     }
     std::sort(nextPairs.begin(), nextPairs.end());

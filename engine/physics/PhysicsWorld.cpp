@@ -111,6 +111,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     layerCollides.fill(0xFFFFFFFFu);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, 0, 0));  // bodies get their own gravity (useGravity)
+    // Bounds of still colliders are left alone; everything that moves is made active by the sync.
+    world.setForceUpdateAllAabbs(false);
     colliders.reserve(kInitialSlots);
     freeColliders.reserve(kInitialSlots);
     bodies.reserve(64);
@@ -198,6 +200,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.attached = nullptr;
     s.body = -1;
     s.dirty = false;
+    s.changed = true;
     s.warnedShape = s.warnedPose = false;
     s.object.setUserIndex(index);
     s.object.setUserIndex2(kKindCollider);
@@ -366,7 +369,6 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs) {
         s.object.setCollisionFlags(flags);
         s.object.setCollisionShape(s.shape());
         world.addCollisionObject(&s.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        s.object.forceActivationState(DISABLE_DEACTIVATION);
         s.inWorld = true;
         s.dirty = false;
         if (updateAabbs) world.updateSingleAabb(&s.object);
@@ -377,6 +379,12 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs) {
     } else if (poseChanged && updateAabbs) {
         world.updateSingleAabb(&s.object);
     }
+    // Only what changed is active in the step: Bullet then skips the bounds of still colliders and the
+    // pairs of two still colliders, whose contact points stay valid (see GatherContacts).
+    // Changes made between steps (registration, SyncTransforms) count for the next step.
+    s.changed = s.changed || reAdd || shapeChanged || poseChanged;
+    s.object.forceActivationState(s.changed ? ACTIVE_TAG : ISLAND_SLEEPING);
+    if (!updateAabbs) s.changed = false;  // the step about to run sees this state
 
     if (s.body >= 0) {
         BodySlot& b = *bodies[s.body];
@@ -562,6 +570,7 @@ void PhysicsWorld::FixedStep(float dt) {
     Impl& m = *impl_;
     if (m.unloading || !(dt > 0.0f)) return;
     m.Sync(dt, false);
+    m.ClearMovingManifolds();
     m.stepping = true;
     m.world.stepSimulation(dt, 0, dt);
     m.stepping = false;

@@ -41,6 +41,7 @@ struct ColliderSlot {
     Rigidbody* attached = nullptr;  // its attachedRigidbody when last looked (compared, never dereferenced)
     int body = -1;                  // slot of the dynamic body it moves with, or -1
     bool dirty = false;             // filter inputs changed: re-add to Bullet so pairs are filtered again
+    bool changed = false;           // moved or changed since the last step: active in the next one
     glm::vec3 relPosition{0.0f};  // pose relative to that body
     glm::quat relRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool warnedShape = false;
@@ -140,6 +141,7 @@ struct PhysicsWorld::Impl {
     void Pull();
 
     // Contacts (PhysicsContacts.cpp).
+    void ClearMovingManifolds();
     void GatherContacts();
     void Deliver();
     void DeliverEvent(const ContactEvent& e);

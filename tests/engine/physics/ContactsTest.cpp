@@ -62,8 +62,11 @@ TEST_F(PhysicsTest, BothSidesHearEventsWithTheOtherCollider) {
     bot.transform().localPosition = {0.5f, 0, 0};
     Step();
     EXPECT_EQ(Take(), (Lines{"Zone enter Bot", "Bot enter Zone"}));
-    Step();
-    EXPECT_EQ(Take(), (Lines{"Zone stay Bot", "Bot stay Zone"}));
+    // Still objects keep their contact (Bullet does not retest them; their points stay valid).
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_EQ(Take(), (Lines{"Zone stay Bot", "Bot stay Zone"}));
+    }
     bot.transform().localPosition = {5, 0, 0};
     Step();
     EXPECT_EQ(Take(), (Lines{"Zone exit Bot", "Bot exit Zone"}));
