@@ -121,7 +121,9 @@ void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
         // The body's object hears about its children's contacts too.
         self = FindCollider(selfId);
         if (!self) return;
-        Rigidbody* rb = self->world_ == &owner ? colliders[self->slot_]->attached : self->attachedRigidbody();
+        Rigidbody* rb = self->world_ == &owner
+                            ? static_cast<Rigidbody*>(Object::Find(colliders[self->slot_]->attachedId))
+                            : self->attachedRigidbody();
         other = FindCollider(otherId);
         if (rb && other && &rb->gameObject() != &self->gameObject() && &rb->gameObject() != &other->gameObject())
             DeliverTo(rb->gameObject(), e.kind, *other, otherId);

@@ -198,6 +198,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.trigger = c.isTrigger;
     s.layer = s.go->layer();
     s.attached = nullptr;
+    s.attachedId = {};
     s.body = -1;
     s.dirty = false;
     s.changed = true;
@@ -274,6 +275,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
         if (!s->collider || (s->body != index && s->attached != &rb)) continue;
         s->body = -1;
         s->attached = nullptr;
+        s->attachedId = {};
         s->dirty = true;
     }
     b.rb = nullptr;
@@ -305,6 +307,7 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
         if (body >= 0) bodies[body]->compoundDirty = true;
         s.body = body;
         s.attached = rb;
+        s.attachedId = rb ? rb->id() : ObjectId{};
         s.dirty = true;
     }
     s.parent = s.collider->transform().parent();

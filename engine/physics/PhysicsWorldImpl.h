@@ -39,6 +39,7 @@ struct ColliderSlot {
     int layer = 0;
     Transform* parent = nullptr;  // to notice re-parenting (which may change the attached body)
     Rigidbody* attached = nullptr;  // its attachedRigidbody when last looked (compared, never dereferenced)
+    ObjectId attachedId;            // the same, to reach it safely
     int body = -1;                  // slot of the dynamic body it moves with, or -1
     bool dirty = false;             // filter inputs changed: re-add to Bullet so pairs are filtered again
     bool changed = false;           // moved or changed since the last step: active in the next one

@@ -101,6 +101,26 @@ TEST_F(PhysicsTest, BodyLandsOnASolidColliderAndPassesThroughATrigger) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Ground") != std::string::npos; }), 0);
 }
 
+// Colliders on child objects move with the parent's body and shape its collisions.
+TEST_F(PhysicsTest, ChildCollidersJoinTheParentsBody) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false, false);
+    auto& crate = Object("Crate", {0, 5, 0});
+    auto& rb = crate.AddComponent<Rigidbody>();
+    rb.freezeRotation = true;
+    auto& foot = scene().CreateGameObject("Foot", &crate.transform());
+    foot.transform().localPosition = {0, -1, 0};
+    foot.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
+    Box("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);
+    Step(150);
+    // The foot rests on the ground: its centre at 0.5, the crate's origin one unit above.
+    EXPECT_NEAR(foot.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(crate.transform().position().y, 1.5f, 0.05f);
+    // The foot's trigger contacts reach the body's object too.
+    const Lines lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone enter Foot"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Crate enter Zone"), 1);
+}
+
 TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransform) {
     auto& mover = Sphere("Mover", {0, 0, 0}, 0.5f, true);
     auto& rb = mover.gameObject().AddComponent<Rigidbody>();
