@@ -118,8 +118,12 @@ void Engine::Tick() {
 
     for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Input(*events_);
 
-    // Fixed steps catch game time up with the scaled clock.
-    fixedAccumulator_ += time_.deltaTime_;
+    // Fixed steps catch game time up with the scaled clock. With no step size there are no steps,
+    // and nothing piles up to burst out once a step size is set again.
+    if (time_.fixedDeltaTime > 0.0f)
+        fixedAccumulator_ += time_.deltaTime_;
+    else
+        fixedAccumulator_ = 0.0;
     while (fixedAccumulator_ + kTimeSlack >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0.0f) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         FixedStep();

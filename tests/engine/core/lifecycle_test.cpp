@@ -266,3 +266,48 @@ TEST_F(Lifecycle, BuildDoesNotHoldBackObjectsThatAlreadyRun) {
 
 }  // namespace
 }  // namespace coretest
+
+namespace coretest {
+namespace {
+
+struct Marker : engine::Component {
+    explicit Marker(int v) : id(v) {}
+    int id;
+};
+
+TEST_F(EngineTest, ComponentLookUpsFollowHierarchyOrderAndActivity) {
+    LoadEmptyScene();
+    engine::GameObject& root = scene().CreateGameObject("Root");
+    engine::GameObject& a = scene().CreateGameObject("A", &root.transform());
+    engine::GameObject& hidden = scene().CreateGameObject("Hidden", &root.transform());
+    engine::GameObject& deep = scene().CreateGameObject("Deep", &hidden.transform());
+    hidden.SetActive(false);
+    a.AddComponent<Marker>(1);
+    deep.AddComponent<Marker>(2);
+    a.AddComponent<Marker>(3);
+
+    EXPECT_EQ(root.GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Marker>()->id, 1);
+    std::vector<Marker*> found;
+    root.GetComponentsInChildren(found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1]->id, 3);
+    found.clear();
+    root.GetComponentsInChildren(found, true);
+    EXPECT_EQ(found.size(), 3u);
+    EXPECT_EQ(hidden.GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(hidden.GetComponentInChildren<Marker>(true)->id, 2);
+    EXPECT_EQ(deep.GetComponentInParent<Marker>()->id, 2);
+    EXPECT_EQ(a.GetComponentInParent<Probe>(), nullptr);
+    EXPECT_EQ(scene().FindObjectOfType<Marker>()->id, 1);
+    found.clear();
+    scene().FindObjectsOfType(found, true);
+    EXPECT_EQ(found.size(), 3u);
+    std::vector<Marker*> own;
+    a.GetComponents(own);
+    EXPECT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0]->GetComponent<Marker>(), own[0]);  // Component::GetComponent looks at its object
+}
+
+}  // namespace
+}  // namespace coretest

@@ -148,6 +148,17 @@ INSTANTIATE_TEST_SUITE_P(Table, FixedSteps,
                                            FixedCase{1.0 / 60.0, 0.0f, 60, 0, 0, 0},    // paused
                                            FixedCase{1.0, 1.0f, 3, 16, 17, 50}));       // stalls clamp to 1/3 s
 
+TEST_F(FrameOrder, FixedStepsOffAndOnAgainDoNotBurst) {
+    LoadEmptyScene();
+    auto& sys = scene().System<RecordingSceneSystem>();
+    eng.time().fixedDeltaTime = 0.0f;
+    Ticks(120);
+    EXPECT_EQ(sys.steps, 0);
+    eng.time().fixedDeltaTime = 0.02f;
+    eng.Tick();
+    EXPECT_LE(sys.steps, 1);
+}
+
 class FrameTime : public EngineTest {};
 
 TEST_F(FrameTime, DeltasInUpdateAndFixedUpdate) {
