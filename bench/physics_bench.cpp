@@ -1,5 +1,6 @@
 // Physics benchmarks: one fixed step of a build-phase-like scene (300 static triggers, a moving magnet
-// sphere, 10 kinematic movers) and the queries the arena's robots make. Run with repetitions; read the medians.
+// sphere, 10 kinematic movers) and the queries the arena's robots make. Run with repetitions; read the
+// medians.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ void BM_OverlapSphere(benchmark::State& state) {
     found.reserve(64);
     int i = 0;
     for (auto _ : state) {
-        const glm::vec3 center(static_cast<float>(i % 20) * 2.0f - 20.0f, 0.0f, static_cast<float>((i / 20) % 15) * 2.0f - 15.0f);
+        const glm::vec3 center(static_cast<float>(i % 20) * 2.0f - 20.0f, 0.0f,
+                               static_cast<float>((i / 20) % 15) * 2.0f - 15.0f);
         ++i;
         benchmark::DoNotOptimize(level.world().OverlapSphere(center, 3.0f, found, engine::LayerBit(8)));
     }
@@ -92,8 +94,8 @@ void BM_Raycast(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const float a = static_cast<float>(i++) * 0.1f;
-        benchmark::DoNotOptimize(
-            level.world().Raycast({0, 0.3f, 0}, {std::cos(a), 0, std::sin(a)}, hit, 30.0f, engine::kAllLayers));
+        benchmark::DoNotOptimize(level.world().Raycast({0, 0.3f, 0}, {std::cos(a), 0, std::sin(a)}, hit,
+                                                       30.0f, engine::kAllLayers));
     }
 }
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);

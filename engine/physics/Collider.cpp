@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 std::atomic<std::uint64_t> gNextSerial{1};
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool Finite(const glm::quat& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -51,8 +53,8 @@ Bounds Collider::bounds() const {
         // Extents of a rotated box: |R| times the half extents.
         const glm::mat3 r = glm::mat3_cast(s.rotation);
         for (int axis = 0; axis < 3; ++axis)
-            b.extents[axis] = std::abs(r[0][axis]) * s.halfExtents.x + std::abs(r[1][axis]) * s.halfExtents.y +
-                              std::abs(r[2][axis]) * s.halfExtents.z;
+            b.extents[axis] = std::abs(r[0][axis]) * s.halfExtents.x +
+                              std::abs(r[1][axis]) * s.halfExtents.y + std::abs(r[2][axis]) * s.halfExtents.z;
     }
     return b;
 }
@@ -80,7 +82,8 @@ ColliderWorldShape BoxCollider::ComputeWorldShape() const {
     glm::vec3 scale;
     ComputePose(s, scale);
     s.halfExtents = 0.5f * size * scale;
-    s.validShape = Finite(size) && Finite(s.halfExtents) && glm::all(glm::greaterThan(size, glm::vec3(0.0f))) &&
+    s.validShape = Finite(size) && Finite(s.halfExtents) &&
+                   glm::all(glm::greaterThan(size, glm::vec3(0.0f))) &&
                    glm::all(glm::greaterThan(s.halfExtents, glm::vec3(0.0f)));
     return s;
 }
@@ -94,7 +97,9 @@ ColliderWorldShape SphereCollider::ComputeWorldShape() const {
     return s;
 }
 
-void Collider::OnEnable() { gameObject().scene()->System<PhysicsWorld>().Register(*this); }
+void Collider::OnEnable() {
+    gameObject().scene()->System<PhysicsWorld>().Register(*this);
+}
 
 void Collider::OnDisable() {
     if (world_) world_->Unregister(*this);

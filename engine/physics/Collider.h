@@ -30,12 +30,12 @@ enum class ColliderShape { Box, Sphere };
 // A collider's volume in world space, derived from its fields and its object's transform.
 struct ColliderWorldShape {
     ColliderShape shape = ColliderShape::Box;
-    glm::vec3 position{0.0f};                      // world centre of the volume
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};    // world rotation of the object
-    glm::vec3 halfExtents{0.0f};                   // box: half size times |lossy scale|
-    float radius = 0.0f;                           // sphere: radius times the largest |lossy scale| axis
-    bool validShape = false;                       // finite and > 0 in every dimension
-    bool validPose = false;                        // finite position and rotation
+    glm::vec3 position{0.0f};                    // world centre of the volume
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // world rotation of the object
+    glm::vec3 halfExtents{0.0f};                 // box: half size times |lossy scale|
+    float radius = 0.0f;                         // sphere: radius times the largest |lossy scale| axis
+    bool validShape = false;                     // finite and > 0 in every dimension
+    bool validPose = false;                      // finite position and rotation
     bool valid() const { return validShape && validPose; }
 };
 

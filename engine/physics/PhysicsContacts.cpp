@@ -14,10 +14,16 @@ std::uint64_t PairKey(int a, int b) {
     const auto hi = static_cast<std::uint32_t>(std::max(a, b));
     return (std::uint64_t(lo) << 32) | hi;
 }
-int Low(std::uint64_t key) { return static_cast<int>(key >> 32); }
-int High(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
+int Low(std::uint64_t key) {
+    return static_cast<int>(key >> 32);
+}
+int High(std::uint64_t key) {
+    return static_cast<int>(key & 0xFFFFFFFFu);
+}
 
-Collider* FindCollider(ObjectId id) { return static_cast<Collider*>(Object::Find(id)); }
+Collider* FindCollider(ObjectId id) {
+    return static_cast<Collider*>(Object::Find(id));
+}
 
 ContactEvent MakeEvent(ContactKind kind, const ColliderSlot& x, const ColliderSlot& y) {
     const std::uint64_t sx = x.collider->serial(), sy = y.collider->serial();
@@ -125,21 +131,29 @@ void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
                             ? static_cast<Rigidbody*>(Object::Find(colliders[self->slot_]->attachedId))
                             : self->attachedRigidbody();
         other = FindCollider(otherId);
-        if (rb && other && &rb->gameObject() != &self->gameObject() && &rb->gameObject() != &other->gameObject())
+        if (rb && other && &rb->gameObject() != &self->gameObject() &&
+            &rb->gameObject() != &other->gameObject())
             DeliverTo(rb->gameObject(), e.kind, *other, otherId);
     }
 }
 
-void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Collider& other, ObjectId otherId) {
+void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Collider& other,
+                                   ObjectId otherId) {
     const auto& components = receiver.components();
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (!Object::Find(otherId)) return;
         Component* c = components[i].get();
         if (!c->isActiveAndEnabled()) continue;
         switch (kind) {
-            case ContactKind::Enter: c->OnTriggerEnter(other); break;
-            case ContactKind::Stay: c->OnTriggerStay(other); break;
-            case ContactKind::Exit: c->OnTriggerExit(other); break;
+            case ContactKind::Enter:
+                c->OnTriggerEnter(other);
+                break;
+            case ContactKind::Stay:
+                c->OnTriggerStay(other);
+                break;
+            case ContactKind::Exit:
+                c->OnTriggerExit(other);
+                break;
         }
     }
 }

@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Squared distance from a world point to the volume (0 inside).
 float DistanceSquared(const ColliderWorldShape& s, const glm::vec3& p) {
@@ -25,7 +27,9 @@ float DistanceSquared(const ColliderWorldShape& s, const glm::vec3& p) {
     return glm::dot(outside, outside);
 }
 
-bool Inside(const ColliderWorldShape& s, const glm::vec3& p) { return DistanceSquared(s, p) <= 0.0f; }
+bool Inside(const ColliderWorldShape& s, const glm::vec3& p) {
+    return DistanceSquared(s, p) <= 0.0f;
+}
 
 struct CandidateCollector final : btBroadphaseAabbCallback {
     explicit CandidateCollector(std::vector<int>& out) : out_(out) {}
@@ -57,8 +61,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal_ = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal_ = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 
@@ -71,8 +76,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
-                                        LayerMask layerMask, QueryTriggers triggers) {
+std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                        std::vector<Collider*>& results, LayerMask layerMask,
+                                        QueryTriggers triggers) {
     results.clear();
     if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) {
         Log::Warning("PhysicsWorld: OverlapSphere with centre (" + std::to_string(center.x) + ", " +
@@ -81,7 +87,8 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, s
         return 0;
     }
     Impl& m = *impl_;
-    const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
+    const bool hitTriggers =
+        triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     m.candidates.clear();
     CandidateCollector collector(m.candidates);
     const glm::vec3 r(radius);
@@ -102,7 +109,8 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, s
         }
         results.push_back(s.collider);
     }
-    std::sort(results.begin(), results.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+    std::sort(results.begin(), results.end(),
+              [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
     return results.size();
 }
 
@@ -113,13 +121,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     return results;
 }
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
-                           LayerMask layerMask, QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                           float maxDistance, LayerMask layerMask, QueryTriggers triggers) {
     hit = {};
     const float length = glm::length(direction);
     if (!Finite(origin) || !Finite(direction) || !(length > 0.0f) || std::isnan(maxDistance)) {
-        Log::Warning("PhysicsWorld: Raycast needs a finite origin, a non-zero finite direction and a maxDistance; "
-                     "nothing hit");
+        Log::Warning(
+            "PhysicsWorld: Raycast needs a finite origin, a non-zero finite direction and a maxDistance; "
+            "nothing hit");
         return false;
     }
     if (maxDistance <= 0.0f) return false;
@@ -127,7 +136,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     const glm::vec3 dir = direction / length;
     const glm::vec3 end = origin + dir * distance;
     Impl& m = *impl_;
-    const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
+    const bool hitTriggers =
+        triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     RayCallback cb(m, layerMask, hitTriggers, origin);
     m.world.rayTest(ToBt(origin), ToBt(end), cb);
     if (!cb.m_collisionObject) return false;
@@ -140,8 +150,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     return true;
 }
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, LayerMask layerMask,
-                           QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           LayerMask layerMask, QueryTriggers triggers) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }

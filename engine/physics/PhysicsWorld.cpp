@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kInitialSlots = 512;
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool Finite(const glm::quat& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -28,7 +30,8 @@ std::string ShapeProblem(const Collider& c) {
     const std::string where = "\"" + c.gameObject().name + "\"";
     if (const auto* box = dynamic_cast<const BoxCollider*>(&c))
         return "BoxCollider on " + where + ": size " + Vec(box->size) + " times scale " +
-               Vec(c.transform().lossyScale()) + " must be positive and finite; it makes no contacts until fixed";
+               Vec(c.transform().lossyScale()) +
+               " must be positive and finite; it makes no contacts until fixed";
     const auto* sphere = dynamic_cast<const SphereCollider*>(&c);
     return "SphereCollider on " + where + ": radius " + std::to_string(sphere ? sphere->radius : 0.0f) +
            " times scale " + Vec(c.transform().lossyScale()) +
@@ -152,8 +155,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
-        Log::Warning("PhysicsWorld: IgnoreLayerCollision(" + std::to_string(layerA) + ", " + std::to_string(layerB) +
-                     "): layers are 0..31; ignored");
+        Log::Warning("PhysicsWorld: IgnoreLayerCollision(" + std::to_string(layerA) + ", " +
+                     std::to_string(layerB) + "): layers are 0..31; ignored");
         return;
     }
     const bool before = GetIgnoreLayerCollision(layerA, layerB);
@@ -363,7 +366,8 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs) {
     s.applied = shape;
     s.trigger = trigger;
     s.layer = layer;
-    if (poseChanged || reAdd) s.object.setWorldTransform(btTransform(ToBt(shape.rotation), ToBt(shape.position)));
+    if (poseChanged || reAdd)
+        s.object.setWorldTransform(btTransform(ToBt(shape.rotation), ToBt(shape.position)));
 
     if (reAdd) {
         if (s.inWorld) world.removeCollisionObject(&s.object);
@@ -377,7 +381,8 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs) {
         if (updateAabbs) world.updateSingleAabb(&s.object);
     } else if (shapeChanged) {
         // Cached contact points belong to the old shape.
-        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object.getBroadphaseHandle(), &dispatcher);
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object.getBroadphaseHandle(),
+                                                                  &dispatcher);
         if (updateAabbs) world.updateSingleAabb(&s.object);
     } else if (poseChanged && updateAabbs) {
         world.updateSingleAabb(&s.object);
@@ -415,7 +420,8 @@ void PhysicsWorld::Impl::SyncBodyMode(BodySlot& b) {
 
 void PhysicsWorld::Impl::RebuildCompound(int index) {
     BodySlot& b = *bodies[index];
-    while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+    while (b.compound.getNumChildShapes() > 0)
+        b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
     b.hasSolid = false;
     for (auto& s : colliders) {
         if (!s->collider || s->body != index || !s->inWorld || s->trigger) continue;
@@ -439,7 +445,9 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, float dt, bool applyForces) {
     const glm::quat rotation = t.rotation();
     if (!Finite(position) || !Finite(rotation)) {
         if (!b.warnedPose)
-            Log::Warning("Rigidbody on \"" + b.go->name + "\": position or rotation is not finite; it is left out of the simulation until fixed");
+            Log::Warning(
+                "Rigidbody on \"" + b.go->name +
+                "\": position or rotation is not finite; it is left out of the simulation until fixed");
         b.warnedPose = true;
         if (b.inWorld) RemoveFromWorld(b);
         b.poseKnown = false;
@@ -588,12 +596,16 @@ void PhysicsWorld::SceneUnloading() {
     impl_->events.clear();
 }
 
-std::size_t PhysicsWorld::contactPairCount() const { return impl_->pairs.size(); }
+std::size_t PhysicsWorld::contactPairCount() const {
+    return impl_->pairs.size();
+}
 
 std::size_t PhysicsWorld::colliderCount() const {
     return impl_->colliders.size() - impl_->freeColliders.size();
 }
 
-std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->freeBodies.size(); }
+std::size_t PhysicsWorld::bodyCount() const {
+    return impl_->bodies.size() - impl_->freeBodies.size();
+}
 
 }  // namespace engine

@@ -37,15 +37,17 @@ class Rigidbody;
 // One bit per layer 0..31.
 using LayerMask = std::uint32_t;
 inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-constexpr LayerMask LayerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+constexpr LayerMask LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
+}
 
 // Whether a query includes trigger colliders. UseGlobal follows PhysicsWorld::queriesHitTriggers.
 enum class QueryTriggers { UseGlobal, Collide, Ignore };
 
 struct RaycastHit {
-    glm::vec3 point{0.0f};   // world point where the ray meets the collider's surface
-    glm::vec3 normal{0.0f};  // world surface normal there, unit length
-    float distance = 0.0f;   // from the ray's origin, world units
+    glm::vec3 point{0.0f};         // world point where the ray meets the collider's surface
+    glm::vec3 normal{0.0f};        // world surface normal there, unit length
+    float distance = 0.0f;         // from the ray's origin, world units
     Collider* collider = nullptr;  // valid until the end of the frame; keep a Ref<Collider> to hold it longer
 };
 
@@ -75,8 +77,10 @@ public:
     // Collider::serial() (creation order), each collider once. Clears `results` first; returns the
     // count. A negative or non-finite radius or centre warns and finds nothing.
     std::size_t OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
-                              LayerMask layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
-    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, LayerMask layerMask = kAllLayers,
+                              LayerMask layerMask = kAllLayers,
+                              QueryTriggers triggers = QueryTriggers::UseGlobal);
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
+                                         LayerMask layerMask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::UseGlobal);
 
     // The nearest collider on layerMask along the ray within maxDistance. Colliders that contain the

@@ -19,10 +19,18 @@ namespace engine {
 // What a Bullet collision object stands for (its user index 2); its user index is the slot.
 enum ObjectKind : int { kKindCollider = 1, kKindBody = 2 };
 
-inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 // One registered collider. Slots are pooled: their Bullet objects are reused by later colliders.
 struct ColliderSlot {
@@ -37,18 +45,20 @@ struct ColliderSlot {
     ColliderWorldShape applied;
     bool trigger = false;
     int layer = 0;
-    Transform* parent = nullptr;  // to notice re-parenting (which may change the attached body)
+    Transform* parent = nullptr;    // to notice re-parenting (which may change the attached body)
     Rigidbody* attached = nullptr;  // its attachedRigidbody when last looked (compared, never dereferenced)
     ObjectId attachedId;            // the same, to reach it safely
     int body = -1;                  // slot of the dynamic body it moves with, or -1
     bool dirty = false;             // filter inputs changed: re-add to Bullet so pairs are filtered again
     bool changed = false;           // moved or changed since the last step: active in the next one
-    glm::vec3 relPosition{0.0f};  // pose relative to that body
+    glm::vec3 relPosition{0.0f};    // pose relative to that body
     glm::quat relRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool warnedShape = false;
     bool warnedPose = false;
 
-    btCollisionShape* shape() { return applied.shape == ColliderShape::Box ? static_cast<btCollisionShape*>(&box) : &sphere; }
+    btCollisionShape* shape() {
+        return applied.shape == ColliderShape::Box ? static_cast<btCollisionShape*>(&box) : &sphere;
+    }
 };
 
 // One registered Rigidbody. Its Bullet body exists only while the body is dynamic (not kinematic).

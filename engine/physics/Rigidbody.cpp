@@ -11,7 +11,9 @@
 namespace engine {
 
 namespace {
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 Rigidbody::~Rigidbody() {
@@ -42,10 +44,18 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
         return;
     }
     switch (mode) {
-        case ForceMode::Force: force_ += force; break;
-        case ForceMode::Acceleration: force_ += force * EffectiveMass(); break;
-        case ForceMode::Impulse: impulse_ += force; break;
-        case ForceMode::VelocityChange: impulse_ += force * EffectiveMass(); break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * EffectiveMass();
+            break;
+        case ForceMode::Impulse:
+            impulse_ += force;
+            break;
+        case ForceMode::VelocityChange:
+            impulse_ += force * EffectiveMass();
+            break;
     }
 }
 
@@ -54,7 +64,9 @@ float Rigidbody::EffectiveMass() const {
     return 1.0f;
 }
 
-void Rigidbody::OnEnable() { gameObject().scene()->System<PhysicsWorld>().Register(*this); }
+void Rigidbody::OnEnable() {
+    gameObject().scene()->System<PhysicsWorld>().Register(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (world_) world_->Unregister(*this);

@@ -1,5 +1,6 @@
 // Rigidbody: makes its object (and the solid colliders on it and its children) a body moved by Bullet's
-// dynamics: gravity, forces, drag and collisions with solid colliders. Kinematic bodies follow their transform.
+// dynamics: gravity, forces, drag and collisions with solid colliders. Kinematic bodies follow their
+// transform.
 #pragma once
 
 #include <glm/glm.hpp>

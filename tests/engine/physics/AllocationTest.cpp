@@ -19,7 +19,9 @@ void* BulletAlloc(std::size_t size) {
     Count();
     return std::malloc(size);
 }
-void BulletFree(void* p) { std::free(p); }
+void BulletFree(void* p) {
+    std::free(p);
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -27,8 +29,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace physics_test {
 namespace {
@@ -54,12 +60,13 @@ public:
 TEST_F(PhysicsTest, SteadyStepsDoNotAllocate) {
     btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     for (int i = 0; i < 40; ++i)
-        Box("Part" + std::to_string(i), {static_cast<float>(i % 20) - 10.0f, 0, (i / 20) * 1.5f}, {0.5f, 0.5f, 0.5f},
-            i % 3 == 0, false);
+        Box("Part" + std::to_string(i), {static_cast<float>(i % 20) - 10.0f, 0, (i / 20) * 1.5f},
+            {0.5f, 0.5f, 0.5f}, i % 3 == 0, false);
     auto& magnet = Sphere("Magnet", {-10, 0, 0}, 1.0f, true, false);
     auto& sweeper = magnet.gameObject().AddComponent<Sweeper>();
     for (int i = 0; i < 5; ++i) {
-        auto& mover = Sphere("Mover" + std::to_string(i), {static_cast<float>(i), 0, 0.7f}, 0.4f, false, false);
+        auto& mover =
+            Sphere("Mover" + std::to_string(i), {static_cast<float>(i), 0, 0.7f}, 0.4f, false, false);
         mover.gameObject().AddComponent<engine::Rigidbody>().isKinematic = true;
     }
     Box("Ground", {0, -2, 0}, {40, 1, 40}, false, false);

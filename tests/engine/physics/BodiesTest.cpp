@@ -58,8 +58,9 @@ TEST_F(PhysicsTest, ForceModes) {
         ForceMode mode;
         float dv;  // velocity change from a value of 4 along x in one step
     };
-    for (const Case& c : {Case{ForceMode::Force, 4.0f / 2.0f * kDt}, Case{ForceMode::Acceleration, 4.0f * kDt},
-                          Case{ForceMode::Impulse, 4.0f / 2.0f}, Case{ForceMode::VelocityChange, 4.0f}}) {
+    for (const Case& c :
+         {Case{ForceMode::Force, 4.0f / 2.0f * kDt}, Case{ForceMode::Acceleration, 4.0f * kDt},
+          Case{ForceMode::Impulse, 4.0f / 2.0f}, Case{ForceMode::VelocityChange, 4.0f}}) {
         rb.SetVelocity({0, 0, 0});
         rb.AddForce({4, 0, 0}, c.mode);
         Step();
@@ -98,7 +99,9 @@ TEST_F(PhysicsTest, BodyLandsOnASolidColliderAndPassesThroughATrigger) {
     // The falling ball went through the trigger (enter then exit) and never notified the solid ground.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone enter Ball"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Ball exit Zone"), 1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Ground") != std::string::npos; }), 0);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Ground") != std::string::npos; }),
+              0);
 }
 
 // Colliders on child objects move with the parent's body and shape its collisions.
@@ -180,7 +183,7 @@ TEST_F(PhysicsTest, RigidbodyBadInputWarns) {
     EXPECT_TRUE(cap.Contains("velocity is not finite", LogLevel::Warning));
     EXPECT_TRUE(cap.Contains("mass 0.000000 must be positive and finite; 1 kg is used", LogLevel::Warning));
     EXPECT_NEAR(rb.velocity().x, 2.0f * kDt, 1e-5f);  // used 1 kg
-    EXPECT_EQ(cap.Count(LogLevel::Warning), 3u);    // the mass warning comes once
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 3u);      // the mass warning comes once
     // A body whose transform goes NaN is taken out of the simulation, with one warning.
     go.transform().localPosition = {nan, 0, 0};
     Step(3);

@@ -36,9 +36,12 @@ TEST_F(PhysicsTest, ScriptedMoveGivesEnterStayExitOnBothObjects) {
         if (!touching && lastTouching >= 0 && expectedExit < 0) expectedExit = step;
         Step();
         for (const std::string& line : Take()) {
-            if (line == "Magnet enter Wall") enters.push_back(step);
-            else if (line == "Magnet stay Wall") stays.push_back(step);
-            else if (line == "Magnet exit Wall") exits.push_back(step);
+            if (line == "Magnet enter Wall")
+                enters.push_back(step);
+            else if (line == "Magnet stay Wall")
+                stays.push_back(step);
+            else if (line == "Magnet exit Wall")
+                exits.push_back(step);
             else if (line != "Wall enter Magnet" && line != "Wall stay Magnet" && line != "Wall exit Magnet")
                 ADD_FAILURE() << "unexpected " << line;
         }
@@ -81,7 +84,8 @@ TEST_F(PhysicsTest, MarginIsNotContact) {
         float gap;
         bool touching;
     };
-    const Case cases[] = {{"apart 0.01", 0.01f, false}, {"apart 0.003", 0.003f, false}, {"overlap 0.01", -0.01f, true}};
+    const Case cases[] = {
+        {"apart 0.01", 0.01f, false}, {"apart 0.003", 0.003f, false}, {"overlap 0.01", -0.01f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto& box = Box("Box", {0, 0, 0}, {1, 1, 1}, true);
@@ -94,8 +98,9 @@ TEST_F(PhysicsTest, MarginIsNotContact) {
         const bool sphereTouch = std::find(lines.begin(), lines.end(), "Ball2 enter Ball3") != lines.end();
         EXPECT_EQ(boxTouch, c.touching);
         EXPECT_EQ(sphereTouch, c.touching);
-        for (engine::Collider* col : {static_cast<engine::Collider*>(&box), static_cast<engine::Collider*>(&sphere),
-                                      static_cast<engine::Collider*>(&sphere2), static_cast<engine::Collider*>(&other)})
+        for (engine::Collider* col :
+             {static_cast<engine::Collider*>(&box), static_cast<engine::Collider*>(&sphere),
+              static_cast<engine::Collider*>(&sphere2), static_cast<engine::Collider*>(&other)})
             eng().Destroy(col->gameObject());
         Step();
         Take();
@@ -157,10 +162,18 @@ TEST_F(PhysicsTest, LeavingObjectsEndContactsWithExit) {
         Step();
         ASSERT_EQ(Take(), (Lines{"Zone enter Part", "Part enter Zone"}));
         switch (c.how) {
-            case 0: part.gameObject().SetActive(false); break;
-            case 1: part.SetEnabled(false); break;
-            case 2: eng().Destroy(part.gameObject()); break;
-            case 3: eng().Destroy(part); break;
+            case 0:
+                part.gameObject().SetActive(false);
+                break;
+            case 1:
+                part.SetEnabled(false);
+                break;
+            case 2:
+                eng().Destroy(part.gameObject());
+                break;
+            case 3:
+                eng().Destroy(part);
+                break;
         }
         Step();
         // Destroy waits for the end of the frame, so that frame's step still has the contact. The part's
@@ -217,7 +230,9 @@ TEST_F(PhysicsTest, HandlersMayDeactivateAndDestroy) {
                   std::find(lines.begin(), lines.end(), "Trap exit Bot1") - lines.begin());
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Trap exit Bot1"), 1);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Trap exit Bot2"), 1);
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("stay") != std::string::npos; }), 0);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("stay") != std::string::npos; }),
+                  0);
         Step();
         EXPECT_EQ(Take(), Lines{});
         eng().Destroy(trap.gameObject());
@@ -332,7 +347,8 @@ TEST_F(PhysicsTest, ZeroScaleIsDegenerate) {
 // Switching the trigger flag every step must not leave stale contacts or allocate unbounded state.
 TEST_F(PhysicsTest, ManyTogglesKeepPairsConsistent) {
     auto& magnet = Sphere("Magnet", {0, 0, 0}, 1.0f, true, false);
-    for (int i = 0; i < 20; ++i) Box("Part" + std::to_string(i), {0.1f * i, 0, 0}, {0.2f, 0.2f, 0.2f}, false, false);
+    for (int i = 0; i < 20; ++i)
+        Box("Part" + std::to_string(i), {0.1f * i, 0, 0}, {0.2f, 0.2f, 0.2f}, false, false);
     Step();
     EXPECT_EQ(world().contactPairCount(), 12u);  // parts 0..11 (near faces at x <= 1) reach the unit sphere
     for (int i = 0; i < 10; ++i) {

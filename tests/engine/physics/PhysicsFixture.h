@@ -66,8 +66,8 @@ protected:
         c.isTrigger = trigger;
         return c;
     }
-    engine::SphereCollider& Sphere(const std::string& name, const glm::vec3& position, float radius, bool trigger,
-                                   bool record = true) {
+    engine::SphereCollider& Sphere(const std::string& name, const glm::vec3& position, float radius,
+                                   bool trigger, bool record = true) {
         engine::GameObject& go = Object(name, position, record);
         auto& c = go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), radius);
         c.isTrigger = trigger;

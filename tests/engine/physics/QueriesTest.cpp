@@ -23,18 +23,21 @@ std::vector<std::string> Names(const std::vector<Collider*>& cs) {
 TEST_F(PhysicsTest, OverlapSphereFindsExactlyTheCollidersInside) {
     const float s = std::sqrt(0.5f);
     // Boxes of size 1 and spheres of radius 0.5 placed along different directions.
-    Box("BoxInside", {1.4f, 0, 0}, {1, 1, 1}, false, false);             // face at 0.9
-    Box("BoxTouching", {0, 1.5f, 0}, {1, 1, 1}, false, false);           // face at exactly 1
-    Box("BoxMargin", {0, 0, 1.51f}, {1, 1, 1}, false, false);            // 0.01 away: within Bullet's margin
-    Box("BoxCornerOut", {1.0f, -1.0f, 0}, {0.5f, 0.5f, 0.5f}, false, false);  // corner at (0.75,-0.75): 1.06 away
-    Sphere("BallInside", {-1.45f, 0, 0}, 0.5f, true, false);              // centre distance 1.45 < 1.5
+    Box("BoxInside", {1.4f, 0, 0}, {1, 1, 1}, false, false);    // face at 0.9
+    Box("BoxTouching", {0, 1.5f, 0}, {1, 1, 1}, false, false);  // face at exactly 1
+    Box("BoxMargin", {0, 0, 1.51f}, {1, 1, 1}, false, false);   // 0.01 away: within Bullet's margin
+    Box("BoxCornerOut", {1.0f, -1.0f, 0}, {0.5f, 0.5f, 0.5f}, false,
+        false);                                               // corner at (0.75,-0.75): 1.06 away
+    Sphere("BallInside", {-1.45f, 0, 0}, 0.5f, true, false);  // centre distance 1.45 < 1.5
     Sphere("BallMargin", {-s * 1.515f, 0, -s * 1.515f}, 0.5f, false, false);  // 0.015 away
     auto& rotated = Box("BoxRotated", {0, -1.6f, 0}, {1, 1, 1}, false, false);
     rotated.transform().SetEulerAngles({0, 0, 45});  // an edge points at the origin: 1.6 - 0.707 = 0.89
     world().SyncTransforms();
-    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"BoxInside", "BoxTouching", "BallInside", "BoxRotated"}));
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)),
+              (Lines{"BoxInside", "BoxTouching", "BallInside", "BoxRotated"}));
     Step();
-    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"BoxInside", "BoxTouching", "BallInside", "BoxRotated"}));
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)),
+              (Lines{"BoxInside", "BoxTouching", "BallInside", "BoxRotated"}));
     EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, engine::kAllLayers, QueryTriggers::Ignore)),
               (Lines{"BoxInside", "BoxTouching", "BoxRotated"}));
     // Radius 0: a point test.
@@ -57,12 +60,9 @@ TEST_F(PhysicsTest, OverlapSphereFiltersByLayerAndKeepsCreationOrder) {
         engine::LayerMask mask;
         Lines expected;
     };
-    const Case cases[] = {{engine::kAllLayers, {"A", "B", "C"}},
-                          {LayerBit(3), {"A", "C"}},
-                          {LayerBit(4), {"B"}},
-                          {LayerBit(3) | LayerBit(4), {"A", "B", "C"}},
-                          {LayerBit(5), {}},
-                          {0, {}}};
+    const Case cases[] = {
+        {engine::kAllLayers, {"A", "B", "C"}},        {LayerBit(3), {"A", "C"}}, {LayerBit(4), {"B"}},
+        {LayerBit(3) | LayerBit(4), {"A", "B", "C"}}, {LayerBit(5), {}},         {0, {}}};
     for (const Case& k : cases) {
         EXPECT_EQ(world().OverlapSphere({0, 0, 0}, 1.0f, found, k.mask), k.expected.size());
         EXPECT_EQ(Names(found), k.expected);
@@ -142,7 +142,8 @@ TEST_F(RaycastTest, WallOnTheObstacleLayerBlocksAndOnAnotherLayerDoesNot) {
     EXPECT_FALSE(world().Raycast(origin, dir, 4.7f));
     EXPECT_FALSE(world().Raycast(origin, -dir, 100.0f));
     // Unnormalised directions and infinite length work.
-    ASSERT_TRUE(world().Raycast(origin, dir * 7.0f, hit, std::numeric_limits<float>::infinity(), LayerBit(kOther)));
+    ASSERT_TRUE(
+        world().Raycast(origin, dir * 7.0f, hit, std::numeric_limits<float>::infinity(), LayerBit(kOther)));
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
 }
 
@@ -151,12 +152,14 @@ TEST_F(RaycastTest, TriggersAreHitUnlessIgnored) {
     RaycastHit hit;
     ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider, &zone);
-    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, engine::kAllLayers, QueryTriggers::Ignore));
+    ASSERT_TRUE(
+        world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, engine::kAllLayers, QueryTriggers::Ignore));
     EXPECT_EQ(hit.collider, wall_);
     world().queriesHitTriggers = false;
     ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider, wall_);
-    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, engine::kAllLayers, QueryTriggers::Collide));
+    ASSERT_TRUE(
+        world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, engine::kAllLayers, QueryTriggers::Collide));
     EXPECT_EQ(hit.collider, &zone);
 }
 
