@@ -1,0 +1,72 @@
+#include "game/content/UiBuilder.h"
+
+namespace game::content {
+
+engine::GameObject& UiBuilder::Canvas(const std::string& name, int sortingOrder) {
+    engine::GameObject& go = scene_.CreateGameObject(name);
+    go.SetLayer(5);  // UI
+    auto& canvas = go.AddComponent<engine::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    auto& scaler = go.AddComponent<engine::CanvasScaler>();
+    scaler.referenceResolution = {720.0f, 1280.0f};
+    scaler.matchWidthOrHeight = 0.0f;
+    go.AddComponent<engine::RectTransform>();
+    return go;
+}
+
+engine::GameObject& UiBuilder::Rect(engine::GameObject& parent, const std::string& name, glm::vec2 anchor,
+                                    glm::vec2 size, glm::vec2 position) {
+    engine::GameObject& go = scene_.CreateGameObject(name, &parent.transform());
+    go.SetLayer(5);
+    go.AddComponent<engine::RectTransform>().SetPointLayout(anchor, size, position);
+    return go;
+}
+
+engine::GameObject& UiBuilder::Fill(engine::GameObject& parent, const std::string& name) {
+    engine::GameObject& go = scene_.CreateGameObject(name, &parent.transform());
+    go.SetLayer(5);
+    go.AddComponent<engine::RectTransform>().Stretch();
+    return go;
+}
+
+engine::Image& UiBuilder::AddImage(engine::GameObject& go, glm::vec4 color, const std::string& sprite,
+                                   bool raycastTarget) {
+    auto& image = go.AddComponent<engine::Image>();
+    image.color = color;
+    image.sprite = sprite;
+    image.raycastTarget = raycastTarget;
+    if (!sprite.empty() && sprite.find("rounded") != std::string::npos) image.type = engine::Image::Type::Sliced;
+    return image;
+}
+
+engine::Text& UiBuilder::Label(engine::GameObject& parent, const std::string& name, const std::string& text, int size,
+                               glm::vec4 color, glm::vec2 anchor, glm::vec2 boxSize, glm::vec2 position,
+                               engine::TextAnchor alignment) {
+    engine::GameObject& go = Rect(parent, name, anchor, boxSize, position);
+    auto& label = go.AddComponent<engine::Text>();
+    label.text = text;
+    label.fontSize = size;
+    label.color = color;
+    label.alignment = alignment;
+    label.resizeTextForBestFit = true;
+    label.resizeTextMaxSize = size;
+    label.resizeTextMinSize = std::max(10, size / 3);
+    return label;
+}
+
+ButtonClick& UiBuilder::Button(engine::GameObject& parent, const std::string& name, const std::string& label,
+                               glm::vec4 color, glm::vec2 anchor, glm::vec2 size, glm::vec2 position,
+                               std::function<void()> action) {
+    engine::GameObject& go = Rect(parent, name, anchor, size, position);
+    AddImage(go, color, "rounded", /*raycastTarget=*/true);
+    auto& button = go.AddComponent<ButtonClick>();
+    if (action) button.onClick.Subscribe(std::move(action));
+    if (!label.empty()) {
+        engine::Text& text = Label(go, "Label", label, static_cast<int>(size.y * 0.46f), palette::kWhite, {0.5f, 0.5f},
+                                   size - glm::vec2(24.0f, 12.0f));
+        text.raycastTarget = false;
+    }
+    return button;
+}
+
+}  // namespace game::content
