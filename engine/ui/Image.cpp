@@ -38,7 +38,7 @@ void Image::AddQuad(std::vector<UiVertex>& out, glm::vec2 min, glm::vec2 max, gl
     const UiVertex b = Vertex({min.x, max.y}, {uvMin.x, uvMax.y}, color);
     const UiVertex c = Vertex(max, uvMax, color);
     const UiVertex d = Vertex({max.x, min.y}, {uvMax.x, uvMin.y}, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
+    out.insert(out.end(), {a, d, c, a, c, b});
 }
 
 void Image::AddSliced(std::vector<UiVertex>& out, const UiRect& rect, const Sprite& sprite, float borderScale,
@@ -90,7 +90,7 @@ void Image::AddFilled(std::vector<UiVertex>& out, const UiRect& rect, glm::vec2 
         else
             hi[axis] = amount;
         const UiVertex a = place(lo), b = place({lo.x, hi.y}), c = place(hi), d = place({hi.x, lo.y});
-        out.insert(out.end(), {a, b, c, a, c, d});
+        out.insert(out.end(), {a, d, c, a, c, b});
         return;
     }
 
@@ -140,7 +140,7 @@ void Image::AddFilled(std::vector<UiVertex>& out, const UiRect& rect, glm::vec2 
 
     const UiVertex c = place(center);
     for (int i = 0; i + 1 < count; ++i) {
-        // Keep every triangle counter-clockwise (the device draws both faces anyway).
+        // Keep every triangle counter-clockwise, like the quads (the device draws both faces anyway).
         const UiVertex a = place(points[i].p), b = place(points[i + 1].p);
         if (clockwise)
             out.insert(out.end(), {c, b, a});

@@ -77,7 +77,7 @@ void Text::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rect, UiSystem
         const UiVertex b{glm::vec3(q.min.x, q.max.y, 0.0f), {q.uvMin.x, q.uvMax.y}, color};
         const UiVertex c{glm::vec3(q.max, 0.0f), q.uvMax, color};
         const UiVertex d{glm::vec3(q.max.x, q.min.y, 0.0f), {q.uvMax.x, q.uvMin.y}, color};
-        out.insert(out.end(), {a, b, c, a, c, d});
+        out.insert(out.end(), {a, d, c, a, c, b});
     }
     if (caretVisible_) {
         // Before the first line exists (a size below 1) the caret falls back to the rect's corner.
@@ -92,7 +92,7 @@ void Text::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rect, UiSystem
         const UiVertex b{glm::vec3(lo.x, hi.y, 0.0f), uv, caretColor_};
         const UiVertex c{glm::vec3(hi, 0.0f), uv, caretColor_};
         const UiVertex d{glm::vec3(hi.x, lo.y, 0.0f), uv, caretColor_};
-        out.insert(out.end(), {a, b, c, a, c, d});
+        out.insert(out.end(), {a, d, c, a, c, b});
     }
 }
 
