@@ -35,6 +35,14 @@ bool EventOrder(const ContactEvent& l, const ContactEvent& r) {
     return l.serialA != r.serialA ? l.serialA < r.serialA : l.serialB < r.serialB;
 }
 
+// The manifold of two colliders (trigger contacts), or null for one that involves a body.
+btPersistentManifold* ColliderManifold(btCollisionDispatcher& dispatcher, int index) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(index);
+    const bool colliders =
+        m->getBody0()->getUserIndex2() == kKindCollider && m->getBody1()->getUserIndex2() == kKindCollider;
+    return colliders ? m : nullptr;
+}
+
 }  // namespace
 
 void PhysicsWorld::Impl::ClearMovingManifolds() {
@@ -43,11 +51,8 @@ void PhysicsWorld::Impl::ClearMovingManifolds() {
     // never keep a contact alive. Pairs of two still colliders are not tested by Bullet and keep theirs.
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m->getBody0();
-        const btCollisionObject* b = m->getBody1();
-        if (a->getUserIndex2() != kKindCollider || b->getUserIndex2() != kKindCollider) continue;
-        if (a->isActive() || b->isActive()) m->clearManifold();
+        btPersistentManifold* m = ColliderManifold(dispatcher, i);
+        if (m && (m->getBody0()->isActive() || m->getBody1()->isActive())) m->clearManifold();
     }
 }
 
@@ -55,15 +60,14 @@ void PhysicsWorld::Impl::GatherContacts() {
     nextPairs.clear();
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m->getBody0();
-        const btCollisionObject* b = m->getBody1();
-        if (a->getUserIndex2() != kKindCollider || b->getUserIndex2() != kKindCollider) continue;
+        btPersistentManifold* m = ColliderManifold(dispatcher, i);
+        if (!m) continue;
         // Bullet keeps points up to its contact margin beyond touching; only touching counts.
         bool touching = false;
         for (int p = 0; p < m->getNumContacts() && !touching; ++p)
             touching = m->getContactPoint(p).getDistance() <= 0.0f;
-        if (touching) nextPairs.push_back(PairKey(a->getUserIndex(), b->getUserIndex()));
+        if (touching)
+            nextPairs.push_back(PairKey(m->getBody0()->getUserIndex(), m->getBody1()->getUserIndex()));
     }
     std::sort(nextPairs.begin(), nextPairs.end());
     nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());

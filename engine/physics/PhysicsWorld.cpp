@@ -60,6 +60,18 @@ bool SameRot(const glm::quat& a, const glm::quat& b, float tolerance) {
     return std::abs(glm::dot(a, b)) >= 1.0f - tolerance;
 }
 
+// A free slot of a pool (reused first), or a new one at the end.
+template <class Slot>
+int AcquireSlot(std::vector<std::unique_ptr<Slot>>& slots, std::vector<int>& freeList) {
+    if (!freeList.empty()) {
+        const int index = freeList.back();
+        freeList.pop_back();
+        return index;
+    }
+    slots.push_back(std::make_unique<Slot>());
+    return static_cast<int>(slots.size()) - 1;
+}
+
 }  // namespace
 
 // ---- filter ----------------------------------------------------------------------------------------
@@ -183,14 +195,7 @@ void PhysicsWorld::Register(Collider& c) {
     if (c.world_ == this) return;
     if (c.world_) c.world_->Unregister(c);
     Impl& m = *impl_;
-    int index;
-    if (!m.freeColliders.empty()) {
-        index = m.freeColliders.back();
-        m.freeColliders.pop_back();
-    } else {
-        index = static_cast<int>(m.colliders.size());
-        m.colliders.push_back(std::make_unique<ColliderSlot>());
-    }
+    const int index = AcquireSlot(m.colliders, m.freeColliders);
     ColliderSlot& s = *m.colliders[index];
     s.collider = &c;
     s.id = c.id();
@@ -235,14 +240,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     if (rb.world_ == this) return;
     if (rb.world_) rb.world_->Unregister(rb);
     Impl& m = *impl_;
-    int index;
-    if (!m.freeBodies.empty()) {
-        index = m.freeBodies.back();
-        m.freeBodies.pop_back();
-    } else {
-        index = static_cast<int>(m.bodies.size());
-        m.bodies.push_back(std::make_unique<BodySlot>());
-    }
+    const int index = AcquireSlot(m.bodies, m.freeBodies);
     BodySlot& b = *m.bodies[index];
     b.rb = &rb;
     b.id = rb.id();
