@@ -95,6 +95,7 @@ private:
     bool finalApproach_ = false;   // braking, and within two radii of the spot
     glm::vec3 lastWritten_{0.0f};  // transform position the crowd last wrote (to detect outside moves)
     bool warnedOffMesh_ = false;
+    bool warnedNoPath_ = false;
     glm::vec3 lastRefused_{1.0e30f};  // last refused destination, so repeats do not log every frame
 };
 

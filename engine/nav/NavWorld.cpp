@@ -175,15 +175,21 @@ bool NavWorld::SamplePosition(const glm::vec3& source, float maxDistance, glm::v
     if (!query_ || !Finite(source) || !(maxDistance > 0.0f)) return false;
     const float r = std::min(maxDistance, 1.0e4f);
     const glm::vec3 ext(r);
-    const glm::vec3 nav = ToNav(source);
-    dtPolyRef ref = 0;
-    float nearest[3];
-    query_->findNearestPoly(glm::value_ptr(nav), glm::value_ptr(ext), crowd_->getFilter(0), &ref, nearest);
-    if (!ref) return false;
-    const glm::vec3 p = ToWorld(V(nearest));
+    glm::vec3 nearest;
+    if (!Nearest(ToNav(source), ext, nearest)) return false;
+    const glm::vec3 p = ToWorld(nearest);
     if (glm::distance(p, source) > maxDistance) return false;
     hit = p;
     return true;
+}
+
+unsigned int NavWorld::Nearest(const glm::vec3& nav, const glm::vec3& extents, glm::vec3& nearest) const {
+    if (!query_ || !Finite(nav)) return 0;
+    dtPolyRef ref = 0;
+    float p[3];
+    query_->findNearestPoly(glm::value_ptr(nav), glm::value_ptr(extents), crowd_->getFilter(0), &ref, p);
+    if (ref) nearest = V(p);
+    return ref;
 }
 
 std::size_t NavWorld::crowdAgentCount() const {
@@ -214,13 +220,8 @@ void NavWorld::RemoveFromCrowd(NavMeshAgent& agent) {
 bool NavWorld::AddToCrowd(NavMeshAgent& agent, const glm::vec3& worldPosition) {
     RemoveFromCrowd(agent);
     if (!crowd_) return false;
-    const glm::vec3 nav = ToNav(worldPosition - glm::vec3(0.0f, agent.baseOffset, 0.0f));
-    dtPolyRef ref = 0;
-    float nearest[3];
-    if (Finite(nav))
-        query_->findNearestPoly(glm::value_ptr(nav), glm::value_ptr(placementExtents), crowd_->getFilter(0), &ref,
-                                nearest);
-    if (!ref) {
+    glm::vec3 nearest;
+    if (!Nearest(ToNav(worldPosition - glm::vec3(0.0f, agent.baseOffset, 0.0f)), placementExtents, nearest)) {
         if (!agent.warnedOffMesh_)
             Log::Warning(Name(agent) + ": not near the navigation mesh at " + Describe(worldPosition) +
                          "; it stays put");
@@ -228,7 +229,7 @@ bool NavWorld::AddToCrowd(NavMeshAgent& agent, const glm::vec3& worldPosition) {
         return false;
     }
     const dtCrowdAgentParams params = MakeParams(agent, false);
-    const int idx = crowd_->addAgent(nearest, &params);
+    const int idx = crowd_->addAgent(glm::value_ptr(nearest), &params);
     if (idx < 0) {
         Log::Warning(Name(agent) + ": the crowd is full (" + std::to_string(kMaxAgents) + " agents); it stays put");
         return false;
@@ -291,11 +292,8 @@ bool NavWorld::SetDestination(NavMeshAgent& agent, const glm::vec3& worldTarget,
         agent.lastRefused_ = worldTarget;
         return false;
     }
-    const glm::vec3 nav = ToNav(worldTarget);
-    dtPolyRef ref = 0;
-    float nearest[3];
-    query_->findNearestPoly(glm::value_ptr(nav), glm::value_ptr(destinationExtents), crowd_->getFilter(0), &ref,
-                            nearest);
+    glm::vec3 snapped;
+    const dtPolyRef ref = Nearest(ToNav(worldTarget), destinationExtents, snapped);
     if (!ref) {
         if (!repeatRefusal)
             Log::Warning(Name(agent) + ": destination " + Describe(worldTarget) +
@@ -304,7 +302,6 @@ bool NavWorld::SetDestination(NavMeshAgent& agent, const glm::vec3& worldTarget,
         DropPath(agent);
         return false;
     }
-    const glm::vec3 snapped = V(nearest);
     if (!force && agent.hasDestination_ && !agent.destinationPending_ && ref == agent.destinationRef_ &&
         glm::distance(snapped, agent.navDestination_) < 1.0e-4f && agent.phase_ != NavMeshAgent::Phase::Failed)
         return true;
@@ -327,13 +324,8 @@ bool NavWorld::Warp(NavMeshAgent& agent, const glm::vec3& worldPosition) {
         agent.lastWritten_ = agent.transform().position();
         return false;
     }
-    const glm::vec3 nav = ToNav(worldPosition - glm::vec3(0.0f, agent.baseOffset, 0.0f));
-    dtPolyRef ref = 0;
-    float nearest[3];
-    if (Finite(nav))
-        query_->findNearestPoly(glm::value_ptr(nav), glm::value_ptr(placementExtents), crowd_->getFilter(0), &ref,
-                                nearest);
-    if (!ref) {
+    glm::vec3 nearest;
+    if (!Nearest(ToNav(worldPosition - glm::vec3(0.0f, agent.baseOffset, 0.0f)), placementExtents, nearest)) {
         Log::Warning(Name(agent) + ": cannot warp to " + Describe(worldPosition) +
                      ", it is not near the navigation mesh; the agent stays where it was");
         return false;
@@ -461,7 +453,10 @@ void NavWorld::PreStep(NavMeshAgent& agent, float dt) {
             return;
         }
         if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-            Log::Warning(Name(agent) + ": no path to " + Describe(agent.destination_) + "; it stays put");
+            // Callers may set the same destination every frame: say it once until a path works again.
+            if (!agent.warnedNoPath_)
+                Log::Warning(Name(agent) + ": no path to " + Describe(agent.destination_) + "; it stays put");
+            agent.warnedNoPath_ = true;
             agent.phase_ = Phase::Failed;
             Hold(agent);
             return;
@@ -516,6 +511,7 @@ void NavWorld::PostStep(NavMeshAgent& agent, float dt) {
     dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
     if (!ag->active) return;
     bool arrived = false;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) agent.warnedNoPath_ = false;
     if (agent.phase_ == Phase::Pathing && !PathPending(agent) && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
         ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
         agent.pathEnd_ = V(ag->corridor.getTarget());

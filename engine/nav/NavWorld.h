@@ -87,6 +87,8 @@ private:
     void Hold(NavMeshAgent& agent);
     void DropPath(NavMeshAgent& agent);
     void DestroyMesh();
+    // The polygon nearest to a mesh-space point within the extents (0: none) and the point on it.
+    unsigned int Nearest(const glm::vec3& nav, const glm::vec3& extents, glm::vec3& nearest) const;
 
     glm::vec3 ToNav(const glm::vec3& world) const { return world + glm::vec3(0.0f, heightOffset_, 0.0f); }
     glm::vec3 ToWorld(const glm::vec3& nav) const { return nav - glm::vec3(0.0f, heightOffset_, 0.0f); }

@@ -77,6 +77,32 @@ TEST_F(NavFixture, AgentStopsAtItsStoppingDistance) {
     }
 }
 
+TEST_F(NavFixture, SettingTheSameDestinationEveryFrameKeepsThePathAndTheArrival) {
+    // The enemies' patrol sets its point every frame and stops and restarts on arrival.
+    BakeFlatArena();
+    NavMeshAgent& agent = AddAgent("Bot", {-6, 0, 0});
+    agent.stoppingDistance = 0.5f;
+    eng.Tick();
+    const glm::vec3 goal(6, 0, 3);
+    const int frames = RunUntil(
+        [&] {
+            agent.SetDestination(goal);
+            return Arrived(agent);
+        },
+        600);
+    ASSERT_LT(frames, 600);
+    EXPECT_LT(frames, 13.5f / 3.5f * 60.0f + 60.0f) << "re-planning every frame slowed it down";
+    for (int i = 0; i < 120; ++i) {
+        // Stop, then walk on to the same point: it stays arrived and does not twitch.
+        agent.SetVelocity(glm::vec3(0.0f));
+        agent.isStopped = (i % 2) == 0;
+        agent.SetDestination(goal);
+        EXPECT_TRUE(Arrived(agent));
+        eng.Tick();
+    }
+    EXPECT_LE(Flat(agent.transform().position(), goal), 0.5f);
+}
+
 TEST_F(NavFixture, TransformStandsOnTheGroundAndFollowsTheHeight) {
     AddGround({0, 0, 0}, {20, 20});
     AddGround({0, 0, 20}, {20, 20}, 0.25f);   // a step up of 0.25 m, within the climb
