@@ -9,6 +9,17 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#define MAGBOTS_PIN_GL_DRIVER 1
+#endif
+
 namespace engine {
 
 namespace {
@@ -48,6 +59,20 @@ int MapKey(SDL_Keycode code) {
     if (code > 0 && code < 0x80) return static_cast<int>(code);
     return 0;
 }
+
+#ifdef MAGBOTS_PIN_GL_DRIVER
+// Sanitizer builds only: the GL driver keeps allocations in its globals and SDL unloads it at quit, after
+// which the leak checker can no longer see those globals and reports the driver's memory as our leaks.
+// Marking every loaded module "never unload" keeps them visible.
+void PinLoadedModules() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 std::optional<std::string> ReadSmallFile(const char* path) {
     std::ifstream in(path);
@@ -173,6 +198,9 @@ bool SdlPlatform::CreateContext(bool gles, std::string& error) {
         return false;
     }
     gles_ = gles;
+#ifdef MAGBOTS_PIN_GL_DRIVER
+    PinLoadedModules();
+#endif
     return true;
 }
 
