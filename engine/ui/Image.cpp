@@ -177,6 +177,9 @@ void Image::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rectIn, UiSys
     texture_ = resolved_->texture;
     textureMode_ = UiTextureMode::Rgba;
 
+    // Room for the largest shape of each kind (nine quads; a five-triangle radial fan), so animated
+    // fills never grow the buffer again.
+    out.reserve(type == Type::Sliced ? 54 : 18);
     UiRect rect = rectIn;
     if (preserveAspect && type != Type::Sliced && resolved_->size.x > 0.0f && resolved_->size.y > 0.0f &&
         rect.width > 0.0f && rect.height > 0.0f) {

@@ -112,7 +112,8 @@ void UiSystem::Layout() {
         Canvas* c = ref.get();
         if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
     }
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
+    // A total order (registration breaks ties), so a plain sort is stable enough and needs no buffer.
+    std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
         if (GroupOf(*a) != GroupOf(*b)) return GroupOf(*a) < GroupOf(*b);
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->order_ < b->order_;

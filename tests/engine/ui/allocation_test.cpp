@@ -1,0 +1,63 @@
+// A steady UI must not allocate per frame: layout, vertex gathering, hit-testing and routing reuse
+// their buffers once warmed up.
+#include "ui_test_util.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+// Out of line so a debugger can break on counted allocations.
+[[gnu::noinline]] void CountAllocation() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (gCounting.load(std::memory_order_relaxed)) CountAllocation();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace uitest {
+namespace {
+
+struct Clicks : engine::Component, engine::IPointerClickHandler {
+    int count = 0;
+    void OnPointerClick(const engine::PointerEventData&) override { ++count; }
+};
+
+using UiAllocation = UiFixture;
+
+TEST_F(UiAllocation, SteadyFramesAndTapsAllocateNothing) {
+    engine::GameObject& canvas = MakeCanvas();
+    for (int i = 0; i < 20; ++i) {
+        engine::Image& img = MakeImage(canvas, "Button", {200, 80}, {0, -500.0f + 50.0f * i});
+        img.sprite = "panel";
+        img.type = engine::Image::Type::Sliced;
+        img.gameObject().AddComponent<Clicks>();
+        engine::GameObject& label = MakeElement(img.gameObject(), "Label", {180, 70});
+        auto& text = label.AddComponent<engine::Text>();
+        text.text = "BUTTON " + std::to_string(i);
+        text.resizeTextForBestFit = true;
+        label.AddComponent<engine::Shadow>();
+    }
+    engine::Image& ring = MakeImage(canvas, "Timer", {100, 100}, {0, 500});
+    ring.type = engine::Image::Type::Filled;
+    for (int i = 0; i < 5; ++i) Tap({360, 640});  // warm up every buffer
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 30; ++i) {
+        ring.fillAmount = static_cast<float>(i % 10) / 10.0f;  // a cooldown ring animating
+        ring.color.w = 0.5f + 0.01f * static_cast<float>(i);
+        Tap({360, 640});
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(ui->vertices().size(), 20u * 6u);
+}
+
+}  // namespace
+}  // namespace uitest
