@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
-#define __SANITIZE_ADDRESS__ 1
+#if defined(__SANITIZE_ADDRESS__)
+#define MAGBOTS_ASAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAGBOTS_ASAN_BUILD 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#if defined(MAGBOTS_ASAN_BUILD) && defined(__linux__)
 #include <dlfcn.h>
 #include <link.h>
 #define MAGBOTS_PIN_GL_DRIVER 1
