@@ -13,8 +13,8 @@ namespace {
 
 std::atomic<std::uint32_t> nextMeshId{0};
 
-constexpr int kRoundSegments = 20;  // around a cylinder, cone, sphere or capsule: low-poly but round
-constexpr int kSphereRings = 12;
+constexpr int kRoundSegments = 16;  // around a cylinder, cone, sphere or capsule: low-poly but round
+constexpr int kSphereRings = 10;
 
 struct Builder {
     std::vector<MeshVertex> v;
@@ -69,7 +69,7 @@ Mesh* BuildBox() {
 // A cube whose faces are grids pushed out onto a rounded shape: the inner box has half size
 // 0.5 − r and every vertex sits r away from it, with the normal pointing away from it.
 Mesh* BuildRoundedBox(float r) {
-    constexpr int kBevel = 3;  // grid steps across one rounded edge
+    constexpr int kBevel = 2;  // grid steps across one rounded edge
     std::vector<float> coords;
     for (int j = 0; j <= kBevel; ++j) coords.push_back(-0.5f + r * static_cast<float>(j) / kBevel);
     for (int j = kBevel; j >= 0; --j) coords.push_back(0.5f - r * static_cast<float>(j) / kBevel);

@@ -167,12 +167,40 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const Mesh& mesh) {
 
 void SceneRenderer::BeginFrame(float time) { time_ = time; }
 
+void SceneRenderer::SetFrustum(const glm::mat4& m) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    frustum_[0] = row3 + row0;
+    frustum_[1] = row3 - row0;
+    frustum_[2] = row3 + row1;
+    frustum_[3] = row3 - row1;
+    frustum_[4] = row3 + row2;
+    frustum_[5] = row3 - row2;
+    for (glm::vec4& p : frustum_) {
+        const float len = glm::length(glm::vec3(p));
+        if (len > 1e-12f) p /= len;
+    }
+}
+
+bool SceneRenderer::InFrustum(const glm::mat4& model, const Mesh& mesh) const {
+    const glm::vec3 centre = glm::vec3(model * glm::vec4(0.5f * (mesh.boundsMin() + mesh.boundsMax()), 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = 0.5f * glm::length(mesh.boundsMax() - mesh.boundsMin()) * scale;
+    for (const glm::vec4& p : frustum_)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
 void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward) {
     const glm::mat4 world = r.transform().localToWorldMatrix();
     for (const MeshPart& part : r.parts()) {
         if (!part.mesh || part.mesh->indices().empty()) continue;
         const Material& m = r.MaterialForPart(part);
         const glm::mat4 model = world * part.local;
+        if (!InFrustum(model, *part.mesh)) continue;
         const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
         Program program = m.shader == ShaderKind::Hologram ? kHologram
                           : m.shader == ShaderKind::Unlit  ? kUnlit
@@ -199,6 +227,7 @@ void SceneRenderer::AddOutlines(RenderWorld& world, std::uint32_t mask, const gl
                 for (const MeshPart& part : r->parts()) {
                     if (!part.mesh || part.mesh->indices().empty()) continue;
                     const glm::mat4 model = world * part.local;
+                    if (!InFrustum(model, *part.mesh)) continue;
                     const glm::vec3 centre = 0.5f * (part.mesh->boundsMin() + part.mesh->boundsMax());
                     const glm::vec3 half = 0.5f * (part.mesh->boundsMax() - part.mesh->boundsMin());
                     glm::vec3 grow(1.0f);
@@ -325,12 +354,13 @@ void SceneRenderer::RenderShadows(RenderWorld& world, const Light* sun, const Ca
     proj[3][0] += snapped.x - origin.x;
     proj[3][1] += snapped.y - origin.y;
     lightViewProjection_ = proj * lightView;
-    shadowTaps_ = sun->shadows == LightShadows::Soft ? 9 : 1;
+    shadowTaps_ = sun->shadows == LightShadows::Soft ? 4 : 1;
     shadowStrength_ = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
     shadowBias_ = std::max(sun->shadowBias, 0.0f) / range;
 
     items_.clear();
     instances_.clear();
+    SetFrustum(lightViewProjection_);
     const glm::vec3 eye = centre - l * radius * 3.0f;
     for (MeshRenderer* r : world.renderers.items()) {
         if (!r->castShadows) continue;
@@ -338,6 +368,7 @@ void SceneRenderer::RenderShadows(RenderWorld& world, const Light* sun, const Ca
         for (const MeshPart& part : r->parts()) {
             if (!part.mesh || part.mesh->indices().empty() || r->MaterialForPart(part).transparent()) continue;
             const glm::mat4 model = worldM * part.local;
+            if (!InFrustum(model, *part.mesh)) continue;
             items_.push_back({MakeKey(kOpaque, kShadow, part.mesh->id(), glm::dot(glm::vec3(model[3]) - eye, l), false),
                               static_cast<std::uint32_t>(instances_.size()), part.mesh->id()});
             instances_.push_back({model, glm::vec4(0.0f), glm::vec4(0.0f)});
@@ -413,6 +444,7 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
 
     items_.clear();
     instances_.clear();
+    SetFrustum(viewProjection);
     for (MeshRenderer* mr : world.renderers.items())
         if (OnLayer(mr->gameObject(), camera.cullingMask)) AddRenderer(*mr, eye, forward);
     AddOutlines(world, camera.cullingMask, eye, forward);

@@ -69,6 +69,9 @@ private:
 
     GpuMesh& Upload(const Mesh& mesh);
     void AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward);
+    // Culling against the six planes of a view-projection matrix (bounding spheres).
+    void SetFrustum(const glm::mat4& viewProjection);
+    bool InFrustum(const glm::mat4& model, const Mesh& mesh) const;
     void AddOutlines(RenderWorld& world, std::uint32_t cullingMask, const glm::vec3& eye, const glm::vec3& forward);
     // Uploads instances_ in the order of items_ and issues one instanced draw per run of equal keys.
     void DrawItems(std::size_t begin, std::size_t end, bool shadowPass, RenderStats& stats);
@@ -102,6 +105,7 @@ private:
     glm::vec3 lightDirection_{0.0f, -1.0f, 0.0f};
     glm::vec3 lightColor_{0.0f};
     float time_ = 0.0f;
+    glm::vec4 frustum_[6];
 };
 
 }  // namespace engine::gl

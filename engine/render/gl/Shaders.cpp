@@ -50,7 +50,7 @@ uniform vec3 uLightDirection;  // the way the light travels (unit)
 uniform vec3 uLightColor;      // colour times intensity
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform int uShadowTaps;       // 0: no shadows, 1: hard, 9: soft
+uniform int uShadowTaps;       // 0: no shadows, 1: hard, 4: soft
 uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform vec2 uShadowTexel;
@@ -64,11 +64,12 @@ float Lightness(vec3 n) {
     float slope = 1.0 - clamp(dot(n, -uLightDirection), 0.0, 1.0);
     float z = p.z - uShadowBias * (1.0 + 3.0 * slope);
     if (uShadowTaps == 1) return texture(uShadowMap, vec3(p.xy, z));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, z));
-    return sum / 9.0;
+    // Soft: four bilinear comparisons (each already a 2 × 2 filter) 1.5 texels apart.
+    vec2 o = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z)));
 }
 
 void main() {

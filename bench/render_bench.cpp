@@ -1,0 +1,230 @@
+// Frames per second of a scene like the busiest arena (≈ 300 outlined parts, 5 robots, a hologram
+// robot, four particle effects, a UI overlay) at 720 × 1280 on SDL's offscreen GL driver.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Core.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Render.h"
+#include "engine/render/gl/GlFunctions.h"
+
+namespace {
+
+using namespace engine;
+
+// Walks in a circle so transforms, shadows and the follow camera change every frame.
+struct Walker : Component {
+    glm::vec3 centre{0.0f};
+    float radius = 4.0f, speed = 0.6f, phase = 0.0f;
+    void Update() override {
+        phase += speed * engine().time().deltaTime();
+        transform().SetPosition(centre + glm::vec3(std::cos(phase), 0.0f, std::sin(phase)) * radius);
+        transform().SetRotation(glm::angleAxis(-phase, glm::vec3(0, 1, 0)));
+    }
+};
+
+// Stands in for the game's UI: panels, a bar and ~120 glyph quads from a coverage atlas.
+struct UiStandIn : OverlayPass {
+    TextureHandle atlas;
+    std::vector<UiVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    void Quad(glm::vec2 at, glm::vec2 size, glm::vec4 colour, glm::vec4 uv = {0, 0, 1, 1}) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        vertices.push_back({{at.x, at.y, 0}, {uv.x, uv.y}, colour});
+        vertices.push_back({{at.x + size.x, at.y, 0}, {uv.z, uv.y}, colour});
+        vertices.push_back({{at.x + size.x, at.y + size.y, 0}, {uv.z, uv.w}, colour});
+        vertices.push_back({{at.x, at.y + size.y, 0}, {uv.x, uv.w}, colour});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    void DrawOverlay(GlDevice& device) override {
+        if (!atlas) {
+            std::vector<std::uint8_t> pixels(256 * 256);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) pixels[static_cast<std::size_t>(y * 256 + x)] = ((x / 16 + y / 16) % 2) ? 255 : 40;
+            atlas = device.CreateTexture(256, 256, TextureFormat::R8, pixels.data(), true);
+            vertices.reserve(1024);
+            indices.reserve(1536);
+        }
+        const glm::vec2 s = device.drawableSize();
+        const glm::mat4 ortho = glm::ortho(0.0f, s.x, 0.0f, s.y, -1.0f, 1.0f);
+        vertices.clear();
+        indices.clear();
+        Quad({20, s.y - 120}, {s.x - 40, 100}, {0.1f, 0.1f, 0.2f, 0.6f});  // ranking board
+        Quad({40, s.y - 60}, {(s.x - 80) * 0.7f, 24}, {0.3f, 0.9f, 0.3f, 1});  // health bar
+        for (int r = 0; r < 5; ++r) Quad({40, s.y - 300 - r * 50.0f}, {260, 40}, {1, 1, 1, 0.25f});
+        device.DrawUi(ortho, vertices, indices, device.whiteTexture(), UiTextureMode::Rgba);
+        vertices.clear();
+        indices.clear();
+        for (int g = 0; g < 120; ++g)
+            Quad({50.0f + (g % 20) * 30.0f, s.y - 290.0f - (g / 20) * 50.0f}, {26, 34}, {1, 1, 1, 1},
+                 {(g % 16) / 16.0f, 0.0f, (g % 16 + 1) / 16.0f, 1.0f / 16.0f});
+        device.DrawUi(ortho, vertices, indices, atlas, UiTextureMode::Coverage);
+    }
+};
+
+std::shared_ptr<Material> Lit(glm::vec4 c) { return Material::Create(ShaderKind::Lit, c); }
+
+void BuildRobot(Scene& scene, glm::vec3 at, const std::shared_ptr<Material>& body, const std::shared_ptr<Material>& trim,
+                bool walks, float phase) {
+    auto& root = scene.CreateGameObject("Robot");
+    root.transform().SetPosition(at);
+    if (walks) {
+        auto& w = root.AddComponent<Walker>();
+        w.centre = at;
+        w.phase = phase;
+    }
+    struct Piece {
+        const Mesh& mesh;
+        glm::vec3 pos, scale;
+        bool trim;
+    };
+    const Piece pieces[] = {
+        {Mesh::RoundedBox(), {0, 1.6f, 0}, {1.2f, 1.0f, 0.8f}, false}, {Mesh::RoundedBox(), {0, 1.0f, 0}, {0.9f, 0.5f, 0.6f}, true},
+        {Mesh::Sphere(), {0, 2.4f, 0}, {0.6f, 0.6f, 0.6f}, false},    {Mesh::Box(), {0, 2.4f, 0.28f}, {0.4f, 0.12f, 0.1f}, true},
+        {Mesh::Capsule(), {-0.8f, 1.6f, 0}, {0.3f, 0.35f, 0.3f}, true}, {Mesh::Capsule(), {0.8f, 1.6f, 0}, {0.3f, 0.35f, 0.3f}, true},
+        {Mesh::Sphere(), {-0.8f, 1.1f, 0}, {0.3f, 0.3f, 0.3f}, false},  {Mesh::Sphere(), {0.8f, 1.1f, 0}, {0.3f, 0.3f, 0.3f}, false},
+        {Mesh::Cylinder(), {0.8f, 0.9f, 0.4f}, {0.15f, 0.8f, 0.15f}, true},
+        {Mesh::Capsule(), {-0.3f, 0.4f, 0}, {0.3f, 0.4f, 0.3f}, false}, {Mesh::Capsule(), {0.3f, 0.4f, 0}, {0.3f, 0.4f, 0.3f}, false},
+        {Mesh::RoundedBox(), {-0.3f, 0.05f, 0.1f}, {0.35f, 0.15f, 0.5f}, true},
+        {Mesh::RoundedBox(), {0.3f, 0.05f, 0.1f}, {0.35f, 0.15f, 0.5f}, true},
+        {Mesh::Cone(), {0, 2.85f, 0}, {0.15f, 0.3f, 0.15f}, true},
+    };
+    for (const Piece& p : pieces) {
+        auto& go = scene.CreateGameObject("Piece", &root.transform());
+        go.transform().localPosition = p.pos;
+        go.transform().localScale = p.scale;
+        go.AddComponent<MeshRenderer>(p.mesh, p.trim ? trim : body);
+    }
+}
+
+struct Arena {
+    std::unique_ptr<SdlPlatform> platform;
+    std::unique_ptr<Engine> engine;
+    RenderSystem* render = nullptr;
+    UiStandIn ui;
+    std::string error;
+
+    bool Open() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SdlOptions options;
+        options.size = {720, 1280};
+        options.vsync = false;
+        platform = SdlPlatform::Create(options, error);
+        if (!platform) return false;
+        platform->SetFrameRate(0, false);
+        engine = std::make_unique<Engine>(*platform, EngineConfig{MAGBOTS_ASSET_DIR});
+        SdlPlatform* p = platform.get();
+        render = RenderSystem::Install(*engine, {SdlPlatform::GlGetProcAddress, [p] { return p->DrawableSize(); }}, &error);
+        if (!render) return false;
+        render->AddOverlayPass(&ui, 100);
+        engine->scenes().Register(0, "Arena", [](Scene& s) { Build(s); });
+        engine->scenes().LoadScene(0);
+        engine->Run(0.0);
+        return true;
+    }
+
+    static void Build(Scene& scene) {
+        auto& camGo = scene.CreateGameObject("Main Camera");
+        camGo.tag = "MainCamera";
+        camGo.AddComponent<Camera>();
+        camGo.AddComponent<CameraRig>();
+        auto& sun = scene.CreateGameObject("Sun");
+        sun.transform().SetRotation(Transform::Euler({50.0f, -30.0f, 0.0f}));
+        sun.AddComponent<Light>();
+
+        auto& ground = scene.CreateGameObject("Ground");
+        ground.transform().localScale = {60, 1, 60};
+        ground.AddComponent<MeshRenderer>(Mesh::Plane(), Lit({0.55f, 0.75f, 0.9f, 1})).castShadows = false;
+        auto wall = Lit({0.95f, 0.8f, 0.5f, 1});
+        for (int k = 0; k < 4; ++k) {
+            auto& w = scene.CreateGameObject("Wall");
+            const float side = k < 2 ? 1.0f : -1.0f;
+            w.transform().SetPosition(k % 2 ? glm::vec3(30 * side, 1, 0) : glm::vec3(0, 1, 30 * side));
+            w.transform().localScale = k % 2 ? glm::vec3(1, 2, 60) : glm::vec3(60, 2, 1);
+            w.AddComponent<MeshRenderer>(Mesh::RoundedBox(0.1f), wall);
+        }
+
+        // ≈ 300 scattered parts, each two primitives, each with an outline (as the collectables have).
+        const std::shared_ptr<Material> partColours[] = {Lit({0.95f, 0.4f, 0.2f, 1}), Lit({0.3f, 0.6f, 0.95f, 1}),
+                                                         Lit({0.95f, 0.85f, 0.2f, 1}), Lit({0.6f, 0.9f, 0.4f, 1})};
+        Random rng(7);
+        const Mesh* shapes[] = {&Mesh::RoundedBox(), &Mesh::Cylinder(), &Mesh::Sphere(), &Mesh::Capsule()};
+        for (int k = 0; k < 300; ++k) {
+            auto& part = scene.CreateGameObject("Part");
+            part.transform().SetPosition({rng.Range(-27.0f, 27.0f), 0.3f, rng.Range(-27.0f, 27.0f)});
+            part.transform().SetRotation(glm::angleAxis(rng.Range(0.0f, 6.28f), glm::vec3(0, 1, 0)));
+            part.transform().localScale = glm::vec3(0.6f);
+            auto& r = part.AddComponent<MeshRenderer>(*shapes[k % 4], partColours[k % 4]);
+            r.AddPart(Mesh::Box(), {0, 0.5f, 0}, glm::vec3(0.4f), glm::quat(1, 0, 0, 0));
+            auto& o = part.AddComponent<OutlineHighlight>();
+            o.outlineColor = k % 3 ? glm::vec4(0, 0, 0, 1) : glm::vec4(1, 0, 0, 1);
+        }
+
+        const auto body = Lit({0.9f, 0.9f, 0.92f, 1}), trim = Lit({0.2f, 0.5f, 0.95f, 1});
+        const auto enemy = Lit({0.35f, 0.35f, 0.4f, 1}), enemyTrim = Lit({0.9f, 0.25f, 0.2f, 1});
+        BuildRobot(scene, {0, 0, 0}, body, trim, true, 0.0f);
+        for (int e = 0; e < 4; ++e) BuildRobot(scene, {-12.0f + e * 8.0f, 0, 8.0f}, enemy, enemyTrim, true, e * 1.5f);
+        // The hologram robot at the drop area.
+        auto holo = Material::Create(ShaderKind::Hologram, {0.3f, 0.9f, 1.0f, 0.9f});
+        BuildRobot(scene, {0, 0, -10}, holo, holo, false, 0.0f);
+
+        // Effects: sparks at the robots and a looping glow.
+        for (int k = 0; k < 4; ++k) {
+            auto& fx = scene.CreateGameObject("Fx");
+            fx.transform().SetPosition({-9.0f + k * 6.0f, 1.5f, 4.0f});
+            auto& ps = fx.AddComponent<ParticleSystem>();
+            ps.looping = true;
+            ps.duration = 0.5f;
+            ps.rateOverTime = 80.0f;
+            ps.bursts = {{0.0f, 20}};
+            ps.startColor = {1.0f, 0.7f - 0.1f * k, 0.2f, 1.0f};
+            ps.Play();
+        }
+
+        // The robot camera follows the player's robot.
+        auto& vcam = scene.CreateGameObject("vCamRobot");
+        vcam.transform().SetRotation(Transform::Euler({50.0f, 0.0f, 0.0f}));
+        auto& v = vcam.AddComponent<VirtualCamera>();
+        v.cameraDistance = 22.0f;
+        for (Transform* t : scene.roots())
+            if (t->gameObject().name == "Robot") {
+                v.Follow(t);
+                break;
+            }
+    }
+};
+
+void BM_ArenaFrame(benchmark::State& state) {
+    Arena arena;
+    if (!arena.Open()) {
+        state.SkipWithError(arena.error.c_str());
+        return;
+    }
+    const auto& gl = arena.render->device().functions();
+    for (int k = 0; k < 10; ++k) arena.engine->Tick();  // warm up: uploads, first shadow map
+    // MAGBOTS_BENCH_SHOT=/tmp/arena.png saves the scene for a look by eye.
+    if (const char* shot = std::getenv("MAGBOTS_BENCH_SHOT")) arena.render->Screenshot(shot);
+    for (auto _ : state) {
+        arena.engine->Tick();
+        gl.Finish();  // count the whole frame, not just queuing it
+    }
+    const RenderStats& s = arena.render->stats();
+    state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["particles"] = s.particles;
+    state.SetLabel(arena.render->device().rendererText() + ", " + std::to_string(arena.render->device().drawableSize().x) +
+                   "x" + std::to_string(arena.render->device().drawableSize().y));
+}
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
