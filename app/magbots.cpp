@@ -1,17 +1,26 @@
 // magbots: the game. Opens a portrait window (or runs headless) and plays from the boot scene.
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/Tour.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/content/Content.h"
+#include "game/content/Systems.h"
+#include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
+
+#ifdef MAGBOTS_WITH_WINDOW
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/RenderSystem.h"
+#endif
 
 #ifndef MAGBOTS_ASSET_DIR
 #define MAGBOTS_ASSET_DIR "assets"
@@ -22,22 +31,29 @@ namespace {
 struct Options {
     bool headless = false;
     double seconds = -1.0;  // < 0: until the window closes
-    std::string dataDir;
     std::uint64_t seed = 0x5EEDu;
     bool trace = false;
     std::string assetDir = MAGBOTS_ASSET_DIR;
+    std::string tourDir;  // non-empty: play the screenshot tour into this folder, then quit
+#ifdef MAGBOTS_WITH_WINDOW
+    engine::SdlOptions window;
+#endif
+    std::string dataDir;
 };
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: magbots [options]\n"
-        "  --headless        run without a window (fixed 1/60 s frames)\n"
-        "  --seconds S       run S seconds of game time, then quit\n"
-        "  --data-dir DIR    folder for the save file and analytics logs\n"
-        "  --seed N          seed of the game's random source\n"
-        "  --trace           print scene activations and panel switches\n"
-        "  --assets DIR      folder holding Resources/ (default: the source tree's assets)\n"
-        "  --help            this text\n",
+        "  --headless           run without a window (fixed 1/60 s frames)\n"
+        "  --seconds S          run S seconds of game time, then quit\n"
+        "  --data-dir DIR       folder for the save file and analytics logs\n"
+        "  --seed N             seed of the game's random source\n"
+        "  --trace              print scene activations and panel switches\n"
+        "  --size WxH           window size (default 405x720)\n"
+        "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
+        "  --assets DIR         folder holding Resources/ (default: the source tree's assets)\n"
+        "  --screenshots DIR    play a short tour of every screen, saving PNGs into DIR\n"
+        "  --help               this text\n",
         out);
 }
 
@@ -50,17 +66,29 @@ bool ParseNumber(std::string_view text, T& out) {
 // Returns nullopt after printing a usage error; sets `help` for --help.
 std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "magbots: %s needs a value\n", argv[i]);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string> rest;
+#ifdef MAGBOTS_WITH_WINDOW
+    std::string error;
+    if (!engine::ParseSdlArguments(args, o.window, rest, error)) {
+        std::fprintf(stderr, "magbots: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    o.dataDir = o.window.dataDir;
+#else
+    rest.assign(args.begin(), args.end());
+#endif
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string_view arg = rest[i];
+        std::string_view v;
+        auto value = [&] {
+            if (i + 1 >= rest.size()) {
+                std::fprintf(stderr, "magbots: %s needs a value\n", rest[i].c_str());
                 return false;
             }
-            out = argv[++i];
+            v = rest[++i];
             return true;
         };
-        std::string_view v;
         if (arg == "--help" || arg == "-h") {
             help = true;
             return o;
@@ -69,29 +97,40 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (arg == "--seconds") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.seconds) || o.seconds < 0.0) {
+            if (!value()) return std::nullopt;
+            if (!ParseNumber(v, o.seconds) || !(o.seconds >= 0.0)) {
                 std::fprintf(stderr, "magbots: --seconds takes a number of seconds >= 0\n");
                 return std::nullopt;
             }
         } else if (arg == "--data-dir") {
-            if (!value(v)) return std::nullopt;
+            if (!value()) return std::nullopt;
             o.dataDir = std::string(v);
         } else if (arg == "--assets") {
-            if (!value(v)) return std::nullopt;
+            if (!value()) return std::nullopt;
             o.assetDir = std::string(v);
+        } else if (arg == "--screenshots") {
+            if (!value()) return std::nullopt;
+            o.tourDir = std::string(v);
         } else if (arg == "--seed") {
-            if (!value(v)) return std::nullopt;
+            if (!value()) return std::nullopt;
             if (!ParseNumber(v, o.seed)) {
                 std::fprintf(stderr, "magbots: --seed takes a whole number\n");
                 return std::nullopt;
             }
         } else {
-            std::fprintf(stderr, "magbots: unknown option %s\n", argv[i]);
+            std::fprintf(stderr, "magbots: unknown option %s\n", rest[i].c_str());
             return std::nullopt;
         }
     }
     return o;
+}
+
+std::unique_ptr<engine::Platform> MakeHeadless(const Options& o) {
+    engine::HeadlessPlatform::Options ho;
+    ho.dataFolder = o.dataDir.empty() ? (std::filesystem::temp_directory_path() / "magbots-headless").string()
+                                      : o.dataDir;
+    ho.echoLog = true;
+    return std::make_unique<engine::HeadlessPlatform>(ho);
 }
 
 }  // namespace
@@ -109,28 +148,59 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<engine::Platform> platform;
-    engine::HeadlessPlatform::Options ho;
-    ho.dataFolder = options->dataDir.empty() ? std::string("magbots-data") : options->dataDir;
-    ho.echoLog = true;
-    platform = std::make_unique<engine::HeadlessPlatform>(ho);
-
-    engine::Engine eng(*platform, {options->assetDir, options->seed});
-    game::content::Register(eng);
-
-    if (options->trace) {
-        eng.scenes().sceneLoaded.Subscribe([&eng](engine::Scene& scene) {
-            std::printf("scene %d at %.3f\n", scene.buildIndex(), eng.time().unscaledTime());
-            std::fflush(stdout);
-        });
-        game::PanelManager::onPanelSwitched = [](game::PanelType type, bool on) {
-            std::printf("panel %s %s\n", game::ToString(type), on ? "on" : "off");
-            std::fflush(stdout);
-        };
+#ifdef MAGBOTS_WITH_WINDOW
+    engine::SdlPlatform* window = nullptr;
+    if (!options->headless) {
+        options->window.dataDir = options->dataDir;
+        std::string error;
+        auto sdl = engine::SdlPlatform::Create(options->window, error);
+        if (!sdl) {
+            std::fprintf(stderr, "magbots: cannot open the game window: %s\n", error.c_str());
+            return 1;
+        }
+        window = sdl.get();
+        platform = std::move(sdl);
     }
+#endif
+    if (!platform) platform = MakeHeadless(*options);
 
-    eng.scenes().LoadScene(0);
-    eng.Run(options->seconds);
-    game::PanelManager::onPanelSwitched = nullptr;
-    game::SA::Hide::ResetProcess();
-    return 0;
+    int exitCode = 0;
+    {
+        engine::Engine eng(*platform, {options->assetDir, options->seed});
+        game::content::InstallSystems(eng);
+#ifdef MAGBOTS_WITH_WINDOW
+        if (window) {
+            std::string error;
+            engine::GlContextInfo context;
+            context.loader = &engine::SdlPlatform::GlGetProcAddress;
+            context.drawableSize = [window] { return window->DrawableSize(); };
+            if (!engine::RenderSystem::Install(eng, context, &error)) {
+                std::fprintf(stderr, "magbots: this machine cannot draw the game: %s\n", error.c_str());
+                return 1;
+            }
+        }
+#endif
+        game::content::Register(eng);
+
+        if (options->trace) {
+            eng.scenes().sceneLoaded.Subscribe([&eng](engine::Scene& scene) {
+                std::printf("scene %d at %.3f\n", scene.buildIndex(), eng.time().unscaledTime());
+                std::fflush(stdout);
+            });
+            game::PanelManager::onPanelSwitched = [](game::PanelType type, bool on) {
+                std::printf("panel %s %s\n", game::ToString(type), on ? "on" : "off");
+                std::fflush(stdout);
+            };
+        }
+
+        eng.scenes().LoadScene(game::content::kBootScene);
+        if (!options->tourDir.empty()) {
+            exitCode = magbots::RunTour(eng, options->tourDir) ? 0 : 1;
+        } else {
+            eng.Run(options->seconds);
+        }
+        game::PanelManager::onPanelSwitched = nullptr;
+    }
+    game::ResetProcessState();
+    return exitCode;
 }

@@ -21,7 +21,7 @@ void BuildBootScene(engine::Scene& scene) {
     ui.Label(screen, "Tagline", "BUILD. FIGHT. WIN.", 40, kInk, {0.5f, 0.62f}, {680.0f, 60.0f}, {0.0f, -120.0f});
 
     engine::GameObject& bar = ui.Rect(screen, "LoadBar", {0.5f, 0.22f}, {520.0f, 44.0f});
-    ui.AddImage(bar, kShade, "rounded");
+    ui.AddImage(bar, kShade, "panel");
     engine::GameObject& fill = ui.Rect(bar, "Fill", {0.5f, 0.5f}, {504.0f, 28.0f});
     engine::Image& fillImage = ui.AddImage(fill, kGold);
     fillImage.type = engine::Image::Type::Filled;

@@ -1,5 +1,6 @@
 // The game scene (build index 1): the panels of an attempt and the fade. The level, the vehicle and
 // the arena join it as the build phase and the arena are built.
+#include "game/content/Backdrop.h"
 #include "game/content/Content.h"
 #include "game/content/UiBuilder.h"
 #include "game/frame/DevPanel.h"
@@ -33,6 +34,7 @@ void BuildGameScene(engine::Scene& scene) {
     // Boots the frame when the process starts here (it switches to the boot scene first); after a
     // normal boot it removes itself.
     scene.CreateGameObject("Initialize").AddComponent<Initialize>();
+    BuildBackdrop(scene);
 
     UiBuilder ui(scene);
     engine::GameObject& canvas = ui.Canvas("UI", 0);
@@ -45,8 +47,9 @@ void BuildGameScene(engine::Scene& scene) {
         ui.AddImage(tap, kClear, {}, /*raycastTarget=*/true);
         tap.AddComponent<ButtonClick>().onClick.Subscribe([] { WithManager(&PanelManager::StartGame); });
         ui.Label(menu, "Prompt", "TAP TO START", 64, kWhite, {0.5f, 0.2f}, {640.0f, 90.0f});
-        ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, {110.0f, 110.0f}, {30.0f, -150.0f},
-                  [] { WithManager(&PanelManager::SettingsPanel); });
+        ButtonClick& gear = ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, {110.0f, 110.0f},
+                                      {30.0f, -150.0f}, [] { WithManager(&PanelManager::SettingsPanel); });
+        ui.AddImage(ui.Rect(gear.gameObject(), "Icon", {0.5f, 0.5f}, {72.0f, 72.0f}), kWhite, "gear");
         ButtonClick& dev = ui.Button(menu, "Dev", "DEV", kShade, {1.0f, 1.0f}, {110.0f, 110.0f}, {-30.0f, -150.0f},
                                      [] { WithManager(&PanelManager::DevPanel); });
         dev.gameObject().AddComponent<DisableOnRelease>();
@@ -61,7 +64,7 @@ void BuildGameScene(engine::Scene& scene) {
     engine::GameObject& coins = Panel(ui, canvas, PanelType::coins);
     {
         engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {250.0f, 84.0f}, {-170.0f, -40.0f});
-        ui.AddImage(box, kShade, "rounded");
+        ui.AddImage(box, kShade, "panel");
         ui.AddImage(ui.Rect(box, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {12.0f, 0.0f}), kWhite, "coin");
         ui.Label(box, "Money", "0", 48, kWhite, {1.0f, 0.5f}, {160.0f, 70.0f}, {-16.0f, 0.0f},
                  engine::TextAnchor::MiddleRight);
@@ -73,7 +76,7 @@ void BuildGameScene(engine::Scene& scene) {
         engine::GameObject& panel = Panel(ui, canvas, type);
         ui.AddImage(ui.Fill(panel, "Shade"), kShade, {}, /*raycastTarget=*/true);
         engine::GameObject& box = ui.Rect(panel, "Card", {0.5f, 0.5f}, {600.0f, 560.0f});
-        ui.AddImage(box, kPanel, "rounded");
+        ui.AddImage(box, kPanel, "panel");
         ui.Label(box, "Title", title, 76, color, {0.5f, 1.0f}, {540.0f, 200.0f}, {0.0f, -40.0f});
         ui.Button(box, "Button", button, color, {0.5f, 0.0f}, {400.0f, 130.0f}, {0.0f, 60.0f},
                   std::move(action));
@@ -88,7 +91,7 @@ void BuildGameScene(engine::Scene& scene) {
     {
         ui.AddImage(ui.Fill(settings, "Shade"), kShade, {}, /*raycastTarget=*/true);
         engine::GameObject& box = ui.Rect(settings, "Card", {0.5f, 0.5f}, {600.0f, 480.0f});
-        ui.AddImage(box, kPanel, "rounded");
+        ui.AddImage(box, kPanel, "panel");
         ui.Label(box, "Title", "SETTINGS", 64, kInk, {0.5f, 1.0f}, {540.0f, 120.0f}, {0.0f, -30.0f});
         ui.Button(box, "Close", "BACK", kSky, {0.5f, 0.0f}, {360.0f, 120.0f}, {0.0f, 50.0f},
                   [] { WithManager(&PanelManager::MenuPanel); });
@@ -99,10 +102,10 @@ void BuildGameScene(engine::Scene& scene) {
     {
         ui.AddImage(ui.Fill(devPanel, "Shade"), kShade, {}, /*raycastTarget=*/true);
         engine::GameObject& box = ui.Rect(devPanel, "Card", {0.5f, 0.5f}, {620.0f, 820.0f});
-        ui.AddImage(box, kPanel, "rounded");
+        ui.AddImage(box, kPanel, "panel");
         ui.Label(box, "Title", "DEVELOPER", 60, kInk, {0.5f, 1.0f}, {560.0f, 100.0f}, {0.0f, -30.0f});
         engine::GameObject& fieldGo = ui.Rect(box, "LevelField", {0.5f, 1.0f}, {500.0f, 100.0f}, {0.0f, -170.0f});
-        ui.AddImage(fieldGo, kWhite, "rounded", /*raycastTarget=*/true);
+        ui.AddImage(fieldGo, kWhite, "panel", /*raycastTarget=*/true);
         engine::Text& fieldText = ui.Label(fieldGo, "Text", "", 48, kInk, {0.5f, 0.5f}, {460.0f, 80.0f});
         auto& field = fieldGo.AddComponent<engine::InputField>();
         field.textComponent = &fieldText;

@@ -35,7 +35,7 @@ engine::Image& UiBuilder::AddImage(engine::GameObject& go, glm::vec4 color, cons
     image.color = color;
     image.sprite = sprite;
     image.raycastTarget = raycastTarget;
-    if (!sprite.empty() && sprite.find("rounded") != std::string::npos) image.type = engine::Image::Type::Sliced;
+    if (sprite.rfind("panel", 0) == 0) image.type = engine::Image::Type::Sliced;  // nine-slice panels
     return image;
 }
 
@@ -58,7 +58,7 @@ ButtonClick& UiBuilder::Button(engine::GameObject& parent, const std::string& na
                                glm::vec4 color, glm::vec2 anchor, glm::vec2 size, glm::vec2 position,
                                std::function<void()> action) {
     engine::GameObject& go = Rect(parent, name, anchor, size, position);
-    AddImage(go, color, "rounded", /*raycastTarget=*/true);
+    AddImage(go, color, "panel", /*raycastTarget=*/true);
     auto& button = go.AddComponent<ButtonClick>();
     if (action) button.onClick.Subscribe(std::move(action));
     if (!label.empty()) {
