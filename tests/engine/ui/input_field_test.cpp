@@ -21,6 +21,11 @@ struct InputFieldTest : UiFixture {
         MakeImage(canvas, "Elsewhere", {100, 100}, {0, -400});
         eng.Tick();
     }
+    // The engine (in the base) outlives the recorded vectors: stop recording before they go.
+    ~InputFieldTest() override {
+        field->onValueChanged.Clear();
+        field->onEndEdit.Clear();
+    }
     void Type(const std::string& s) {
         platform.QueueText(s);
         eng.Tick();
