@@ -35,6 +35,9 @@ using GlGetIntegervFn = void (*)(unsigned, int*);
 
 bool g_instanceAlive = false;
 
+// Frame time while the window cannot be seen (about 30 frames per second keeps timers and audio alive).
+constexpr Uint32 kHiddenFrameMs = 33;
+
 // Printable ASCII only, bounded: addresses and titles from data may hold anything.
 std::string Printable(std::string_view text, std::size_t limit = 200) {
     std::string out;
@@ -116,9 +119,12 @@ bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("SDL could not start its video system: ") + SDL_GetError();
+        error = std::string("SDL could not start its video system: ") + SDL_GetError() +
+                " (without a display, SDL_VIDEODRIVER=offscreen still gives a window and GL context)";
         return false;
     }
+    Log::SetSink([this](LogLevel level, std::string_view text) { WriteLog(level, text); });
+    sinkInstalled_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     videoDriver_ = driver ? driver : "";
     offscreen_ = videoDriver_ == "offscreen" || videoDriver_ == "dummy";
@@ -129,7 +135,10 @@ bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
                 videoDriver_ + "\"; core: " + coreError + "; ES: " + esError + ")";
         return false;
     }
-    SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
+    if (SDL_GL_SetSwapInterval(vsync_ ? 1 : 0) != 0 && vsync_) {
+        Log::Info("Vertical sync is not available; pacing frames by the clock");
+        vsync_ = false;
+    }
 
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
         haptic_ = SDL_HapticOpen(0);
@@ -145,8 +154,6 @@ bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
     counterStart_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     UpdateSizes();
-    Log::SetSink([this](LogLevel level, std::string_view text) { WriteLog(level, text); });
-    sinkInstalled_ = true;
     return true;
 }
 
@@ -224,6 +231,11 @@ double SdlPlatform::Now() {
 
 void SdlPlatform::EndFrame() {
     SDL_GL_SwapWindow(window_);
+    // A minimised or hidden window presents nothing and its swaps return at once: do not spin.
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+        SDL_Delay(kHiddenFrameMs);
+        return;
+    }
     if (vsync_ || targetFps_ <= 0) return;
     const double period = 1.0 / targetFps_;
     const double now = Now();

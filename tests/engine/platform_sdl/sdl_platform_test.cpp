@@ -343,4 +343,20 @@ TEST(SdlPlatformDeathTest, WithoutGl33OrGles30CreateExplainsAndFails) {
         ::testing::ExitedWithCode(0), "OpenGL 3.3 core or OpenGL ES 3.0");
 }
 
+// A driver that refuses a 3.3 core context but offers GLES 3.0 gets the GLES context.
+TEST(SdlPlatformDeathTest, FallsBackToGles30WhenCoreIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);
+            std::string error;
+            auto p = SdlPlatform::Create({}, error);
+            std::fprintf(stderr, "gles=%d version=%s error=%s\n", p && p->gles() ? 1 : 0,
+                         p ? p->glVersion().c_str() : "", error.c_str());
+            std::_Exit(p && p->gles() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "gles=1 version=OpenGL ES 3");
+}
+
 }  // namespace
