@@ -136,9 +136,15 @@ const Finger* InputSystem::FindFingerBySerial(std::uint32_t serial) const {
 void InputSystem::Dispatch(Notify kind, const Finger& finger) {
     if (fingerEventUsers_ > 0) {
         switch (kind) {
-            case Notify::Down: onFingerDown.Raise(finger); break;
-            case Notify::Move: onFingerMove.Raise(finger); break;
-            case Notify::Up: onFingerUp.Raise(finger); break;
+            case Notify::Down:
+                onFingerDown.Raise(finger);
+                break;
+            case Notify::Move:
+                onFingerMove.Raise(finger);
+                break;
+            case Notify::Up:
+                onFingerUp.Raise(finger);
+                break;
         }
     }
     ++dispatching_;
@@ -153,9 +159,15 @@ void InputSystem::Dispatch(Notify kind, const Finger& finger) {
         }
         if (listener->destroyed()) continue;
         switch (kind) {
-            case Notify::Down: listener->OnFingerDown(finger); break;
-            case Notify::Move: listener->OnFingerMove(finger); break;
-            case Notify::Up: listener->OnFingerUp(finger); break;
+            case Notify::Down:
+                listener->OnFingerDown(finger);
+                break;
+            case Notify::Move:
+                listener->OnFingerMove(finger);
+                break;
+            case Notify::Up:
+                listener->OnFingerUp(finger);
+                break;
         }
     }
     if (--dispatching_ == 0 && listenersDirty_) {

@@ -18,14 +18,14 @@ namespace engine {
 // One touching finger (or the held mouse button, finger 0). Positions are pixels, origin bottom left.
 // The InputSystem owns these; a reference stays valid for the frame it was handed out in.
 struct Finger {
-    int id = -1;                         // the platform's id: stable while down, reused after release
-    std::uint32_t serial = 0;            // unique per touch for the whole process; 0 = none
-    glm::vec2 screenPosition{0.0f};      // now
-    glm::vec2 startScreenPosition{0.0f}; // where it touched down
-    glm::vec2 lastScreenPosition{0.0f};  // at the start of this frame (or the touch, if it began this frame)
-    double downTime = 0.0;               // unscaled seconds when it touched down
-    bool isDown = false;                 // false from the event that lifted it
-    bool cancelled = false;              // lifted by the system (focus lost), not by the player
+    int id = -1;                          // the platform's id: stable while down, reused after release
+    std::uint32_t serial = 0;             // unique per touch for the whole process; 0 = none
+    glm::vec2 screenPosition{0.0f};       // now
+    glm::vec2 startScreenPosition{0.0f};  // where it touched down
+    glm::vec2 lastScreenPosition{0.0f};   // at the start of this frame (or the touch, if it began this frame)
+    double downTime = 0.0;                // unscaled seconds when it touched down
+    bool isDown = false;                  // false from the event that lifted it
+    bool cancelled = false;               // lifted by the system (focus lost), not by the player
 
     glm::vec2 delta() const { return screenPosition - lastScreenPosition; }
 };
@@ -60,7 +60,9 @@ public:
     bool GetMouseButtonUp(int button) const { return button == 0 && primaryUp_; }
     // Last position of the primary pointer (kept after it lifts).
     glm::vec2 mousePosition() const { return mousePosition_; }
-    const Finger* primaryFinger() const { return primarySerial_ ? FindFingerBySerial(primarySerial_) : nullptr; }
+    const Finger* primaryFinger() const {
+        return primarySerial_ ? FindFingerBySerial(primarySerial_) : nullptr;
+    }
 
     bool GetKey(int key) const { return InRange(key) && held_[key]; }
     bool GetKeyDown(int key) const { return InRange(key) && pressed_[key]; }

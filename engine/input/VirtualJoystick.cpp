@@ -9,7 +9,9 @@ namespace {
 constexpr float kMinRadiusPixels = 1e-3f;
 }  // namespace
 
-float VirtualJoystick::radiusPixels() const { return std::max(radius * pixelsPerUnit, kMinRadiusPixels); }
+float VirtualJoystick::radiusPixels() const {
+    return std::max(radius * pixelsPerUnit, kMinRadiusPixels);
+}
 
 glm::vec2 VirtualJoystick::ComputeDirection(glm::vec2 offset, float radiusPixels, float deadZone) {
     const float r = std::max(radiusPixels, kMinRadiusPixels);

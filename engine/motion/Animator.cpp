@@ -71,9 +71,11 @@ void Animator::WarnOnce(std::string_view kind, std::string_view name) const {
     else if (kind == "state")
         Log::Warning("Animator on \"" + owner + "\": no state \"" + std::string(name) + "\"");
     else if (kind == "event")
-        Log::Warning("Animator on \"" + owner + "\": animation event \"" + std::string(name) + "\" has no receiver");
+        Log::Warning("Animator on \"" + owner + "\": animation event \"" + std::string(name) +
+                     "\" has no receiver");
     else
-        Log::Warning("Animator on \"" + owner + "\": " + std::string(kind) + " \"" + std::string(name) + "\"");
+        Log::Warning("Animator on \"" + owner + "\": " + std::string(kind) + " \"" + std::string(name) +
+                     "\"");
 }
 
 void Animator::AddBool(std::string name, bool defaultValue) {
@@ -97,7 +99,9 @@ bool Animator::GetBool(std::string_view name) const {
     return false;
 }
 
-bool Animator::HasParameter(std::string_view name) const { return FindParameter(name) != nullptr; }
+bool Animator::HasParameter(std::string_view name) const {
+    return FindParameter(name) != nullptr;
+}
 
 // ---- states --------------------------------------------------------------------------------------
 
@@ -109,8 +113,8 @@ int Animator::FindState(std::string_view name) const {
 
 void Animator::AddState(std::string name, AnimationClip clip) {
     if (!(clip.length >= kMinClipLength)) {
-        Log::Warning("Animator on \"" + gameObject().name + "\": state \"" + name + "\" has no length; using " +
-                     std::to_string(kMinClipLength) + " s");
+        Log::Warning("Animator on \"" + gameObject().name + "\": state \"" + name +
+                     "\" has no length; using " + std::to_string(kMinClipLength) + " s");
         clip.length = kMinClipLength;
     }
     if (const int existing = FindState(name); existing >= 0) {
@@ -132,7 +136,9 @@ void Animator::SetDefaultState(std::string_view name) {
     defaultState_ = i;
 }
 
-void Animator::AddTransition(AnimatorTransition transition) { transitions_.push_back(std::move(transition)); }
+void Animator::AddTransition(AnimatorTransition transition) {
+    transitions_.push_back(std::move(transition));
+}
 
 void Animator::AddEvent(std::string_view state, float time, std::string method) {
     const int i = FindState(state);
@@ -172,7 +178,8 @@ bool Animator::IsInState(std::string_view state) const {
 }
 
 std::string_view Animator::currentStateName() const {
-    return current_ >= 0 ? std::string_view(states_[static_cast<std::size_t>(current_)].name) : std::string_view{};
+    return current_ >= 0 ? std::string_view(states_[static_cast<std::size_t>(current_)].name)
+                         : std::string_view{};
 }
 
 float Animator::normalizedTime() const {
@@ -262,13 +269,14 @@ void Animator::Bind(State& state) {
         std::size_t start = 0;
         while (t && start < path.size()) {
             const std::size_t slash = path.find('/', start);
-            const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             if (!part.empty()) t = t->Find(part);
             start = slash == std::string::npos ? path.size() : slash + 1;
         }
         if (!t)
-            Log::Warning("Animator on \"" + gameObject().name + "\": state \"" + state.name + "\" animates \"" + path +
-                         "\", which is not below it");
+            Log::Warning("Animator on \"" + gameObject().name + "\": state \"" + state.name +
+                         "\" animates \"" + path + "\", which is not below it");
         state.bound.emplace_back(t);
     }
     state.isBound = true;

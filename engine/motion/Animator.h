@@ -1,6 +1,5 @@
-// Animator: a small animation state machine on a game object. Bool parameters, named states whose
-// clips pose child transforms procedurally, transitions on bool conditions, Play(state), and animation
-// events that call a method registered by name on a component of the same object.
+// Animator: an animation state machine with bool parameters, named states whose procedural clips pose
+// child transforms, transitions, Play(state), and events calling methods registered by name.
 #pragma once
 
 #include <cstdint>

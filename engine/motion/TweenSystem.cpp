@@ -41,7 +41,9 @@ void Tween::Kill(bool complete) {
     if (system_ && system_->Resolve(index_, generation_)) system_->End(index_, complete, complete);
 }
 
-bool Tween::IsActive() const { return system_ && system_->Resolve(index_, generation_) != nullptr; }
+bool Tween::IsActive() const {
+    return system_ && system_->Resolve(index_, generation_) != nullptr;
+}
 
 // ---- system --------------------------------------------------------------------------------------
 
@@ -106,7 +108,8 @@ Tween TweenSystem::DOScale(Transform& target, glm::vec3 to, float duration) {
     return t;
 }
 
-Tween TweenSystem::DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibrato, float elasticity) {
+Tween TweenSystem::DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibrato,
+                                float elasticity) {
     Tween t = Create(Kind::Punch, &target, target, duration);
     Slot& s = slots_[t.index_];
     s.to = glm::vec4(punch, 0.0f);
@@ -117,8 +120,8 @@ Tween TweenSystem::DOPunchScale(Transform& target, glm::vec3 punch, float durati
     return t;
 }
 
-Tween TweenSystem::DOJump(Transform& target, glm::vec3 endPosition, float jumpPower, int numJumps, float duration,
-                          bool snapping) {
+Tween TweenSystem::DOJump(Transform& target, glm::vec3 endPosition, float jumpPower, int numJumps,
+                          float duration, bool snapping) {
     Tween t = Create(Kind::Jump, &target, target, duration);
     Slot& s = slots_[t.index_];
     s.to = glm::vec4(endPosition, 0.0f);
@@ -164,8 +167,8 @@ Tween TweenSystem::DOValue(const Object& target, std::function<glm::vec4()> gett
     return t;
 }
 
-Tween TweenSystem::DOFloat(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
-                           float to, float duration) {
+Tween TweenSystem::DOFloat(const Object& target, std::function<float()> getter,
+                           std::function<void(float)> setter, float to, float duration) {
     return DOValue(
         target, [g = std::move(getter)] { return glm::vec4(g ? g() : 0.0f, 0.0f, 0.0f, 0.0f); },
         [s = std::move(setter)](const glm::vec4& v) {
@@ -179,12 +182,22 @@ void TweenSystem::Begin(Slot& s, Object& target) {
     auto* t = s.kind == Kind::Value ? nullptr : static_cast<Transform*>(&target);
     switch (s.kind) {
         case Kind::Scale:
-        case Kind::Punch: s.from = glm::vec4(t->localScale, 0.0f); break;
+        case Kind::Punch:
+            s.from = glm::vec4(t->localScale, 0.0f);
+            break;
         case Kind::Jump:
-        case Kind::Move: s.from = glm::vec4(t->position(), 0.0f); break;
-        case Kind::LocalMove: s.from = glm::vec4(t->localPosition, 0.0f); break;
-        case Kind::LocalRotate: s.fromRotation = t->localRotation; break;
-        case Kind::Value: s.from = s.getter ? s.getter() : s.to; break;
+        case Kind::Move:
+            s.from = glm::vec4(t->position(), 0.0f);
+            break;
+        case Kind::LocalMove:
+            s.from = glm::vec4(t->localPosition, 0.0f);
+            break;
+        case Kind::LocalRotate:
+            s.fromRotation = t->localRotation;
+            break;
+        case Kind::Value:
+            s.from = s.getter ? s.getter() : s.to;
+            break;
     }
 }
 
@@ -194,7 +207,9 @@ void TweenSystem::Apply(Slot& s, Object& target, float progress) {
     auto* t = s.kind == Kind::Value ? nullptr : static_cast<Transform*>(&target);
     const glm::vec3 from(s.from), to(s.to);
     switch (s.kind) {
-        case Kind::Scale: t->localScale = glm::mix(from, to, e); break;
+        case Kind::Scale:
+            t->localScale = glm::mix(from, to, e);
+            break;
         case Kind::Punch: {
             // A decaying oscillation that is exactly zero at both ends; swings past the rest value are
             // scaled by the elasticity.
@@ -215,14 +230,18 @@ void TweenSystem::Apply(Slot& s, Object& target, float progress) {
             t->SetPosition(p);
             break;
         }
-        case Kind::Move: t->SetPosition(glm::mix(from, to, e)); break;
+        case Kind::Move:
+            t->SetPosition(glm::mix(from, to, e));
+            break;
         case Kind::LocalMove:
             if (s.axis < 0)
                 t->localPosition = glm::mix(from, to, e);
             else
                 t->localPosition[s.axis] = from[s.axis] + (to[s.axis] - from[s.axis]) * e;
             break;
-        case Kind::LocalRotate: t->localRotation = glm::slerp(s.fromRotation, s.toRotation, e); break;
+        case Kind::LocalRotate:
+            t->localRotation = glm::slerp(s.fromRotation, s.toRotation, e);
+            break;
         case Kind::Value:
             if (s.setter) s.setter(glm::mix(s.from, s.to, e));
             break;
@@ -331,7 +350,8 @@ Tween DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibra
     auto* s = FindTweenSystem(target);
     return s ? s->DOPunchScale(target, punch, duration, vibrato, elasticity) : Tween{};
 }
-Tween DOJump(Transform& target, glm::vec3 endPosition, float jumpPower, int numJumps, float duration, bool snapping) {
+Tween DOJump(Transform& target, glm::vec3 endPosition, float jumpPower, int numJumps, float duration,
+             bool snapping) {
     auto* s = FindTweenSystem(target);
     return s ? s->DOJump(target, endPosition, jumpPower, numJumps, duration, snapping) : Tween{};
 }

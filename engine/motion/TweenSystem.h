@@ -1,6 +1,5 @@
-// Tween service: time-based changes of transforms (scale, punch-scale, jump, moves, rotation) and of
-// any value reached through a getter and setter (colours), with eases, delays, completion callbacks,
-// scaled or real time, and kill by target. Runs in the engine's tween hook from a reused pool.
+// Tween service: timed changes of transforms (scale, punch, jump, moves, rotation) and of any value behind
+// a getter and setter (colours), with eases, delays, callbacks and kill by target, from a reused pool.
 #pragma once
 
 #include <concepts>
@@ -67,7 +66,8 @@ public:
     Tween DOScale(Transform& target, glm::vec3 to, float duration);
     // Local scale swings around its current value by up to `punch` and settles back on it exactly.
     // vibrato: swings per second; elasticity 0..1: how far each swing goes past the rest value.
-    Tween DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+    Tween DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibrato = 10,
+                       float elasticity = 1.0f);
     // World position to `endPosition` in `numJumps` hops, each rising `jumpPower` above the straight line.
     // snapping: whole-unit positions.
     Tween DOJump(Transform& target, glm::vec3 endPosition, float jumpPower, int numJumps, float duration,
@@ -75,29 +75,36 @@ public:
     Tween DOMove(Transform& target, glm::vec3 to, float duration);
     Tween DOLocalMove(Transform& target, glm::vec3 to, float duration);
     // One local axis only; the other two stay free for other code.
-    Tween DOLocalMoveX(Transform& target, float to, float duration) { return LocalMoveAxis(target, 0, to, duration); }
-    Tween DOLocalMoveY(Transform& target, float to, float duration) { return LocalMoveAxis(target, 1, to, duration); }
-    Tween DOLocalMoveZ(Transform& target, float to, float duration) { return LocalMoveAxis(target, 2, to, duration); }
+    Tween DOLocalMoveX(Transform& target, float to, float duration) {
+        return LocalMoveAxis(target, 0, to, duration);
+    }
+    Tween DOLocalMoveY(Transform& target, float to, float duration) {
+        return LocalMoveAxis(target, 1, to, duration);
+    }
+    Tween DOLocalMoveZ(Transform& target, float to, float duration) {
+        return LocalMoveAxis(target, 2, to, duration);
+    }
     Tween DOLocalRotateQuaternion(Transform& target, glm::quat to, float duration);
 
     // Any four-float value of `target` (a colour, an anchored position in xy, ...). The getter is read
     // when the tween starts; the setter gets each new value while `target` exists.
-    Tween DOValue(const Object& target, std::function<glm::vec4()> getter, std::function<void(const glm::vec4&)> setter,
-                  glm::vec4 to, float duration);
-    Tween DOColor(const Object& target, std::function<glm::vec4()> getter, std::function<void(const glm::vec4&)> setter,
-                  glm::vec4 to, float duration) {
+    Tween DOValue(const Object& target, std::function<glm::vec4()> getter,
+                  std::function<void(const glm::vec4&)> setter, glm::vec4 to, float duration);
+    Tween DOColor(const Object& target, std::function<glm::vec4()> getter,
+                  std::function<void(const glm::vec4&)> setter, glm::vec4 to, float duration) {
         return DOValue(target, std::move(getter), std::move(setter), to, duration);
     }
     // A colour field of a component: DOColor(image, &Image::color, red, 1.0f).
     template <class T, class Owner>
-        requires std::derived_from<T, Object> && std::derived_from<T, Owner>
-    Tween DOColor(T& target, glm::vec4 Owner::*member, glm::vec4 to, float duration) {
+    requires std::derived_from<T, Object> && std::derived_from<T, Owner> Tween
+    DOColor(T& target, glm::vec4 Owner::*member, glm::vec4 to, float duration) {
         T* t = &target;  // only dereferenced while the target still exists
-        return DOValue(target, [t, member] { return t->*member; }, [t, member](const glm::vec4& v) { t->*member = v; },
-                       to, duration);
+        return DOValue(
+            target, [t, member] { return t->*member; }, [t, member](const glm::vec4& v) { t->*member = v; },
+            to, duration);
     }
-    Tween DOFloat(const Object& target, std::function<float()> getter, std::function<void(float)> setter, float to,
-                  float duration);
+    Tween DOFloat(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
+                  float to, float duration);
 
     // Kills every tween of `target` (a transform, component, or a game object for its transform's tweens).
     // Returns how many were killed. With `complete` each jumps to its end and runs its callback first.
@@ -124,7 +131,7 @@ private:
         ObjectId target;        // what must exist for the tween to run
         ObjectId owner;         // the target's game object (Kill by game object)
         float duration = 0.0f, delay = 0.0f, elapsed = 0.0f;
-        float amount = 0.0f;    // Punch: elasticity; Jump: height
+        float amount = 0.0f;  // Punch: elasticity; Jump: height
         glm::vec4 from{0.0f}, to{0.0f};
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f}, toRotation{1.0f, 0.0f, 0.0f, 0.0f};
         std::function<glm::vec4()> getter;
@@ -154,7 +161,8 @@ private:
 // without one they log an error once and return an inactive handle).
 TweenSystem* FindTweenSystem(const Transform& target);
 Tween DOScale(Transform& target, glm::vec3 to, float duration);
-Tween DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+Tween DOPunchScale(Transform& target, glm::vec3 punch, float duration, int vibrato = 10,
+                   float elasticity = 1.0f);
 Tween DOJump(Transform& target, glm::vec3 endPosition, float jumpPower, int numJumps, float duration,
              bool snapping = false);
 Tween DOMove(Transform& target, glm::vec3 to, float duration);
@@ -170,8 +178,8 @@ void ReportMissingTweenSystem();
 }
 // A colour field of a component, through the component's engine.
 template <class T, class Owner>
-    requires std::derived_from<T, Component> && std::derived_from<T, Owner>
-Tween DOColor(T& target, glm::vec4 Owner::*member, glm::vec4 to, float duration) {
+requires std::derived_from<T, Component> && std::derived_from<T, Owner> Tween
+DOColor(T& target, glm::vec4 Owner::*member, glm::vec4 to, float duration) {
     if (auto* system = target.engine().template FindSystem<TweenSystem>())
         return system->DOColor(target, member, to, duration);
     detail::ReportMissingTweenSystem();

@@ -100,7 +100,8 @@ bool ParseSdlArguments(std::span<const std::string_view> args, SdlOptions& optio
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const bool known = name == "--size" || name == "--safe-area" || name == "--data-dir" || name == "--title";
+        const bool known =
+            name == "--size" || name == "--safe-area" || name == "--data-dir" || name == "--title";
         if (!known) {
             rest.emplace_back(arg);
             continue;
@@ -162,7 +163,8 @@ bool RouteTableHasDefaultRoute(std::string_view procNetRoute) {
         const auto dest = ParseHex(f[1]);
         const auto flags = ParseHex(f[3]);
         const auto mask = ParseHex(f[7]);
-        return dest && flags && mask && *dest == 0 && *mask == 0 && (*flags & kRouteUp) && !(*flags & kRouteReject);
+        return dest && flags && mask && *dest == 0 && *mask == 0 && (*flags & kRouteUp) &&
+               !(*flags & kRouteReject);
     });
 }
 

@@ -21,7 +21,8 @@ struct SafeAreaInsets {
 struct SdlOptions {
     // Window size in screen coordinates; portrait phone proportions by default.
     glm::ivec2 size{405, 720};
-    // Desktop stand-in for a phone's notch: the safe area shrinks by these insets (the whole window otherwise).
+    // Desktop stand-in for a phone's notch: the safe area shrinks by these insets (the whole window
+    // otherwise).
     std::optional<SafeAreaInsets> safeArea;
     std::string title = "Magbots";
     // Folder for the save file and analytics logs; empty: SDL's per-user preference folder.
@@ -34,7 +35,8 @@ struct SdlOptions {
 constexpr int kMinWindowSide = 1;
 constexpr int kMaxWindowSide = 16384;
 
-// "WxH" (also "W×H" with the multiplication sign, or an upper-case X), both sides in kMinWindowSide..kMaxWindowSide.
+// "WxH" (also "W×H" with the multiplication sign, or an upper-case X), both sides in
+// kMinWindowSide..kMaxWindowSide.
 std::optional<glm::ivec2> ParseWindowSize(std::string_view text);
 // "L,T,R,B": four non-negative integer pixel insets.
 std::optional<SafeAreaInsets> ParseSafeAreaInsets(std::string_view text);

@@ -53,13 +53,20 @@ std::string Printable(std::string_view text, std::size_t limit = 200) {
 // SDL keycodes are ASCII for printable keys (letters already lower case); a few named keys map to Key.
 int MapKey(SDL_Keycode code) {
     switch (code) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_AC_BACK: return Key::Escape;  // the phone's back button
-        default: break;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_AC_BACK:
+            return Key::Escape;  // the phone's back button
+        default:
+            break;
     }
     if (code > 0 && code < 0x80) return static_cast<int>(code);
     return 0;
@@ -72,7 +79,8 @@ int MapKey(SDL_Keycode code) {
 void PinLoadedModules() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
@@ -103,8 +111,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlOptions& options, std:
 }
 
 bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
-    if (options.size.x < kMinWindowSide || options.size.y < kMinWindowSide || options.size.x > kMaxWindowSide ||
-        options.size.y > kMaxWindowSide) {
+    if (options.size.x < kMinWindowSide || options.size.y < kMinWindowSide ||
+        options.size.x > kMaxWindowSide || options.size.y > kMaxWindowSide) {
         error = "Window size " + std::to_string(options.size.x) + "x" + std::to_string(options.size.y) +
                 " is not usable (each side must be 1.." + std::to_string(kMaxWindowSide) + ")";
         return false;
@@ -167,7 +175,8 @@ bool SdlPlatform::CreateContext(bool gles, std::string& error) {
         window_ = nullptr;
     }
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     if (!gles) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
@@ -175,8 +184,9 @@ bool SdlPlatform::CreateContext(bool gles, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowRequest_.x,
-                               windowRequest_.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowRequest_.x, windowRequest_.y,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
@@ -272,7 +282,7 @@ void SdlPlatform::PollEvents(PlatformEvents& events) {
     while (!answered_.empty()) {
         AnsweredDialog done = std::move(answered_.front());
         answered_.pop_front();
-        const auto& cb = done.answer == 1 ? done.dialog.onPositive
+        const auto& cb = done.answer == 1   ? done.dialog.onPositive
                          : done.answer == 2 ? done.dialog.onNeutral
                                             : done.dialog.onDismiss;
         if (cb) cb();
@@ -283,7 +293,8 @@ void SdlPlatform::PollEvents(PlatformEvents& events) {
 
 int SdlPlatform::FindTouch(std::int64_t touchId, std::int64_t fingerId) const {
     for (int i = 0; i < kMaxTouches; ++i)
-        if (touches_[i].used && touches_[i].touchId == touchId && touches_[i].sdlFingerId == fingerId) return i;
+        if (touches_[i].used && touches_[i].touchId == touchId && touches_[i].sdlFingerId == fingerId)
+            return i;
     return -1;
 }
 
@@ -317,7 +328,8 @@ void SdlPlatform::Translate(const SDL_Event& e, PlatformEvents& events) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
+                break;
             mouseDown_ = true;
             mousePosition_ = MouseToPixels(e.button.x, e.button.y);
             events.pointers.push_back({Phase::Down, 0, mousePosition_});
@@ -328,7 +340,8 @@ void SdlPlatform::Translate(const SDL_Event& e, PlatformEvents& events) {
             events.pointers.push_back({Phase::Move, 0, mousePosition_});
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
             mouseDown_ = false;
             mousePosition_ = MouseToPixels(e.button.x, e.button.y);
             events.pointers.push_back({Phase::Up, 0, mousePosition_});
@@ -396,12 +409,15 @@ void SdlPlatform::UpdateSizes() {
     drawableSize_ = {std::max(1, w), std::max(1, h)};
 }
 
-glm::ivec2 SdlPlatform::ScreenSize() const { return drawableSize_; }
+glm::ivec2 SdlPlatform::ScreenSize() const {
+    return drawableSize_;
+}
 
 SafeArea SdlPlatform::GetSafeArea() const {
     const glm::ivec4 r = safeInsets_ ? SafeRectFromInsets(drawableSize_, *safeInsets_)
                                      : glm::ivec4(0, 0, drawableSize_.x, drawableSize_.y);
-    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z), static_cast<float>(r.w)};
+    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z),
+            static_cast<float>(r.w)};
 }
 
 // ---- vibrator ------------------------------------------------------------------------------------
@@ -412,7 +428,8 @@ void SdlPlatform::Vibrate(std::span<const long> durationsMs, std::span<const int
     if (!amplitudes.empty() && amplitudes.size() != durationsMs.size())
         Log::Warning("Vibrate: " + std::to_string(durationsMs.size()) + " durations but " +
                      std::to_string(amplitudes.size()) + " amplitudes; playing the common part");
-    const std::size_t count = amplitudes.empty() ? durationsMs.size() : std::min(durationsMs.size(), amplitudes.size());
+    const std::size_t count =
+        amplitudes.empty() ? durationsMs.size() : std::min(durationsMs.size(), amplitudes.size());
     double at = Now();
     for (std::size_t i = 0; i < count; ++i) {
         const int ms = static_cast<int>(std::clamp<long>(durationsMs[i], 0, 60000));
@@ -438,7 +455,8 @@ void SdlPlatform::AdvanceVibration() {
     while (vibrationNext_ < vibration_.size() && vibration_[vibrationNext_].at <= now) {
         const VibrationStep& s = vibration_[vibrationNext_++];
         if (s.amplitude > 0 && s.durationMs > 0)
-            SDL_HapticRumblePlay(haptic_, static_cast<float>(s.amplitude) / 255.0f, static_cast<Uint32>(s.durationMs));
+            SDL_HapticRumblePlay(haptic_, static_cast<float>(s.amplitude) / 255.0f,
+                                 static_cast<Uint32>(s.durationMs));
     }
     if (vibrationNext_ >= vibration_.size()) {
         vibration_.clear();
@@ -476,7 +494,8 @@ void SdlPlatform::ShowAlert(AlertDialog dialog) {
         int pressed = -1;
         // Blocks until answered; closing the box without a button is a dismissal (pressed stays -1).
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            Log::Warning(std::string("Alert could not be shown (") + SDL_GetError() + "): " + Printable(dialog.title));
+            Log::Warning(std::string("Alert could not be shown (") + SDL_GetError() +
+                         "): " + Printable(dialog.title));
             pressed = -1;
         }
         answer = pressed == 1 || pressed == 2 ? pressed : 0;
@@ -541,9 +560,12 @@ void SdlPlatform::WriteLog(LogLevel level, std::string_view text) {
     const SDL_LogPriority priority = level == LogLevel::Error     ? SDL_LOG_PRIORITY_ERROR
                                      : level == LogLevel::Warning ? SDL_LOG_PRIORITY_WARN
                                                                   : SDL_LOG_PRIORITY_INFO;
-    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, priority, "%.*s", static_cast<int>(text.size()), text.data());
+    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, priority, "%.*s", static_cast<int>(text.size()),
+                   text.data());
 }
 
-void* SdlPlatform::GlGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* SdlPlatform::GlGetProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 }  // namespace engine

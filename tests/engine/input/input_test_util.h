@@ -18,7 +18,9 @@ protected:
     engine::Engine eng{platform, {MAGBOTS_ASSET_DIR}};
     engine::InputSystem& input = engine::InputSystem::Install(eng);
 
-    void Queue(Phase phase, int finger, glm::vec2 position) { platform.QueuePointer({phase, finger, position}); }
+    void Queue(Phase phase, int finger, glm::vec2 position) {
+        platform.QueuePointer({phase, finger, position});
+    }
     void Down(int finger, glm::vec2 p) { Queue(Phase::Down, finger, p); }
     void Move(int finger, glm::vec2 p) { Queue(Phase::Move, finger, p); }
     void Up(int finger, glm::vec2 p) { Queue(Phase::Up, finger, p); }

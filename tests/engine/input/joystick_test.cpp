@@ -21,10 +21,8 @@ TEST(JoystickMaths, DirectionIsTheOffsetOverTheRadiusClampedToLengthOne) {
         glm::vec2 expected;
     };
     const float d = std::sqrt(0.5f);
-    for (const Case& c : {Case{{50, 0}, 150, 0.0f, {1.0f / 3.0f, 0}},
-                          Case{{0, 400}, 150, 0.0f, {0, 1}},
-                          Case{{-300, -300}, 150, 0.0f, {-d, -d}},
-                          Case{{0, 0}, 150, 0.0f, {0, 0}},
+    for (const Case& c : {Case{{50, 0}, 150, 0.0f, {1.0f / 3.0f, 0}}, Case{{0, 400}, 150, 0.0f, {0, 1}},
+                          Case{{-300, -300}, 150, 0.0f, {-d, -d}}, Case{{0, 0}, 150, 0.0f, {0, 0}},
                           Case{{10, 0}, 100, 0.1f, {0, 0}},      // exactly on the dead zone: zero
                           Case{{11, 0}, 100, 0.1f, {0.11f, 0}},  // just past it: not rescaled
                           Case{{30, 40}, 100, 2.0f, {0, 0}},     // dead zone above 1 acts as 1

@@ -43,7 +43,9 @@ protected:
         clip.length = 1.0f;
         clip.loop = true;
         clip.targets = {""};
-        clip.sample = [height](float, std::span<Transform* const> targets) { targets[0]->localPosition.y = height; };
+        clip.sample = [height](float, std::span<Transform* const> targets) {
+            targets[0]->localPosition.y = height;
+        };
         return clip;
     }
 };

@@ -23,8 +23,11 @@ TEST(AnimationCurve, HermiteSegmentReproducesACubic) {
 TEST(AnimationCurve, ChoosesTheSegmentAroundTheTime) {
     // Straight lines through three keys with matching slopes: every point is on the polyline.
     AnimationCurve curve{{0.0f, 0.0f, 2.0f, 2.0f}, {1.0f, 2.0f, 2.0f, -1.0f}, {3.0f, 0.0f, -1.0f, -1.0f}};
-    struct Case { float t, expected; };
-    for (Case c : {Case{0.0f, 0.0f}, Case{0.25f, 0.5f}, Case{1.0f, 2.0f}, Case{2.0f, 1.0f}, Case{2.5f, 0.5f}, Case{3.0f, 0.0f}})
+    struct Case {
+        float t, expected;
+    };
+    for (Case c : {Case{0.0f, 0.0f}, Case{0.25f, 0.5f}, Case{1.0f, 2.0f}, Case{2.0f, 1.0f}, Case{2.5f, 0.5f},
+                   Case{3.0f, 0.0f}})
         EXPECT_NEAR(curve.Evaluate(c.t), c.expected, 1e-5f) << "t=" << c.t;
 }
 

@@ -17,8 +17,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -57,7 +61,8 @@ TEST_F(SteadyAllocation, TweensAnimatorAndInputDoNotAllocatePerFrame) {
     gAllocations = 0;
     gCounting = true;
     for (int i = 0; i < 120; ++i) {
-        platform.QueuePointer({engine::PointerEvent::Phase::Move, 1, {100.0f + static_cast<float>(i), 100.0f}});
+        platform.QueuePointer(
+            {engine::PointerEvent::Phase::Move, 1, {100.0f + static_cast<float>(i), 100.0f}});
         platform.QueueKey({'w', true, true});
         animator.SetBool("move", (i / 10) % 2 == 0);
         eng.Tick();

@@ -42,9 +42,9 @@ TEST_F(TweenTest, PunchScaleSwingsAroundTheStartAndSettlesOnIt) {
         lowest = std::min(lowest, t.localScale.x);
         EXPECT_FLOAT_EQ(t.localScale.x, t.localScale.y);
     }
-    EXPECT_GT(highest, 1.1f);   // it really punches
+    EXPECT_GT(highest, 1.1f);  // it really punches
     EXPECT_LE(highest, 1.2f + 1e-5f);
-    EXPECT_LT(lowest, 0.95f);   // elastic: it swings below the rest value too
+    EXPECT_LT(lowest, 0.95f);  // elastic: it swings below the rest value too
     Frames(2);
     ExpectVec(t.localScale, glm::vec3(1.0f), 0.0f);
 }
@@ -194,7 +194,10 @@ TEST_F(TweenTest, ColourOfAComponentFieldAndThroughAGetterAndSetter) {
     auto& label = box.AddComponent<Label>();
     engine::DOColor(label, &Tint::color, glm::vec4(1.0f, 0.0f, 0.0f, 0.5f), 1.0f).SetEase(Ease::Linear);
     float seen = -1.0f;
-    tweens.DOFloat(label, [] { return 2.0f; }, [&](float v) { seen = v; }, 4.0f, 1.0f).SetEase(Ease::Linear);
+    tweens
+        .DOFloat(
+            label, [] { return 2.0f; }, [&](float v) { seen = v; }, 4.0f, 1.0f)
+        .SetEase(Ease::Linear);
     Seconds(0.5);
     EXPECT_NEAR(label.color.y, 0.5f, 0.02f);
     EXPECT_NEAR(label.color.w, 0.75f, 0.02f);
@@ -210,8 +213,9 @@ TEST_F(TweenTest, ACompletionCallbackMayStartTheNextTween) {
     std::vector<int> frames;
     tweens.DOScale(t, glm::vec3(2.0f), 0.1f).OnComplete([&] {
         frames.push_back(static_cast<int>(eng.time().frameCount()));
-        tweens.DOScale(t, glm::vec3(1.0f), 0.1f).OnComplete(
-            [&] { frames.push_back(static_cast<int>(eng.time().frameCount())); });
+        tweens.DOScale(t, glm::vec3(1.0f), 0.1f).OnComplete([&] {
+            frames.push_back(static_cast<int>(eng.time().frameCount()));
+        });
     });
     Frames(30);
     ASSERT_EQ(frames.size(), 2u);
@@ -277,11 +281,14 @@ TEST(Ease, EveryEaseStartsAtZeroAndEndsAtOne) {
 }
 
 TEST(Ease, KnownMidpoints) {
-    struct Case { Ease ease; float t, expected; };
-    for (Case c : {Case{Ease::Linear, 0.3f, 0.3f}, Case{Ease::InQuad, 0.5f, 0.25f}, Case{Ease::OutQuad, 0.5f, 0.75f},
-                   Case{Ease::InOutQuad, 0.25f, 0.125f}, Case{Ease::InOutSine, 0.5f, 0.5f},
-                   Case{Ease::OutCubic, 0.5f, 0.875f}, Case{Ease::InCubic, 0.5f, 0.125f},
-                   Case{Ease::OutBounce, 1.0f / 2.75f, 1.0f}})
+    struct Case {
+        Ease ease;
+        float t, expected;
+    };
+    for (Case c : {Case{Ease::Linear, 0.3f, 0.3f}, Case{Ease::InQuad, 0.5f, 0.25f},
+                   Case{Ease::OutQuad, 0.5f, 0.75f}, Case{Ease::InOutQuad, 0.25f, 0.125f},
+                   Case{Ease::InOutSine, 0.5f, 0.5f}, Case{Ease::OutCubic, 0.5f, 0.875f},
+                   Case{Ease::InCubic, 0.5f, 0.125f}, Case{Ease::OutBounce, 1.0f / 2.75f, 1.0f}})
         EXPECT_NEAR(engine::EaseProgress(c.ease, c.t), c.expected, 1e-5f) << engine::ToString(c.ease);
 }
 
@@ -289,7 +296,8 @@ TEST(Ease, BackOvershootsAndMonotoneEasesStayInRange) {
     float top = 0.0f;
     for (float t = 0.0f; t <= 1.0f; t += 0.01f) top = std::max(top, engine::EaseProgress(Ease::OutBack, t));
     EXPECT_GT(top, 1.05f);
-    for (Ease e : {Ease::InSine, Ease::OutSine, Ease::InOutQuad, Ease::OutQuart, Ease::InOutExpo, Ease::OutCirc}) {
+    for (Ease e :
+         {Ease::InSine, Ease::OutSine, Ease::InOutQuad, Ease::OutQuart, Ease::InOutExpo, Ease::OutCirc}) {
         float last = 0.0f;
         for (float t = 0.0f; t <= 1.0f; t += 0.01f) {
             const float v = engine::EaseProgress(e, t);

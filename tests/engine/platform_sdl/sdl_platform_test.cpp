@@ -162,7 +162,7 @@ TEST_F(SdlPlatformTest, TouchFingersGetSmallStableIdsAndCopiesAreDropped) {
     ASSERT_TRUE(p);
     PushFinger(SDL_FINGERDOWN, 3, 1000, 0.5f, 0.25f);
     PushFinger(SDL_FINGERDOWN, 3, 2000, 0.0f, 1.0f);
-    PushMouse(SDL_MOUSEBUTTONDOWN, 202, 180, SDL_TOUCH_MOUSEID);  // the touch again, as a synthetic mouse
+    PushMouse(SDL_MOUSEBUTTONDOWN, 202, 180, SDL_TOUCH_MOUSEID);   // the touch again, as a synthetic mouse
     PushFinger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.1f, 0.1f);  // the mouse again, as a synthetic touch
     PushFinger(SDL_FINGERMOTION, 3, 1000, 0.5f, 0.5f);
     PushFinger(SDL_FINGERUP, 3, 1000, 0.5f, 0.5f);
@@ -277,7 +277,8 @@ TEST_F(SdlPlatformTest, VibrationWithoutADeviceIsLogged) {
 }
 
 TEST_F(SdlPlatformTest, DataFolderOverrideIsCreatedWithoutATrailingSlash) {
-    const auto dir = std::filesystem::temp_directory_path() / ("magbots-sdl-" + std::to_string(::getpid())) / "data";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("magbots-sdl-" + std::to_string(::getpid())) / "data";
     engine::SdlOptions options;
     options.dataDir = dir.string() + "/";
     auto p = Open(options);
