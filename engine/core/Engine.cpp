@@ -156,8 +156,9 @@ void Engine::Tick() {
 }
 
 void Engine::Run(double seconds) {
-    // A load requested before the first frame happens at once, so the first scene wakes at time 0.
-    if (!scenes_->activeScene() && scenes_->loadPending()) scenes_->EndOfFrame();
+    // A load requested between frames happens at once (as at the end of the frame before), so the
+    // first scene wakes at time 0 and Run(0) after LoadScene switches scenes without a frame.
+    scenes_->PerformPendingLoad();
     const double end = time_.unscaledTime() + seconds;
     while (!quit_ && (seconds < 0.0 || time_.unscaledTime() + kTimeSlack < end)) Tick();
 }

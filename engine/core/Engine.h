@@ -96,8 +96,8 @@ public:
 
     // One frame (see the order above).
     void Tick();
-    // Frames until Quit, the platform's quit event, or `seconds` more of unscaled time from this call
-    // (< 0: no limit; 0 only performs a load requested before the first frame).
+    // Performs a LoadScene requested since the last frame, then runs frames until Quit, the platform's
+    // quit event, or `seconds` more of unscaled time from this call (< 0: no limit; 0: no frame).
     void Run(double seconds = -1.0);
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }

@@ -71,11 +71,14 @@ void SceneManager::EndOfFrame() {
             return;
         }
     }
-    if (pendingIndex_ >= 0) {
-        const int index = pendingIndex_;
-        pendingIndex_ = -1;
-        Activate(index);
-    }
+    PerformPendingLoad();
+}
+
+void SceneManager::PerformPendingLoad() {
+    if (pendingIndex_ < 0) return;
+    const int index = pendingIndex_;
+    pendingIndex_ = -1;
+    Activate(index);
 }
 
 void SceneManager::UnloadActive() {

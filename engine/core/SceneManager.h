@@ -59,6 +59,8 @@ private:
     };
     // End-of-frame work: advances background loads and performs a pending switch.
     void EndOfFrame();
+    // The direct load requested with LoadScene, if any, now.
+    void PerformPendingLoad();
     void Activate(int buildIndex);
     void UnloadActive();
     void UnloadAll();

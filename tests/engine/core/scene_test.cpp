@@ -62,6 +62,15 @@ TEST_F(Scenes, LoadSceneSwitchesAtTheEndOfTheFrameKeepingPersistentObjects) {
     EXPECT_EQ(trace.Count("KC.Update"), 1);
 }
 
+TEST_F(Scenes, RunZeroPerformsALoadRequestedBetweenFrames) {
+    const auto frames = eng.time().frameCount();
+    eng.scenes().LoadScene(1);
+    eng.Run(0.0);
+    EXPECT_EQ(eng.activeScene().name(), "Game");
+    EXPECT_EQ(eng.time().frameCount(), frames);
+    EXPECT_EQ(trace.Lifecycle(), (Lines{"B.OnDisable", "B.OnDestroy", "G.Awake", "G.OnEnable", "sceneLoaded:Game"}));
+}
+
 TEST_F(Scenes, ReloadingTheSameSceneMakesFreshObjects) {
     eng.scenes().LoadScene(1);
     eng.Tick();

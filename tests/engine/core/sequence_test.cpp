@@ -239,6 +239,16 @@ TEST_F(Sequences, StopsForGoodWhenTheObjectDeactivates) {
     EXPECT_EQ(trace.lines.size(), 2u);
 }
 
+// Only the object's activity stops sequences and invokes; disabling the component does not.
+TEST_F(Sequences, DisablingTheComponentKeepsItsSequencesAndInvokes) {
+    runner->StartSequence(runner->Forever());
+    runner->Invoke("Fire", 0.05f, [this] { trace.Add("fire"); });
+    runner->SetEnabled(false);
+    Ticks(3);
+    EXPECT_EQ(trace.lines, (Lines{"tick@2", "tick@3", "tick@4", "fire"}));
+    EXPECT_EQ(eng.runningSequenceCount(), 1u);
+}
+
 TEST_F(Sequences, StopsWhenTheParentDeactivates) {
     GameObject& parent = scene().CreateGameObject("Parent");
     go->transform().SetParent(&parent.transform());
