@@ -1,0 +1,23 @@
+# Runs the screenshot tour offscreen and checks that each picture has real content.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${MAGBOTS}" --screenshots "${WORK}/shots" --data-dir "${WORK}/data"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tour failed (${rc}):\n${out}\n${err}")
+endif()
+file(GLOB shots "${WORK}/shots/*.png")
+list(LENGTH shots count)
+if(count LESS 8)
+  message(FATAL_ERROR "expected 8 screenshots, got ${count}")
+endif()
+foreach(shot ${shots})
+  # The shipped settings boot straight through a black backdrop: that picture is meant to be dark.
+  if(shot MATCHES "01-boot")
+    continue()
+  endif()
+  execute_process(COMMAND "${PNG_CHECK}" "${shot}" RESULT_VARIABLE ok OUTPUT_VARIABLE why)
+  if(NOT ok EQUAL 0)
+    message(FATAL_ERROR "${shot}: ${why}")
+  endif()
+endforeach()
