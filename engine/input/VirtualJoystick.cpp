@@ -23,6 +23,7 @@ glm::vec2 VirtualJoystick::ComputeDirection(glm::vec2 offset, float radiusPixels
 }
 
 bool VirtualJoystick::Accepts(glm::vec2 p) const {
+    if (ignoreTouch && ignoreTouch(p)) return false;
     if (!area.empty()) return area.Contains(p);
     if (mode == JoystickMode::Fixed) return glm::length(p - fixedCenter) <= radiusPixels();
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <glm/glm.hpp>
 
@@ -34,6 +35,8 @@ public:
     float pixelsPerUnit = 1.0f;
     // Deflections up to this fraction of the radius read as zero, 0..1.
     float deadZone = 0.0f;
+    // Optional veto for a touch-down position, such as "the finger went down on a UI button".
+    std::function<bool(glm::vec2 screenPosition)> ignoreTouch;
 
     // (x, y) in -1..1, length at most 1; zero while no finger holds the stick.
     glm::vec2 Direction() const { return direction_; }

@@ -97,6 +97,16 @@ TEST_F(JoystickTest, FingersOutsideTheAreaAreIgnored) {
     ExpectVec2(stick.Direction(), {1, 0});
 }
 
+TEST_F(JoystickTest, AVetoedTouchIsLeftToOthers) {
+    stick.ignoreTouch = [](glm::vec2 p) { return p.y > 1000.0f; };  // a button bar at the top
+    Down(1, {100, 1100});
+    Frame();
+    EXPECT_FALSE(stick.held());
+    Down(2, {100, 500});
+    Frame();
+    EXPECT_EQ(stick.fingerId(), 2);
+}
+
 TEST_F(JoystickTest, FixedBaseStaysAndTakesFingersOnItsCircle) {
     stick.mode = JoystickMode::Fixed;
     stick.fixedCenter = {200, 200};
