@@ -42,12 +42,12 @@ void FixWinding(Builder& b) {
     }
 }
 
-Mesh* Finish(const char* name, Builder& b) {
+std::unique_ptr<Mesh> Finish(const char* name, Builder& b) {
     FixWinding(b);
-    return new Mesh(name, std::move(b.v), std::move(b.i));
+    return std::make_unique<Mesh>(name, std::move(b.v), std::move(b.i));
 }
 
-Mesh* BuildBox() {
+std::unique_ptr<Mesh> BuildBox() {
     Builder b;
     for (int axis = 0; axis < 3; ++axis)
         for (int sign = -1; sign <= 1; sign += 2) {
@@ -68,7 +68,7 @@ Mesh* BuildBox() {
 
 // A cube whose faces are grids pushed out onto a rounded shape: the inner box has half size
 // 0.5 − r and every vertex sits r away from it, with the normal pointing away from it.
-Mesh* BuildRoundedBox(float r) {
+std::unique_ptr<Mesh> BuildRoundedBox(float r) {
     constexpr int kBevel = 2;  // grid steps across one rounded edge
     std::vector<float> coords;
     for (int j = 0; j <= kBevel; ++j) coords.push_back(-0.5f + r * static_cast<float>(j) / kBevel);
@@ -144,13 +144,13 @@ void AddSphere(Builder& b, float radius, float halfStretch) {
         }
 }
 
-Mesh* BuildSphere() {
+std::unique_ptr<Mesh> BuildSphere() {
     Builder b;
     AddSphere(b, 0.5f, 0.0f);
     return Finish("Sphere", b);
 }
 
-Mesh* BuildCapsule() {
+std::unique_ptr<Mesh> BuildCapsule() {
     Builder b;
     AddSphere(b, 0.5f, 0.5f);
     return Finish("Capsule", b);
@@ -167,7 +167,7 @@ void AddDisc(Builder& b, float y, float radius, float normalY) {
         b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % kRoundSegments));
 }
 
-Mesh* BuildCylinder() {
+std::unique_ptr<Mesh> BuildCylinder() {
     Builder b;
     for (int s = 0; s <= kRoundSegments; ++s) {
         const float theta = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
@@ -181,7 +181,7 @@ Mesh* BuildCylinder() {
     return Finish("Cylinder", b);
 }
 
-Mesh* BuildCone() {
+std::unique_ptr<Mesh> BuildCone() {
     Builder b;
     // Side normals tilt up by the slope (radius 0.5 over height 1).
     const float ny = 0.5f / std::sqrt(1.25f), nr = 1.0f / std::sqrt(1.25f);
@@ -201,7 +201,7 @@ Mesh* BuildCone() {
     return Finish("Cone", b);
 }
 
-Mesh* BuildPlane() {
+std::unique_ptr<Mesh> BuildPlane() {
     Builder b;
     const glm::vec3 n(0.0f, 1.0f, 0.0f);
     b.Quad(b.Add({-0.5f, 0.0f, -0.5f}, n), b.Add({-0.5f, 0.0f, 0.5f}, n), b.Add({0.5f, 0.0f, 0.5f}, n),
@@ -209,7 +209,7 @@ Mesh* BuildPlane() {
     return Finish("Plane", b);
 }
 
-Mesh* BuildQuad() {
+std::unique_ptr<Mesh> BuildQuad() {
     Builder b;
     const glm::vec3 n(0.0f, 0.0f, -1.0f);
     b.Quad(b.Add({-0.5f, -0.5f, 0.0f}, n), b.Add({-0.5f, 0.5f, 0.0f}, n), b.Add({0.5f, 0.5f, 0.0f}, n),
@@ -237,15 +237,14 @@ Mesh::Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<std::
     }
 }
 
-// Primitives live for the whole process (function-local statics, never freed: GPU copies are the
-// back end's business).
+// Primitives live for the whole process (function-local statics; GPU copies are the back end's).
 const Mesh& Mesh::Box() {
-    static const Mesh* m = BuildBox();
+    static const std::unique_ptr<Mesh> m = BuildBox();
     return *m;
 }
 const Mesh& Mesh::RoundedBox(float radius) {
     static std::mutex lock;
-    static std::map<int, const Mesh*> byRadius;  // keyed by radius in thousandths
+    static std::map<int, std::unique_ptr<Mesh>> byRadius;  // keyed by radius in thousandths
     const float r = std::clamp(radius, 0.01f, 0.5f);
     const int key = static_cast<int>(std::lround(r * 1000.0f));
     std::lock_guard guard(lock);
@@ -254,27 +253,27 @@ const Mesh& Mesh::RoundedBox(float radius) {
     return *it->second;
 }
 const Mesh& Mesh::Sphere() {
-    static const Mesh* m = BuildSphere();
+    static const std::unique_ptr<Mesh> m = BuildSphere();
     return *m;
 }
 const Mesh& Mesh::Cylinder() {
-    static const Mesh* m = BuildCylinder();
+    static const std::unique_ptr<Mesh> m = BuildCylinder();
     return *m;
 }
 const Mesh& Mesh::Capsule() {
-    static const Mesh* m = BuildCapsule();
+    static const std::unique_ptr<Mesh> m = BuildCapsule();
     return *m;
 }
 const Mesh& Mesh::Cone() {
-    static const Mesh* m = BuildCone();
+    static const std::unique_ptr<Mesh> m = BuildCone();
     return *m;
 }
 const Mesh& Mesh::Plane() {
-    static const Mesh* m = BuildPlane();
+    static const std::unique_ptr<Mesh> m = BuildPlane();
     return *m;
 }
 const Mesh& Mesh::Quad() {
-    static const Mesh* m = BuildQuad();
+    static const std::unique_ptr<Mesh> m = BuildQuad();
     return *m;
 }
 

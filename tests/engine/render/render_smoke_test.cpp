@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -14,7 +15,21 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Render.h"
 
+// Mesa's driver keeps some allocations for the life of the process and is unloaded before the leak
+// check runs, which leaves those leaks without a name. Pin the driver (never unloaded) so they carry
+// its name, and suppress exactly those libraries; leaks in our own code are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libgallium\n"
+           "leak:libEGL.so\nleak:libGL.so\nleak:libGLdispatch\nleak:libdrm\n";
+}
+
 namespace {
+
+[[maybe_unused]] const bool kDriverPinned = [] {
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    return true;
+}();
 
 using namespace engine;
 
