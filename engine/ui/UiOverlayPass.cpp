@@ -40,12 +40,10 @@ UiOverlayPass::UiOverlayPass(UiSystem& ui, RenderSystem& renderer) : ui_(&ui), r
     renderer_->AddOverlayPass(this, 1000);
 }
 
-UiOverlayPass::~UiOverlayPass() {
-    if (RenderSystem* r = ui_->engine().FindSystem<RenderSystem>(); r == renderer_) {
-        r->RemoveOverlayPass(this);
-        for (auto& [texture, uploaded] : textures_) r->device().DestroyTexture(uploaded.handle);
-    }
-}
+// Both systems live until the engine goes, and the engine tears its systems down in no fixed order:
+// looking the renderer up here could reach a destroyed one. Nothing draws after teardown starts, and
+// the device deletes every texture it made when it goes.
+UiOverlayPass::~UiOverlayPass() = default;
 
 TextureHandle UiOverlayPass::TextureFor(GlDevice& device, const UiTexture& texture) {
     Uploaded& u = textures_[&texture];

@@ -33,7 +33,6 @@ private:
     };
     UiSystem* ui_;
     RenderSystem* renderer_;
-    GlDevice* device_ = nullptr;  // the device textures were made on (for clean-up)
     std::unordered_map<const UiTexture*, Uploaded> textures_;
     std::vector<std::uint32_t> indices_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,9 +14,23 @@
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 
+// Mesa's driver keeps allocations for the life of the process and is unloaded before the leak check,
+// leaving them nameless: pin it so they carry its name, and suppress only those libraries (the same
+// arrangement as the renderer's GL tests).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libgallium\n"
+           "leak:libEGL.so\nleak:libGL.so\nleak:libGLdispatch\nleak:libdrm\n";
+}
+
 namespace {
 
 using namespace engine;
+
+[[maybe_unused]] const bool kDriverPinned = [] {
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    return true;
+}();
 
 constexpr int kWidth = 360, kHeight = 640;
 
