@@ -3,84 +3,33 @@
 // layout put them.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
-
-// Mesa's driver keeps allocations for the life of the process and is unloaded before the leak check,
-// leaving them nameless: pin it so they carry its name, and suppress only those libraries (the same
-// arrangement as the renderer's GL tests).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libgallium\n"
-           "leak:libEGL.so\nleak:libGL.so\nleak:libGLdispatch\nleak:libdrm\n";
-}
+#include "tests/engine/render/gl_test_support.h"
 
 namespace {
 
 using namespace engine;
+using rendertest::kHeight;
+using rendertest::kWidth;
 
-[[maybe_unused]] const bool kDriverPinned = [] {
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
-        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    return true;
-}();
-
-constexpr int kWidth = 360, kHeight = 640;
-
-class OffscreenGl {
-public:
-    OffscreenGl() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("ui test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-    }
-    ~OffscreenGl() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
-    bool ok() const { return context_ != nullptr; }
-    GlContextInfo info() const { return {SDL_GL_GetProcAddress, [] { return glm::ivec2(kWidth, kHeight); }}; }
-
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-};
-
-struct Picture {
-    std::vector<std::uint8_t> rgba;
-    glm::ivec2 size{0};
-    glm::ivec3 At(glm::vec2 screen) const {  // origin bottom left
-        const int x = std::clamp(static_cast<int>(screen.x), 0, size.x - 1);
-        const int y = std::clamp(size.y - 1 - static_cast<int>(screen.y), 0, size.y - 1);
-        const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * size.x + x) * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels inside a screen rectangle matching a test.
-    template <class F>
-    int Count(glm::vec2 lo, glm::vec2 hi, F&& match) const {
-        int n = 0;
-        for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
-            for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x) n += match(At({x + 0.5f, y + 0.5f}));
-        return n;
-    }
-};
+// Pixels inside a screen rectangle (origin bottom left) that match a test.
+template <class F>
+int CountIn(const rendertest::Image& pic, glm::vec2 lo, glm::vec2 hi, F&& match) {
+    int n = 0;
+    for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
+        for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x)
+            n += match(pic.At({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f})) ? 1 : 0;
+    return n;
+}
 
 TEST(UiDraw, CanvasColoursLandWhereTheLayoutPutThem) {
-    OffscreenGl gl;
-    if (!gl.ok()) GTEST_SKIP() << "no offscreen GL context: " << SDL_GetError();
+    rendertest::OffscreenContext gl(false);
+    if (!gl.ok()) GTEST_SKIP() << "no offscreen GL context: " << gl.error;
     HeadlessPlatform::Options options;
     options.screenSize = {kWidth, kHeight};
     options.safeArea = {0, 0, kWidth, kHeight};
@@ -131,7 +80,7 @@ TEST(UiDraw, CanvasColoursLandWhereTheLayoutPutThem) {
     ring.fillAmount = 0.5f;
 
     eng.Tick();
-    Picture pic;
+    rendertest::Image pic;
     ASSERT_TRUE(rs->CaptureFrame(pic.rgba, pic.size));
     ASSERT_EQ(pic.size, glm::ivec2(kWidth, kHeight));
 
@@ -142,10 +91,10 @@ TEST(UiDraw, CanvasColoursLandWhereTheLayoutPutThem) {
     EXPECT_GT(gold.x, 200);
     EXPECT_GT(gold.y, 120);
     EXPECT_LT(gold.z, 110);
-    EXPECT_LT(pic.Count({221, 461}, {225, 465}, [](glm::ivec3 c) { return c.x > 100; }), 3) << "coin corners are clear";
+    EXPECT_LT(CountIn(pic, {221, 461}, {225, 465}, [](glm::ivec3 c) { return c.x > 100; }), 3) << "coin corners are clear";
     // Text: green ink in the label's middle band, blue shadow ink 150 pixels lower, nothing between.
-    const int green = pic.Count({30, 290}, {330, 350}, [](glm::ivec3 c) { return c.y > 200 && c.x < 60 && c.z < 60; });
-    const int blue = pic.Count({30, 140}, {330, 200}, [](glm::ivec3 c) { return c.z > 200 && c.x < 60 && c.y < 60; });
+    const int green = CountIn(pic, {30, 290}, {330, 350}, [](glm::ivec3 c) { return c.y > 200 && c.x < 60 && c.z < 60; });
+    const int blue = CountIn(pic, {30, 140}, {330, 200}, [](glm::ivec3 c) { return c.z > 200 && c.x < 60 && c.y < 60; });
     EXPECT_GT(green, 1000);
     EXPECT_GT(blue, 1000);
     EXPECT_NEAR(static_cast<float>(blue), static_cast<float>(green), 0.1f * static_cast<float>(green));
