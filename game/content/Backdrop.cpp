@@ -41,16 +41,23 @@ void BuildBackdrop(engine::Scene& scene) {
 
     // The island: sand rim under a grass top, and the sea far around.
     // Ground pieces only receive shadows: casting them would cost a shadow pass for nothing.
-    for (auto* ground : {&Model(scene, "Sea", {0.0f, -0.6f, 0.0f}, {0.30f, 0.62f, 0.95f, 1.0f}),
-                         &Model(scene, "Sand", {0.0f, -0.35f, 2.0f}, {0.98f, 0.88f, 0.62f, 1.0f}),
-                         &Model(scene, "Grass", {0.0f, -0.05f, 2.0f}, {0.50f, 0.83f, 0.42f, 1.0f})})
-        ground->castShadows = false;
-    auto ground = [&](const char* name) -> engine::MeshRenderer& {
-        return *scene.Find(name, true)->GetComponent<engine::MeshRenderer>();
+    struct Ground {
+        const char* name;
+        glm::vec3 at;
+        glm::vec4 color;
+        const Mesh& mesh;
+        glm::vec3 scale;
     };
-    ground("Sea").AddPart(Mesh::Plane(), glm::vec3(0.0f), glm::vec3(120.0f, 1.0f, 120.0f));
-    ground("Sand").AddPart(Mesh::Cylinder(), glm::vec3(0.0f), glm::vec3(19.0f, 0.5f, 19.0f));
-    ground("Grass").AddPart(Mesh::Cylinder(), glm::vec3(0.0f), glm::vec3(17.0f, 0.2f, 17.0f));
+    const Ground grounds[] = {
+        {"Sea", {0.0f, -0.6f, 0.0f}, {0.30f, 0.62f, 0.95f, 1.0f}, Mesh::Plane(), {120.0f, 1.0f, 120.0f}},
+        {"Sand", {0.0f, -0.35f, 2.0f}, {0.98f, 0.88f, 0.62f, 1.0f}, Mesh::Cylinder(), {19.0f, 0.5f, 19.0f}},
+        {"Grass", {0.0f, -0.05f, 2.0f}, {0.50f, 0.83f, 0.42f, 1.0f}, Mesh::Cylinder(), {17.0f, 0.2f, 17.0f}},
+    };
+    for (const Ground& g : grounds) {
+        engine::MeshRenderer& r = Model(scene, g.name, g.at, g.color);
+        r.AddPart(g.mesh, glm::vec3(0.0f), g.scale);
+        r.castShadows = false;
+    }
 
     // The hologram pad with a waiting robot on it.
     Model(scene, "Pad", {0.0f, 0.1f, 3.0f}, {0.22f, 0.26f, 0.40f, 1.0f})
