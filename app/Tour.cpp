@@ -20,6 +20,7 @@ public:
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         render_ = eng_.FindSystem<engine::RenderSystem>();
+        eng_.scenes().sceneLoaded.Subscribe([this](engine::Scene&) { ++loads_; });
         if (!render_) return Fail("screenshots need a window (run without --headless)");
         eng_.Run(0.0);
         const auto gameScene = [this] {
@@ -40,9 +41,9 @@ public:
         For(0.8);
         if (!Shot("04-win")) return false;
 
-        const engine::Scene* before = eng_.scenes().activeScene();
+        std::size_t before = loads_;
         game::PanelManager::manager->NextScene();
-        if (!Until([&] { return eng_.scenes().activeScene() != before && gameScene(); }, 3.0))
+        if (!Until([&] { return loads_ > before && gameScene(); }, 3.0))
             return Fail("next did not reload the game scene");
         For(1.0);
         if (!Shot("05-menu-next-level")) return false;
@@ -53,9 +54,9 @@ public:
         For(0.8);
         if (!Shot("06-lose")) return false;
 
-        before = eng_.scenes().activeScene();
+        before = loads_;
         game::PanelManager::manager->ReloadScene(std::string("retry"));
-        if (!Until([&] { return eng_.scenes().activeScene() != before && gameScene(); }, 3.0))
+        if (!Until([&] { return loads_ > before && gameScene(); }, 3.0))
             return Fail("retry did not reload the game scene");
         For(1.0);
         game::PanelManager::manager->DevPanel();
@@ -97,6 +98,7 @@ private:
     engine::Engine& eng_;
     std::string folder_;
     engine::RenderSystem* render_ = nullptr;
+    std::size_t loads_ = 0;  // scene activations seen (a reload may reuse the old scene's address)
 };
 
 }  // namespace

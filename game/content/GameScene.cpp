@@ -3,6 +3,7 @@
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
 #include "game/content/UiBuilder.h"
+#include "game/build/GameManager.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"
 #include "game/frame/Initialize.h"
@@ -36,6 +37,8 @@ void BuildGameScene(engine::Scene& scene) {
     scene.CreateGameObject("Initialize").AddComponent<Initialize>();
     BuildBackdrop(scene);
 
+    GameManager& director = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
+
     UiBuilder ui(scene);
     engine::GameObject& canvas = ui.Canvas("UI", 0);
     canvas.AddComponent<PanelManager>();
@@ -66,8 +69,9 @@ void BuildGameScene(engine::Scene& scene) {
         engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {250.0f, 84.0f}, {-170.0f, -40.0f});
         ui.AddImage(box, kShade, "panel");
         ui.AddImage(ui.Rect(box, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {12.0f, 0.0f}), kWhite, "coin");
-        ui.Label(box, "Money", "0", 48, kWhite, {1.0f, 0.5f}, {160.0f, 70.0f}, {-16.0f, 0.0f},
-                 engine::TextAnchor::MiddleRight);
+        engine::Text& money = ui.Label(box, "Money", "0", 48, kWhite, {1.0f, 0.5f}, {160.0f, 70.0f},
+                                       {-16.0f, 0.0f}, engine::TextAnchor::MiddleRight);
+        director.moneyText = &money;
     }
 
     // Win and lose cards.

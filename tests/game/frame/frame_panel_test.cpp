@@ -89,12 +89,12 @@ TEST_F(PanelTest, RetryEndsPlayFadesAndReloadsWithFreshEvents) {
     SA::StartGame(true);
     int starts = 0;
     SA::onStart.Subscribe([&] { ++starts; });
-    const engine::Scene* before = eng_->scenes().activeScene();
+    const std::size_t before = activations_.size();
     game::PanelManager::manager->ReloadScene(std::string("retry"));
     EXPECT_FALSE(SA::IsGame());
-    EXPECT_EQ(eng_->scenes().activeScene(), before) << "waits for the fade";
+    EXPECT_EQ(activations_.size(), before) << "waits for the fade";
     RunFor(0.45);
-    EXPECT_NE(eng_->scenes().activeScene(), before);
+    EXPECT_GT(activations_.size(), before);
     EXPECT_TRUE(SA::onStart.empty());
     EXPECT_TRUE(SA::onEnd.empty());
     EXPECT_EQ(starts, 0);
@@ -106,17 +106,17 @@ TEST_F(PanelTest, RetryWaitsForTheInterstitialWhenAdsAreActive) {
     int earlier = 0;
     game::AdScript::afterInter = [&](bool) { ++earlier; };
     SA::StartGame(true);
-    const engine::Scene* before = eng_->scenes().activeScene();
+    const std::size_t before = activations_.size();
     game::PanelManager::manager->ReloadScene(std::string("retry"));
     EXPECT_TRUE(SA::IsGame()) << "nothing happens until the interstitial ends";
     RunFor(0.5);
-    EXPECT_EQ(eng_->scenes().activeScene(), before);
+    EXPECT_EQ(activations_.size(), before);
     ASSERT_TRUE(game::AdScript::afterInter);
     game::AdScript::afterInter(true);
     EXPECT_EQ(earlier, 0) << "the earlier continuation was replaced";
     EXPECT_FALSE(SA::IsGame());
     RunFor(0.5);
-    EXPECT_NE(eng_->scenes().activeScene(), before);
+    EXPECT_GT(activations_.size(), before);
 }
 
 TEST_F(PanelTest, DevPanelChangesLevelResetsAndPaysWithoutReloading) {
