@@ -2,34 +2,12 @@
 // (updates, waiting and resuming sequences, repeating invokes, events, scene systems).
 #include "core_test_util.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace coretest {
 namespace {
 
-struct CountAllocations {
-    CountAllocations() {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~CountAllocations() { gCounting = false; }
-    long count() const { return gAllocations.load(); }
-};
+using testsupport::CountAllocations;
 
 struct Busy : engine::Component {
     engine::Event<int>* event = nullptr;
@@ -59,6 +37,14 @@ struct Stepper : engine::SceneSystem {
     int steps = 0;
     void FixedStep(float) override { ++steps; }
 };
+
+// The counter itself sees allocations (else every zero below would prove nothing).
+TEST(AllocationCounter, CountsAllocations) {
+    CountAllocations counter;
+    std::vector<int>* volatile v = new std::vector<int>(64);
+    delete v;
+    EXPECT_GE(counter.count(), 2);
+}
 
 TEST_F(EngineTest, SteadyFramesDoNotAllocate) {
     LoadEmptyScene();
