@@ -10,6 +10,14 @@ void ButtonClick::Start() { tr = &transform(); }
 
 void ButtonClick::OnEnable() { firstDown = false; }
 
+void ButtonClick::OnDisable() {
+    // A button hidden mid-animation (its click closed the panel) would otherwise come back shrunk, and
+    // its next first press would take the shrunk scale as the design scale, shrinking it for good.
+    if (firstDown && startAnimate && !joystick) (tr ? *tr : transform()).localScale = currentScale;
+    startAnimate = false;
+    animateUp = false;
+}
+
 void ButtonClick::OnPointerDown(const engine::PointerEventData&) {
     if (!firstDown) {
         firstDown = true;

@@ -29,6 +29,7 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
     void OnPointerDown(const engine::PointerEventData& data) override;
     void OnPointerUp(const engine::PointerEventData& data) override;
