@@ -38,14 +38,13 @@ void TextScript::Init() {
         if (textType != TextType::none) engine::Log::Error("TextSettings null");
         return;
     }
-    const std::string typeName(TextTypeName(textType));
     if (!style->fontSettings) {
-        engine::Log::Error("textSettings " + typeName + " FontSettings null");
+        engine::Log::Error("textSettings " + std::string(TextTypeName(textType)) + " FontSettings null");
         return;
     }
     const FontSettings& fontSettings = *style->fontSettings;
     if (fontSettings.font.empty()) {
-        engine::Log::Error("textSettings " + typeName + " FontSettings Font null");
+        engine::Log::Error("textSettings " + std::string(TextTypeName(textType)) + " FontSettings Font null");
         return;
     }
     // Fonts live in the UI system's library; a missing file is reported there once and falls back to
