@@ -15,12 +15,12 @@ public:
     // Curve time per second of game time: the built-in curve (0..1) plays in 0.25 s.
     static constexpr float kSpeed = 4.0f;
 
-    engine::Transform* tr = nullptr;  // own transform, set at creation
-    bool reverse = false;             // playing backwards (popping out)
-    glm::vec3 currentScale{1.0f};     // the design scale, remembered at creation
-    bool startAnimation = false;      // playing
-    float t = 0.0f;                   // position on the curve
-    bool ownCurve = false;            // keep the designer's scaleCurve instead of the built-in one
+    engine::Transform* tr = nullptr;    // own transform, set at creation
+    bool reverse = false;               // playing backwards (popping out)
+    glm::vec3 currentScale{1.0f};       // the design scale, remembered at creation
+    bool startAnimation = false;        // playing
+    float t = 0.0f;                     // position on the curve
+    bool ownCurve = false;              // keep the designer's scaleCurve instead of the built-in one
     engine::AnimationCurve scaleCurve;  // scale factor over curve time
 
     static constexpr FieldAnnotation kFieldAnnotations[] = {

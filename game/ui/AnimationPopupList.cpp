@@ -8,7 +8,9 @@ namespace game {
 
 std::vector<engine::Ref<AnimationPopupList>> AnimationPopupList::breakPoints;
 
-void AnimationPopupList::AddBreakPoint() { breakPoints.emplace_back(this); }
+void AnimationPopupList::AddBreakPoint() {
+    breakPoints.emplace_back(this);
+}
 
 void AnimationPopupList::RemoveBreakPoint() {
     if (gameObject().activeInHierarchy()) BreakPointStep();
@@ -89,7 +91,8 @@ void AnimationPopupList::ShowGroup(ChildList& group, int groupIndex) {
         engine::GameObject* go = group.child[i].get();
         if (!go) {
             engine::Log::Warning("SA: AnimationPopupList - entry " + std::to_string(i) + " of group " +
-                                 std::to_string(groupIndex) + " is null in " + SA::GetHierachyPath(transform()));
+                                 std::to_string(groupIndex) + " is null in " +
+                                 SA::GetHierachyPath(transform()));
             continue;
         }
         go->SetActive(true);

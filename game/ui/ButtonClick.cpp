@@ -6,9 +6,13 @@
 
 namespace game {
 
-void ButtonClick::Start() { tr = &transform(); }
+void ButtonClick::Start() {
+    tr = &transform();
+}
 
-void ButtonClick::OnEnable() { firstDown = false; }
+void ButtonClick::OnEnable() {
+    firstDown = false;
+}
 
 void ButtonClick::OnDisable() {
     // A button hidden mid-animation (its click closed the panel) would otherwise come back shrunk, and
@@ -28,7 +32,9 @@ void ButtonClick::OnPointerDown(const engine::PointerEventData&) {
     if (callOnHold) CallFunction();
 }
 
-void ButtonClick::OnPointerUp(const engine::PointerEventData&) { animateUp = true; }
+void ButtonClick::OnPointerUp(const engine::PointerEventData&) {
+    animateUp = true;
+}
 
 void ButtonClick::OnPointerClick(const engine::PointerEventData&) {
     if (!callOnHold) CallFunction();

@@ -18,7 +18,7 @@ public:
     bool callOnHold = false;   // fire on press instead of on click
     engine::Event<> onClick;
     bool _clickedOnce = false;
-    bool joystick = false;     // no press animation
+    bool joystick = false;  // no press animation
     bool startAnimate = false;
     bool animateUp = false;
     engine::Transform* tr = nullptr;

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/common.hpp>
-#include <glm/geometric.hpp>
-
 namespace game {
 
 namespace {
@@ -16,27 +13,6 @@ int ToByte(float channel) {
 }
 }  // namespace
 
-void NicerShadow::SetEffectColor(glm::vec4 value) {
-    if (value == m_EffectColor) return;
-    m_EffectColor = value;
-    SetGraphicDirty();
-}
-
-void NicerShadow::SetEffectDistance(glm::vec2 value) {
-    if (!std::isfinite(value.x) || !std::isfinite(value.y)) return;
-    value = glm::clamp(value, glm::vec2(-kMaxEffectDistance), glm::vec2(kMaxEffectDistance));
-    const glm::vec2 d = value - m_EffectDistance;
-    if (glm::dot(d, d) < 1e-10f) return;
-    m_EffectDistance = value;
-    SetGraphicDirty();
-}
-
-void NicerShadow::SetUseGraphicAlpha(bool value) {
-    if (value == m_UseGraphicAlpha) return;
-    m_UseGraphicAlpha = value;
-    SetGraphicDirty();
-}
-
 void NicerShadow::ModifyMesh(std::vector<engine::UiVertex>& stream, const engine::Graphic&) {
     const std::size_t n = stream.size();
     if (n == 0) return;
@@ -44,13 +20,13 @@ void NicerShadow::ModifyMesh(std::vector<engine::UiVertex>& stream, const engine
     stream.resize(n * 2);
     std::copy(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n),
               stream.begin() + static_cast<std::ptrdiff_t>(n));
-    const int r = ToByte(m_EffectColor.x), g = ToByte(m_EffectColor.y), b = ToByte(m_EffectColor.z);
-    const int a = ToByte(m_EffectColor.w);
+    const int r = ToByte(effectColor_.x), g = ToByte(effectColor_.y), b = ToByte(effectColor_.z);
+    const int a = ToByte(effectColor_.w);
     for (std::size_t i = 0; i < n; ++i) {
         engine::UiVertex& v = stream[i];
-        v.position.x += m_EffectDistance.x;
-        v.position.y += m_EffectDistance.y;
-        const int alpha = m_UseGraphicAlpha ? a * ToByte(stream[n + i].color.w) / 255 : a;
+        v.position.x += effectDistance_.x;
+        v.position.y += effectDistance_.y;
+        const int alpha = useGraphicAlpha_ ? a * ToByte(stream[n + i].color.w) / 255 : a;
         v.color = glm::vec4(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                             static_cast<float>(alpha)) /
                   255.0f;

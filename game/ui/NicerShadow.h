@@ -4,32 +4,17 @@
 
 #include <vector>
 
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
-
 #include "engine/ui/Graphic.h"
 
 namespace game {
 
-class NicerShadow : public engine::BaseMeshEffect {
+// The engine's Shadow supplies the properties: effectColor (default black, alpha 0.5),
+// effectDistance (default (1, -1), clamped to ±600 per axis, changes below 1e-5 units ignored) and
+// useGraphicAlpha (default true); each setter marks the text's mesh for rebuild. This effect differs
+// in its mesh operation: the shadow colour is stored as a 32-bit vertex colour would be.
+class NicerShadow : public engine::Shadow {
 public:
-    // Largest offset on either axis, canvas units.
-    static constexpr float kMaxEffectDistance = 600.0f;
-
-    glm::vec4 effectColor() const { return m_EffectColor; }
-    glm::vec2 effectDistance() const { return m_EffectDistance; }
-    bool useGraphicAlpha() const { return m_UseGraphicAlpha; }
-    void SetEffectColor(glm::vec4 value);
-    // Clamped to ±kMaxEffectDistance per axis; a change below 1e-5 units is ignored.
-    void SetEffectDistance(glm::vec2 value);
-    void SetUseGraphicAlpha(bool value);
-
     void ModifyMesh(std::vector<engine::UiVertex>& stream, const engine::Graphic& graphic) override;
-
-private:
-    glm::vec4 m_EffectColor{0.0f, 0.0f, 0.0f, 0.5f};
-    glm::vec2 m_EffectDistance{1.0f, -1.0f};
-    bool m_UseGraphicAlpha = true;  // scale the shadow's alpha by each vertex's own alpha
 };
 
 }  // namespace game

@@ -54,8 +54,8 @@ void TextScript::Init() {
 
     const float scaled = fontSettings.fontScaleSize * static_cast<float>(realFontSize);
     if (std::isfinite(scaled))
-        text->fontSize = static_cast<int>(std::clamp(scaled, static_cast<float>(-kMaxFontSize),
-                                                     static_cast<float>(kMaxFontSize)));
+        text->fontSize = static_cast<int>(
+            std::clamp(scaled, static_cast<float>(-kMaxFontSize), static_cast<float>(kMaxFontSize)));
 
     if (textType == TextType::b1) return;  // button texts keep their own effects
 

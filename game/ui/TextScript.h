@@ -19,7 +19,7 @@ public:
 
     std::int32_t realFontSize = 18;  // the design size before the style's scale
     TextType textType = TextType::none;
-    engine::Text* text = nullptr;    // the text on this object; looked up by every Init
+    engine::Text* text = nullptr;  // the text on this object; looked up by every Init
 
     // Applies the style: runs at creation, at every enable and at design-time validation.
     void Init();

@@ -97,7 +97,8 @@ private:
     void ReadFontSettings(const std::string& pointer, TextSettingsData::TextSettings& out) {
         const Json* v = reader_.At(pointer);
         if (!v) {
-            errors_.push_back(reader_.fileName() + ": " + pointer + ": missing; the style has no font settings");
+            errors_.push_back(reader_.fileName() + ": " + pointer +
+                              ": missing; the style has no font settings");
             return;
         }
         if (v->is_null()) return;  // deliberately none
@@ -111,7 +112,8 @@ private:
             if (!json) {
                 errors_.push_back(reader_.fileName() + ": " + pointer + ": " + error);
             } else if (!json->is_object()) {
-                errors_.push_back(reader_.fileName() + ": " + pointer + ": " + path + ".json is not an object");
+                errors_.push_back(reader_.fileName() + ": " + pointer + ": " + path +
+                                  ".json is not an object");
             } else {
                 loaded = ParseFontSettings(*json, path);
             }
@@ -154,17 +156,25 @@ private:
 
 const TextSettingsData::TextSettings* TextSettingsData::Find(TextType type) const {
     switch (type) {
-        case TextType::t1: return &t1;
-        case TextType::t2: return &t2;
-        case TextType::t3: return &t3;
-        case TextType::t4: return &t4;
-        case TextType::b1: return &b1;
-        case TextType::none: break;
+        case TextType::t1:
+            return &t1;
+        case TextType::t2:
+            return &t2;
+        case TextType::t3:
+            return &t3;
+        case TextType::t4:
+            return &t4;
+        case TextType::b1:
+            return &b1;
+        case TextType::none:
+            break;
     }
     return nullptr;
 }
 
-void TextSettingsData::OnValidate() { SA::Hide::LoadSettings(); }
+void TextSettingsData::OnValidate() {
+    SA::Hide::LoadSettings();
+}
 
 std::shared_ptr<const TextSettingsData> LoadTextSettingsData(const engine::Resources& resources,
                                                              const std::string& path) {
@@ -175,7 +185,8 @@ std::shared_ptr<const TextSettingsData> LoadTextSettingsData(const engine::Resou
         return nullptr;
     }
     if (!json->is_object()) {
-        engine::Log::Warning("SA: " + path + ".json is not a text-style object; texts keep their design fonts");
+        engine::Log::Warning("SA: " + path +
+                             ".json is not a text-style object; texts keep their design fonts");
         return nullptr;
     }
     auto data = std::make_shared<TextSettingsData>();
@@ -196,7 +207,8 @@ std::shared_ptr<const TextSettingsData> LoadTextSettingsData(const engine::Resou
     return data;
 }
 
-std::shared_ptr<const FontSettings> LoadFontSettings(const engine::Resources& resources, const std::string& path) {
+std::shared_ptr<const FontSettings> LoadFontSettings(const engine::Resources& resources,
+                                                     const std::string& path) {
     std::string error;
     const auto json = resources.LoadJson(path, &error);
     if (!json) {

@@ -64,7 +64,8 @@ std::shared_ptr<const TextSettingsData> LoadTextSettingsData(const engine::Resou
                                                              const std::string& path);
 
 // Reads one FontSettings asset; null (with a warning) when it is missing or not an object.
-std::shared_ptr<const FontSettings> LoadFontSettings(const engine::Resources& resources, const std::string& path);
+std::shared_ptr<const FontSettings> LoadFontSettings(const engine::Resources& resources,
+                                                     const std::string& path);
 
 // Makes the hub load its text styles through LoadTextSettingsData with the bound engine's resources.
 // Call once before the boot loads the settings (SA::Hide::Load).

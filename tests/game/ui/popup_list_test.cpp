@@ -21,8 +21,8 @@ protected:
         for (int g = 0; g < groups; ++g) {
             AnimationPopupList::ChildList group;
             for (int i = 0; i < 2; ++i) {
-                engine::GameObject& item =
-                    scene().CreateGameObject("Item" + std::to_string(g) + std::to_string(i), &panel_->transform());
+                engine::GameObject& item = scene().CreateGameObject(
+                    "Item" + std::to_string(g) + std::to_string(i), &panel_->transform());
                 item.SetActive(false);
                 group.child.emplace_back(&item);
                 items_[static_cast<std::size_t>(g)].push_back(&item);

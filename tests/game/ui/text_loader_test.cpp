@@ -51,7 +51,8 @@ TEST_F(TextLoaderTest, ShippedStylesAreCompleteAndLoadSilently) {
         EXPECT_FALSE(style->fontSettings->font.empty());
         EXPECT_GT(style->fontSettings->fontScaleSize, 0.0f);
         // The shipped fonts exist, so texts never fall back silently to the built-in copy.
-        EXPECT_TRUE(std::filesystem::exists(std::string(MAGBOTS_ASSET_DIR) + "/" + style->fontSettings->font));
+        EXPECT_TRUE(
+            std::filesystem::exists(std::string(MAGBOTS_ASSET_DIR) + "/" + style->fontSettings->font));
     }
     EXPECT_TRUE(data->t1.shadow && data->t1.outline);
     // Styles naming the same FontSettings share one.

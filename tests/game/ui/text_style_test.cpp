@@ -60,7 +60,8 @@ TEST_F(TextStyleTest, FontSizeIsTheScaledDesignSizeTruncated) {
         float scale;
         int real;
         int expected;
-    } const cases[] = {{1.0f, 18, 18}, {1.5f, 18, 27}, {1.55f, 18, 27}, {0.9f, 36, 32}, {0.5f, 1, 0}, {2.0f, 40, 80}};
+    } const cases[] = {{1.0f, 18, 18}, {1.5f, 18, 27}, {1.55f, 18, 27},
+                       {0.9f, 36, 32}, {0.5f, 1, 0},   {2.0f, 40, 80}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scale << " x " << c.real);
         font_->fontScaleSize = c.scale;
@@ -80,7 +81,9 @@ TEST_F(TextStyleTest, EffectDistancesGrowWithTheFontSize) {
     struct Case {
         int size;
         glm::vec2 shadow, outline;
-    } const cases[] = {{36, {0.0f, -5.0f}, {2.0f, 2.0f}}, {72, {0.0f, -10.0f}, {4.0f, 4.0f}}, {18, {0.0f, -2.5f}, {1.0f, 1.0f}}};
+    } const cases[] = {{36, {0.0f, -5.0f}, {2.0f, 2.0f}},
+                       {72, {0.0f, -10.0f}, {4.0f, 4.0f}},
+                       {18, {0.0f, -2.5f}, {1.0f, 1.0f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         MakeText(TextType::t1, c.size);
@@ -155,8 +158,10 @@ TEST_F(TextStyleTest, IncompleteStylesReportTheirMissingPiece) {
         const char* message;
     } const cases[] = {
         {TextType::t1, [] { game::SA::TextSettingsData.reset(); }, "TextSettings null"},
-        {TextType::t2, [this] { Style(TextType::t2).fontSettings.reset(); }, "textSettings t2 FontSettings null"},
-        {TextType::t4, [&] { Style(TextType::t4).fontSettings = noFont; }, "textSettings t4 FontSettings Font null"},
+        {TextType::t2, [this] { Style(TextType::t2).fontSettings.reset(); },
+         "textSettings t2 FontSettings null"},
+        {TextType::t4, [&] { Style(TextType::t4).fontSettings = noFont; },
+         "textSettings t4 FontSettings Font null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
