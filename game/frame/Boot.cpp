@@ -11,6 +11,7 @@
 #include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"
 #include "game/frame/SaveFile.h"
+#include "game/ui/TextSettingsData.h"
 
 namespace game {
 
@@ -62,6 +63,7 @@ void SA::Hide::SetFrameRate() {
 }
 
 void SA::Hide::Load() {
+    InstallTextStyleLoader();  // the settings name the text-style asset; this resolves it
     LoadSettings();
     LoadSaveData();
 }

@@ -7,6 +7,7 @@
 #include "game/frame/FadeScript.h"
 #include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"
+#include "game/ui/AnimationPopupList.h"
 #include "game/ui/PanelManager.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void ResetProcessState() {
     PanelManager::onPanelSwitched = nullptr;
     GameManager::instance = nullptr;
     GameManager::canPlayHaptic = false;
+    AnimationPopupList::ResetProcess();
 }
 
 }  // namespace game
