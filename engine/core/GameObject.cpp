@@ -58,10 +58,10 @@ void GameObject::PropagateActivation() {
 
 void GameObject::PropagateDeactivation() {
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->NotifyDeactivated();
-    for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
-        GameObject& child = transform_.children_[i]->gameObject();
-        if (child.activeSelf_) child.PropagateDeactivation();
-    }
+    // Every child, not only those still switched on: an OnDisable above may have switched a child off
+    // while this subtree was already going inactive, and that child's components are still owed their
+    // OnDisable. Components that were never enabled have nothing owed and are left as they are.
+    for (std::size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->gameObject().PropagateDeactivation();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

@@ -1,15 +1,15 @@
-// The game scene (build index 1): the panels of an attempt and the fade. The level, the vehicle and
-// the arena join it as the build phase and the arena are built.
+// The game scene (build index 1): the panels of an attempt over the level's 3D stage, and the fade.
+// The level, the vehicle and the arena join it as the build phase and the arena are built.
+#include "engine/ui/InputField.h"
+#include "game/build/GameManager.h"
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
 #include "game/content/UiBuilder.h"
-#include "game/build/GameManager.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"
 #include "game/frame/Initialize.h"
-#include "game/frame/SA.h"
 #include "game/frame/LoadScript.h"
-#include "engine/ui/InputField.h"
+#include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
 
 namespace game::content {
@@ -29,6 +29,20 @@ void WithManager(void (PanelManager::*action)()) {
     if (PanelManager::manager) (PanelManager::manager->*action)();
 }
 
+// A full-screen shade with a card in the middle, popping in group by group: card, title, rest.
+struct Card {
+    engine::GameObject& panel;
+    engine::GameObject& box;
+};
+Card MakeCard(UiBuilder& ui, engine::GameObject& canvas, PanelType type, glm::vec2 size) {
+    engine::GameObject& panel = Panel(ui, canvas, type);
+    ui.AddImage(ui.Fill(panel, "Shade"), kShade, {}, /*raycastTarget=*/true);
+    engine::GameObject& box = ui.Rect(panel, "Card", {0.5f, 0.5f}, size);
+    ui.AddImage(box, kPanel, "panel");
+    ui.PopIn(box);
+    return {panel, box};
+}
+
 }  // namespace
 
 void BuildGameScene(engine::Scene& scene) {
@@ -36,7 +50,6 @@ void BuildGameScene(engine::Scene& scene) {
     // normal boot it removes itself.
     scene.CreateGameObject("Initialize").AddComponent<Initialize>();
     BuildBackdrop(scene);
-
     GameManager& director = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
 
     UiBuilder ui(scene);
@@ -48,12 +61,18 @@ void BuildGameScene(engine::Scene& scene) {
     {
         engine::GameObject& tap = ui.Fill(menu, "TapToStart");
         ui.AddImage(tap, kClear, {}, /*raycastTarget=*/true);
-        tap.AddComponent<ButtonClick>().onClick.Subscribe([] { WithManager(&PanelManager::StartGame); });
-        ui.Label(menu, "Prompt", "TAP TO START", 64, kWhite, {0.5f, 0.2f}, {640.0f, 90.0f});
-        ButtonClick& gear = ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, {110.0f, 110.0f},
-                                      {30.0f, -150.0f}, [] { WithManager(&PanelManager::SettingsPanel); });
-        ui.AddImage(ui.Rect(gear.gameObject(), "Icon", {0.5f, 0.5f}, {72.0f, 72.0f}), kWhite, "gear");
-        ButtonClick& dev = ui.Button(menu, "Dev", "DEV", kShade, {1.0f, 1.0f}, {110.0f, 110.0f}, {-30.0f, -150.0f},
+        ButtonClick& start = tap.AddComponent<ButtonClick>();
+        start.joystick = true;  // the whole screen must not shrink under the thumb
+        start.onClick.Subscribe([] { WithManager(&PanelManager::StartGame); });
+        engine::GameObject& prompt = ui.Rect(menu, "Prompt", {0.5f, 0.16f}, {560.0f, 120.0f});
+        ui.AddImage(prompt, kShade, "panel");
+        ui.Label(prompt, "Text", "TAP TO START", 60, kWhite, {0.5f, 0.5f}, {520.0f, 100.0f}, {0.0f, 0.0f},
+                 engine::TextAnchor::MiddleCenter, TextType::t1);
+        ui.PopIn(prompt);
+        ButtonClick& gear = ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, {104.0f, 104.0f},
+                                      {28.0f, -40.0f}, [] { WithManager(&PanelManager::SettingsPanel); });
+        ui.AddImage(ui.Rect(gear.gameObject(), "Icon", {0.5f, 0.5f}, {68.0f, 68.0f}), kWhite, "gear");
+        ButtonClick& dev = ui.Button(menu, "Dev", "DEV", kShade, {0.0f, 1.0f}, {104.0f, 104.0f}, {28.0f, -160.0f},
                                      [] { WithManager(&PanelManager::DevPanel); });
         dev.gameObject().AddComponent<DisableOnRelease>();
     }
@@ -63,66 +82,94 @@ void BuildGameScene(engine::Scene& scene) {
 
     // Level caption and coin counter, shown on the menu and during play.
     engine::GameObject& level = Panel(ui, canvas, PanelType::level);
-    ui.Label(level, "LevelText", "LEVEL", 72, kWhite, {0.5f, 1.0f}, {600.0f, 100.0f}, {0.0f, -150.0f});
+    engine::Text& levelText = ui.Label(level, "LevelText", "LEVEL", 84, kWhite, {0.5f, 1.0f}, {460.0f, 110.0f},
+                                       {0.0f, -150.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+    ui.PopIn(levelText.gameObject());
     engine::GameObject& coins = Panel(ui, canvas, PanelType::coins);
     {
-        engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {250.0f, 84.0f}, {-170.0f, -40.0f});
+        engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {240.0f, 84.0f}, {-28.0f, -40.0f});
         ui.AddImage(box, kShade, "panel");
-        ui.AddImage(ui.Rect(box, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {12.0f, 0.0f}), kWhite, "coin");
-        engine::Text& money = ui.Label(box, "Money", "0", 48, kWhite, {1.0f, 0.5f}, {160.0f, 70.0f},
-                                       {-16.0f, 0.0f}, engine::TextAnchor::MiddleRight);
+        ui.AddImage(ui.Rect(box, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {10.0f, 0.0f}), kWhite, "coin");
+        engine::Text& money = ui.Label(box, "Money", "0", 46, kWhite, {1.0f, 0.5f}, {150.0f, 70.0f},
+                                       {-18.0f, 0.0f}, engine::TextAnchor::MiddleRight, TextType::t2);
         director.moneyText = &money;
     }
 
     // Win and lose cards.
-    auto card = [&](PanelType type, const std::string& title, glm::vec4 color, const std::string& button,
-                    std::function<void()> action) {
-        engine::GameObject& panel = Panel(ui, canvas, type);
-        ui.AddImage(ui.Fill(panel, "Shade"), kShade, {}, /*raycastTarget=*/true);
-        engine::GameObject& box = ui.Rect(panel, "Card", {0.5f, 0.5f}, {600.0f, 560.0f});
-        ui.AddImage(box, kPanel, "panel");
-        ui.Label(box, "Title", title, 76, color, {0.5f, 1.0f}, {540.0f, 200.0f}, {0.0f, -40.0f});
-        ui.Button(box, "Button", button, color, {0.5f, 0.0f}, {400.0f, 130.0f}, {0.0f, 60.0f},
-                  std::move(action));
-    };
-    card(PanelType::win, "LEVEL COMPLETED!", kGreen, "NEXT", [] { WithManager(&PanelManager::NextScene); });
-    card(PanelType::lose, "FAILED!", kRed, "RETRY", [] {
-        if (PanelManager::manager) PanelManager::manager->ReloadScene(std::string("retry"));
-    });
+    {
+        Card win = MakeCard(ui, canvas, PanelType::win, {600.0f, 600.0f});
+        engine::GameObject& stars = ui.Rect(win.box, "Stars", {0.5f, 1.0f}, {360.0f, 110.0f}, {0.0f, -30.0f});
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject& star = ui.Rect(stars, "Star", {0.5f, 0.5f}, glm::vec2(i == 1 ? 110.0f : 86.0f),
+                                               {(i - 1) * 120.0f, i == 1 ? 8.0f : -6.0f});
+            ui.AddImage(star, kGold, "star");
+            ui.PopIn(star);
+        }
+        engine::Text& title = ui.Label(win.box, "Title", "LEVEL COMPLETED!", 74, kGreen, {0.5f, 1.0f},
+                                       {540.0f, 200.0f}, {0.0f, -150.0f}, engine::TextAnchor::MiddleCenter,
+                                       TextType::t1);
+        ButtonClick& next = ui.Button(win.box, "Next", "NEXT", kGreen, {0.5f, 0.0f}, {400.0f, 130.0f},
+                                      {0.0f, 50.0f}, [] { WithManager(&PanelManager::NextScene); });
+        ui.PopIn(next.gameObject());
+        ui.Reveal(win.panel, {{&win.box}, {&stars}, {&title.gameObject()}, {&next.gameObject()}});
+    }
+    {
+        Card lose = MakeCard(ui, canvas, PanelType::lose, {600.0f, 520.0f});
+        engine::Text& title = ui.Label(lose.box, "Title", "FAILED!", 96, kRed, {0.5f, 1.0f}, {540.0f, 200.0f},
+                                       {0.0f, -50.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+        // The retry button passes its placement name to the reload (an interstitial may come first).
+        ButtonClick& retry = ui.Button(lose.box, "Retry", "RETRY", kOrange, {0.5f, 0.0f}, {400.0f, 130.0f},
+                                       {0.0f, 60.0f}, [] {
+                                           if (PanelManager::manager)
+                                               PanelManager::manager->ReloadScene(std::string("retry"));
+                                       });
+        ui.PopIn(retry.gameObject());
+        ui.Reveal(lose.panel, {{&lose.box}, {&title.gameObject()}, {&retry.gameObject()}});
+    }
 
     // Settings.
-    engine::GameObject& settings = Panel(ui, canvas, PanelType::settings);
     {
-        ui.AddImage(ui.Fill(settings, "Shade"), kShade, {}, /*raycastTarget=*/true);
-        engine::GameObject& box = ui.Rect(settings, "Card", {0.5f, 0.5f}, {600.0f, 480.0f});
-        ui.AddImage(box, kPanel, "panel");
-        ui.Label(box, "Title", "SETTINGS", 64, kInk, {0.5f, 1.0f}, {540.0f, 120.0f}, {0.0f, -30.0f});
-        ui.Button(box, "Close", "BACK", kSky, {0.5f, 0.0f}, {360.0f, 120.0f}, {0.0f, 50.0f},
-                  [] { WithManager(&PanelManager::MenuPanel); });
+        Card settings = MakeCard(ui, canvas, PanelType::settings, {600.0f, 480.0f});
+        engine::Text& title = ui.Label(settings.box, "Title", "SETTINGS", 64, kInk, {0.5f, 1.0f}, {540.0f, 120.0f},
+                                       {0.0f, -40.0f}, engine::TextAnchor::MiddleCenter, TextType::t2);
+        engine::Text& body = ui.Label(settings.box, "Body", "Drive with one thumb.\nBuild your robot.\nWin the arena!",
+                                      36, kInk, {0.5f, 0.5f}, {520.0f, 170.0f}, {0.0f, 10.0f},
+                                      engine::TextAnchor::MiddleCenter, TextType::t3);
+        ButtonClick& back = ui.Button(settings.box, "Close", "BACK", kSky, {0.5f, 0.0f}, {360.0f, 116.0f},
+                                      {0.0f, 44.0f}, [] { WithManager(&PanelManager::MenuPanel); });
+        ui.Reveal(settings.panel, {{&settings.box}, {&title.gameObject(), &body.gameObject()}, {&back.gameObject()}});
     }
 
     // Developer panel: jump to a level, reset progress, add money.
-    engine::GameObject& devPanel = Panel(ui, canvas, PanelType::dev);
     {
-        ui.AddImage(ui.Fill(devPanel, "Shade"), kShade, {}, /*raycastTarget=*/true);
-        engine::GameObject& box = ui.Rect(devPanel, "Card", {0.5f, 0.5f}, {620.0f, 820.0f});
-        ui.AddImage(box, kPanel, "panel");
-        ui.Label(box, "Title", "DEVELOPER", 60, kInk, {0.5f, 1.0f}, {560.0f, 100.0f}, {0.0f, -30.0f});
-        engine::GameObject& fieldGo = ui.Rect(box, "LevelField", {0.5f, 1.0f}, {500.0f, 100.0f}, {0.0f, -170.0f});
-        ui.AddImage(fieldGo, kWhite, "panel", /*raycastTarget=*/true);
-        engine::Text& fieldText = ui.Label(fieldGo, "Text", "", 48, kInk, {0.5f, 0.5f}, {460.0f, 80.0f});
+        Card devCard = MakeCard(ui, canvas, PanelType::dev, {620.0f, 860.0f});
+        engine::GameObject& box = devCard.box;
+        ui.Label(box, "Title", "DEVELOPER", 60, kInk, {0.5f, 1.0f}, {560.0f, 100.0f}, {0.0f, -30.0f},
+                 engine::TextAnchor::MiddleCenter, TextType::t2);
+        ui.Label(box, "Hint", "LEVEL INDEX (0 = FIRST)", 28, kInk, {0.5f, 1.0f}, {500.0f, 40.0f}, {0.0f, -130.0f},
+                 engine::TextAnchor::MiddleCenter, TextType::t4);
+        engine::GameObject& fieldGo = ui.Rect(box, "LevelField", {0.5f, 1.0f}, {500.0f, 100.0f}, {0.0f, -180.0f});
+        ui.AddImage(fieldGo, {0.90f, 0.92f, 0.97f, 1.0f}, "panel", /*raycastTarget=*/true);
+        engine::Text& fieldText = ui.Label(fieldGo, "Text", "", 48, kInk, {0.5f, 0.5f}, {460.0f, 80.0f},
+                                           glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t3);
+        engine::Text& placeholder = ui.Label(fieldGo, "Placeholder", "0", 48, {0.55f, 0.58f, 0.68f, 1.0f},
+                                             {0.5f, 0.5f}, {460.0f, 80.0f}, glm::vec2(0.0f),
+                                             engine::TextAnchor::MiddleCenter, TextType::t3);
         auto& field = fieldGo.AddComponent<engine::InputField>();
         field.textComponent = &fieldText;
-        DevPanel& dev = devPanel.AddComponent<DevPanel>();
+        field.placeholder = &placeholder;
+        field.contentType = engine::InputField::ContentType::IntegerNumber;
+        field.characterLimit = 6;
+        DevPanel& dev = devCard.panel.AddComponent<DevPanel>();
         dev.ipf = &field;
         engine::Ref<DevPanel> devRef(dev);
-        ui.Button(box, "SetLevel", "SET LEVEL", kSky, {0.5f, 1.0f}, {500.0f, 110.0f}, {0.0f, -300.0f},
+        ui.Button(box, "SetLevel", "SET LEVEL", kSky, {0.5f, 1.0f}, {500.0f, 110.0f}, {0.0f, -310.0f},
                   [devRef] { if (devRef) devRef->Call(); });
-        ui.Button(box, "Reset", "RESET DATA", kRed, {0.5f, 1.0f}, {500.0f, 110.0f}, {0.0f, -430.0f},
+        ui.Button(box, "Reset", "RESET DATA", kRed, {0.5f, 1.0f}, {500.0f, 110.0f}, {0.0f, -440.0f},
                   [devRef] { if (devRef) devRef->ResetData(); });
-        ui.Button(box, "Money", "+10000", kGold, {0.5f, 1.0f}, {500.0f, 110.0f}, {0.0f, -560.0f},
+        ui.Button(box, "Money", "+10000", kGold, {0.5f, 1.0f}, {500.0f, 110.0f}, {0.0f, -570.0f},
                   [devRef] { if (devRef) devRef->EarnMoney(); });
-        ui.Button(box, "Close", "BACK", kInk, {0.5f, 0.0f}, {300.0f, 96.0f}, {0.0f, 40.0f},
+        ui.Button(box, "Close", "BACK", kInk, {0.5f, 0.0f}, {300.0f, 100.0f}, {0.0f, 44.0f},
                   [] { WithManager(&PanelManager::MenuPanel); });
     }
 

@@ -1,5 +1,9 @@
 #include "game/content/UiBuilder.h"
 
+#include "game/ui/AnimationPopup.h"
+#include "game/ui/AnimationPopupList.h"
+#include "game/ui/TextScript.h"
+
 namespace game::content {
 
 engine::GameObject& UiBuilder::Canvas(const std::string& name, int sortingOrder) {
@@ -41,7 +45,7 @@ engine::Image& UiBuilder::AddImage(engine::GameObject& go, glm::vec4 color, cons
 
 engine::Text& UiBuilder::Label(engine::GameObject& parent, const std::string& name, const std::string& text, int size,
                                glm::vec4 color, glm::vec2 anchor, glm::vec2 boxSize, glm::vec2 position,
-                               engine::TextAnchor alignment) {
+                               engine::TextAnchor alignment, TextType style) {
     engine::GameObject& go = Rect(parent, name, anchor, boxSize, position);
     auto& label = go.AddComponent<engine::Text>();
     label.text = text;
@@ -51,6 +55,9 @@ engine::Text& UiBuilder::Label(engine::GameObject& parent, const std::string& na
     label.resizeTextForBestFit = true;
     label.resizeTextMaxSize = size;
     label.resizeTextMinSize = std::max(10, size / 3);
+    auto& script = go.AddComponent<TextScript>();
+    script.realFontSize = size;
+    script.textType = style;
     return label;
 }
 
@@ -63,10 +70,27 @@ ButtonClick& UiBuilder::Button(engine::GameObject& parent, const std::string& na
     if (action) button.onClick.Subscribe(std::move(action));
     if (!label.empty()) {
         engine::Text& text = Label(go, "Label", label, static_cast<int>(size.y * 0.46f), palette::kWhite, {0.5f, 0.5f},
-                                   size - glm::vec2(24.0f, 12.0f));
+                                   size - glm::vec2(24.0f, 12.0f), glm::vec2(0.0f), engine::TextAnchor::MiddleCenter,
+                                   TextType::b1);
         text.raycastTarget = false;
+        // Button labels keep their own effect (the b1 style leaves it alone): a short drop shadow.
+        auto& shadow = text.gameObject().AddComponent<engine::Shadow>();
+        shadow.SetEffectColor({0.0f, 0.0f, 0.08f, 0.35f});
+        shadow.SetEffectDistance({0.0f, -4.0f});
     }
     return button;
+}
+
+void UiBuilder::PopIn(engine::GameObject& go) { go.AddComponent<AnimationPopup>(); }
+
+void UiBuilder::Reveal(engine::GameObject& panel,
+                       std::initializer_list<std::initializer_list<engine::GameObject*>> groups) {
+    auto& list = panel.AddComponent<AnimationPopupList>();
+    for (const auto& group : groups) {
+        AnimationPopupList::ChildList entry;
+        for (engine::GameObject* go : group) entry.child.emplace_back(go);
+        list.parentList.childList.push_back(std::move(entry));
+    }
 }
 
 }  // namespace game::content

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ui/ButtonClick.h"
+#include "game/ui/TextType.h"
 
 namespace game::content {
 
@@ -44,13 +45,19 @@ public:
     engine::GameObject& Fill(engine::GameObject& parent, const std::string& name);
     engine::Image& AddImage(engine::GameObject& go, glm::vec4 color, const std::string& sprite = {},
                             bool raycastTarget = false);
+    // A text styled by `style` (font, size scale, shadow and outline from the text-style asset).
     engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text, int size,
                         glm::vec4 color, glm::vec2 anchor, glm::vec2 boxSize, glm::vec2 position = glm::vec2(0.0f),
-                        engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+                        engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter, TextType style = TextType::t2);
     // A rounded button with a label; `action` runs on each click.
     ButtonClick& Button(engine::GameObject& parent, const std::string& name, const std::string& label,
                         glm::vec4 color, glm::vec2 anchor, glm::vec2 size, glm::vec2 position,
                         std::function<void()> action);
+
+    // Pops the object in (from 0 through a slight overshoot) whenever it is shown.
+    void PopIn(engine::GameObject& go);
+    // Reveals the groups one after another, 0.125 s apart, each time `panel` is shown.
+    void Reveal(engine::GameObject& panel, std::initializer_list<std::initializer_list<engine::GameObject*>> groups);
 
 private:
     engine::Scene& scene_;

@@ -311,3 +311,46 @@ TEST_F(EngineTest, ComponentLookUpsFollowHierarchyOrderAndActivity) {
 
 }  // namespace
 }  // namespace coretest
+
+namespace {
+
+// A component that switches a child off from its own OnDisable, as a popup list does with its groups.
+struct HidesChildOnDisable : engine::Component {
+    engine::GameObject* child = nullptr;
+    void OnDisable() override {
+        if (child) child->SetActive(false);
+    }
+};
+
+struct EnableCounter : engine::Component {
+    int enables = 0, disables = 0, starts = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void Start() override { ++starts; }
+};
+
+TEST(LifecycleCascade, ChildSwitchedOffDuringItsParentsOnDisableStillGetsOnDisableAndLaterStart) {
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform, {});
+    engine::GameObject* childPtr = nullptr;
+    EnableCounter* counter = nullptr;
+    eng.scenes().Register(0, "Cascade", [&](engine::Scene& s) {
+        auto& parent = s.CreateGameObject("Parent");
+        auto& child = s.CreateGameObject("Child", &parent.transform());
+        parent.AddComponent<HidesChildOnDisable>().child = &child;
+        counter = &child.AddComponent<EnableCounter>();
+        childPtr = &child;
+    });
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    engine::GameObject& parent = *eng.activeScene().Find("Parent");
+    parent.SetActive(false);  // before the child's first frame: its Start is still to come
+    EXPECT_EQ(counter->disables, 1) << "owed an OnDisable although it was switched off on the way";
+    parent.SetActive(true);
+    childPtr->SetActive(true);
+    EXPECT_EQ(counter->enables, 2);
+    eng.Tick();
+    EXPECT_EQ(counter->starts, 1) << "enabled again, so its Start comes";
+}
+
+}  // namespace
