@@ -77,8 +77,17 @@ void BuildGameScene(engine::Scene& scene) {
         dev.gameObject().AddComponent<DisableOnRelease>();
     }
 
-    // In-game HUD: the countdown display joins it with the build phase.
-    Panel(ui, canvas, PanelType::game);
+    // In-game HUD: the countdown display joins it with the build phase. Until then a development
+    // build offers the two ends of a level as buttons, so the whole panel flow can be played.
+    engine::GameObject& hud = Panel(ui, canvas, PanelType::game);
+    {
+        engine::GameObject& devEnds = ui.Rect(hud, "DevEnds", {0.5f, 0.0f}, {640.0f, 120.0f}, {0.0f, 60.0f});
+        devEnds.AddComponent<DisableOnRelease>();
+        ui.Button(devEnds, "ForceWin", "WIN", kGreen, {0.0f, 0.5f}, {300.0f, 110.0f}, {0.0f, 0.0f},
+                  [] { SA::EndGame(true, 0.0f, false, true); });
+        ui.Button(devEnds, "ForceLose", "LOSE", kRed, {1.0f, 0.5f}, {300.0f, 110.0f}, {0.0f, 0.0f},
+                  [] { SA::EndGame(false, 0.0f, false, true); });
+    }
 
     // Level caption and coin counter, shown on the menu and during play.
     engine::GameObject& level = Panel(ui, canvas, PanelType::level);

@@ -27,7 +27,7 @@ inline constexpr glm::vec4 kGreen{0.27f, 0.82f, 0.42f, 1.0f};
 inline constexpr glm::vec4 kOrange{1.0f, 0.62f, 0.16f, 1.0f};
 inline constexpr glm::vec4 kRed{0.95f, 0.30f, 0.32f, 1.0f};
 inline constexpr glm::vec4 kGold{1.0f, 0.82f, 0.20f, 1.0f};
-inline constexpr glm::vec4 kPanel{0.98f, 0.98f, 1.0f, 0.96f};
+inline constexpr glm::vec4 kPanel{0.98f, 0.98f, 1.0f, 1.0f};
 inline constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 }  // namespace palette
 
