@@ -1,28 +1,8 @@
 // Steady play must not allocate: frames with running tweens, a looping Animator firing events,
 // fingers moving under a listening joystick and keys being held.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "engine/input/Input.h"
 #include "motion_test_util.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -58,17 +38,17 @@ TEST_F(SteadyAllocation, TweensAnimatorAndInputDoNotAllocatePerFrame) {
     platform.QueueKey({'w', true, false});
     Frames(30);  // warm up: vectors reach their working sizes
 
-    gAllocations = 0;
-    gCounting = true;
-    for (int i = 0; i < 120; ++i) {
-        platform.QueuePointer(
-            {engine::PointerEvent::Phase::Move, 1, {100.0f + static_cast<float>(i), 100.0f}});
-        platform.QueueKey({'w', true, true});
-        animator.SetBool("move", (i / 10) % 2 == 0);
-        eng.Tick();
+    {
+        testsupport::CountAllocations counter;
+        for (int i = 0; i < 120; ++i) {
+            platform.QueuePointer(
+                {engine::PointerEvent::Phase::Move, 1, {100.0f + static_cast<float>(i), 100.0f}});
+            platform.QueueKey({'w', true, true});
+            animator.SetBool("move", (i / 10) % 2 == 0);
+            eng.Tick();
+        }
+        EXPECT_EQ(counter.count(), 0);
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_GE(steps.steps, 9);  // one every 0.25 s over 2.5 s
     EXPECT_TRUE(stick.held());
     EXPECT_TRUE(input.GetKey('w'));

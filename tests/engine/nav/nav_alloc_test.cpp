@@ -1,22 +1,7 @@
 // Steady play on the navigation mesh allocates nothing: enemies chasing and patrolling, the player's
 // robot moved by Move every frame.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "nav_test_util.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -49,9 +34,11 @@ TEST_F(NavFixture, SteadyCrowdFramesDoNotAllocate) {
         eng.Tick();
     };
     for (int i = 0; i < 120; ++i) frame();  // warm up: paths, logs, first frames
-    const long before = gAllocations.load();
-    for (int i = 0; i < 600; ++i) frame();
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    {
+        testsupport::CountAllocations counter;
+        for (int i = 0; i < 600; ++i) frame();
+        EXPECT_EQ(counter.count(), 0);
+    }
     // And they did move: the chaser caught up with the player (31 m away at 3.5 m/s).
     EXPECT_LT(navtest::Flat(enemies[0]->transform().position(), player.transform().position()), 2.0f);
 }

@@ -2,39 +2,27 @@
 // contacts keep starting and ending (a magnet sweeping over parts, movers, a falling body, queries).
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include <LinearMath/btAlignedAllocator.h>
 
 #include "PhysicsFixture.h"
+#include "allocation_counter.h"
 
 namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
+// Bullet allocates through btAlignedAlloc, which bypasses operator new, so its hook counts here;
+// C++ allocations are counted by testsupport::CountAllocations.
+std::atomic<bool> gCountingBullet{false};
+std::atomic<long> gBulletAllocations{0};
 
-void Count() {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
 void* BulletAlloc(std::size_t size) {
-    Count();
+    if (gCountingBullet.load(std::memory_order_relaxed))
+        gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
 void BulletFree(void* p) {
     std::free(p);
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-    Count();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace physics_test {
 namespace {
@@ -74,14 +62,20 @@ TEST_F(PhysicsTest, SteadyStepsDoNotAllocate) {
     ball.gameObject().AddComponent<engine::Rigidbody>();
     Step(300);  // warm up: every contact of the loop has happened once, the ball has landed
     const int enters = sweeper.enters, exits = sweeper.exits;
-    gAllocations = 0;
-    gCounting = true;
-    Step(300);
-    gCounting = false;
+    long cppAllocations = 0;
+    gBulletAllocations = 0;
+    gCountingBullet = true;
+    {
+        testsupport::CountAllocations counter;
+        Step(300);
+        cppAllocations = counter.count();
+    }
+    gCountingBullet = false;
     btAlignedAllocSetCustom(nullptr, nullptr);
     EXPECT_GE(sweeper.enters - enters, 40);  // contacts kept starting and ending meanwhile
     EXPECT_GE(sweeper.exits - exits, 40);
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(cppAllocations, 0);
+    EXPECT_EQ(gBulletAllocations.load(), 0);
 }
 
 }  // namespace

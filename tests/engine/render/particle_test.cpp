@@ -1,26 +1,12 @@
 // Particle systems simulate headless in a fixed pool: bursts, rate, lifetime, gravity, play and stop.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cmath>
 
+#include "allocation_counter.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Render.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -146,14 +132,14 @@ TEST_F(ParticleFixture, SteadyPlayDoesNotAllocate) {
         systems.push_back(&ps);
     }
     Frames(30);  // warm up
-    gAllocations = 0;
-    gCounting = true;
-    for (int f = 0; f < 120; ++f) {
-        if (f % 20 == 0) systems[static_cast<std::size_t>(f / 20)]->Play();
-        eng.Tick();
+    {
+        testsupport::CountAllocations counter;
+        for (int f = 0; f < 120; ++f) {
+            if (f % 20 == 0) systems[static_cast<std::size_t>(f / 20)]->Play();
+            eng.Tick();
+        }
+        EXPECT_EQ(counter.count(), 0);
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_GT(systems[0]->particleCount(), 0);
 }
 

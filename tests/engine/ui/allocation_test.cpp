@@ -2,24 +2,7 @@
 // their buffers once warmed up.
 #include "ui_test_util.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-// Out of line so a debugger can break on counted allocations.
-[[gnu::noinline]] void CountAllocation() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) CountAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace uitest {
 namespace {
@@ -47,15 +30,15 @@ TEST_F(UiAllocation, SteadyFramesAndTapsAllocateNothing) {
     engine::Image& ring = MakeImage(canvas, "Timer", {100, 100}, {0, 500});
     ring.type = engine::Image::Type::Filled;
     for (int i = 0; i < 5; ++i) Tap({360, 640});  // warm up every buffer
-    gAllocations = 0;
-    gCounting = true;
-    for (int i = 0; i < 30; ++i) {
-        ring.fillAmount = static_cast<float>(i % 10) / 10.0f;  // a cooldown ring animating
-        ring.color.w = 0.5f + 0.01f * static_cast<float>(i);
-        Tap({360, 640});
+    {
+        testsupport::CountAllocations counter;
+        for (int i = 0; i < 30; ++i) {
+            ring.fillAmount = static_cast<float>(i % 10) / 10.0f;  // a cooldown ring animating
+            ring.color.w = 0.5f + 0.01f * static_cast<float>(i);
+            Tap({360, 640});
+        }
+        EXPECT_EQ(counter.count(), 0);
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_GT(ui->vertices().size(), 20u * 6u);
 }
 
