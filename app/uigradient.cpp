@@ -14,8 +14,10 @@
 namespace {
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "uigradient: %s\nusage: uigradient [--quality N] [--preset sky] [--key T=RRGGBB[AA]]... OUT.png\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "uigradient: %s\nusage: uigradient [--quality N] [--preset sky] [--key T=RRGGBB[AA]]... OUT.png\n",
+        message);
     return 2;
 }
 
@@ -23,10 +25,14 @@ bool ParseHexByte(std::string_view s, float& out) {
     unsigned value = 0;
     for (char c : s) {
         value <<= 4;
-        if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') value |= static_cast<unsigned>(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            value |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
     }
     out = static_cast<float>(value) / 255.0f;
     return true;
@@ -54,7 +60,8 @@ bool ParseKey(std::string_view text, game::ColorGradient& gradient) {
 // The menu sky: pale at the horizon (bottom), deeper blue at the top, as the scene camera's sky.
 game::ColorGradient Sky() {
     game::ColorGradient g;
-    g.colorKeys = {{{0.86f, 0.93f, 0.98f}, 0.0f}, {{0.70f, 0.86f, 0.97f}, 0.45f}, {{0.53f, 0.78f, 0.95f}, 1.0f}};
+    g.colorKeys = {
+        {{0.86f, 0.93f, 0.98f}, 0.0f}, {{0.70f, 0.86f, 0.97f}, 0.45f}, {{0.53f, 0.78f, 0.95f}, 1.0f}};
     g.alphaKeys = {{1.0f, 0.0f}, {1.0f, 1.0f}};
     return g;
 }
@@ -78,7 +85,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--preset" && hasValue) {
             preset = argv[++i];
         } else if (arg == "--key" && hasValue) {
-            if (!ParseKey(argv[++i], gradient)) return Usage("--key wants T=RRGGBB or T=RRGGBBAA with T in 0..1");
+            if (!ParseKey(argv[++i], gradient))
+                return Usage("--key wants T=RRGGBB or T=RRGGBBAA with T in 0..1");
         } else if (!arg.empty() && arg.front() == '-') {
             return Usage("unknown option");
         } else if (out.empty()) {

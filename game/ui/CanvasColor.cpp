@@ -18,8 +18,12 @@ void CanvasColor::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void CanvasColor::MoveStart() { MoveTo(startColor); }
-void CanvasColor::MoveEnd() { MoveTo(endColor); }
+void CanvasColor::MoveStart() {
+    MoveTo(startColor);
+}
+void CanvasColor::MoveEnd() {
+    MoveTo(endColor);
+}
 
 void CanvasColor::MoveTo(glm::vec4 color) {
     engine::Image* target = image.get();

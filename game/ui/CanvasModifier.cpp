@@ -41,7 +41,8 @@ void CanvasModifier::Apply() {
 }
 
 void CanvasModifier::Reset() {
-    if (auto* canvas = GetComponent<engine::Canvas>()) canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
+    if (auto* canvas = GetComponent<engine::Canvas>())
+        canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
 }
 
 }  // namespace game

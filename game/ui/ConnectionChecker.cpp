@@ -10,7 +10,9 @@ void ConnectionChecker::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void ConnectionChecker::CheckConnection() { connection = engine().platform().InternetReachable(); }
+void ConnectionChecker::CheckConnection() {
+    connection = engine().platform().InternetReachable();
+}
 
 void ConnectionChecker::Connection() {
     if (connection) onConnection.Raise();

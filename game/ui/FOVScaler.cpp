@@ -13,7 +13,9 @@ namespace game {
 namespace {
 constexpr float kNineBySixteen = 9.0f / 16.0f;
 
-bool UsableAspect(float a) { return std::isfinite(a) && a > 0.0f; }
+bool UsableAspect(float a) {
+    return std::isfinite(a) && a > 0.0f;
+}
 }  // namespace
 
 float FOVScaler::VerticalFieldOfView(float aspect, float defaultFOV, float defaultAspect) {

@@ -4,7 +4,8 @@
 
 namespace game {
 
-std::string GetCurrentLevel::Label(TextType type, std::int64_t levelIndex, const SettingsData::UISettings& texts) {
+std::string GetCurrentLevel::Label(TextType type, std::int64_t levelIndex,
+                                   const SettingsData::UISettings& texts) {
     const std::int64_t n = type == TextType::levelCompleted ? levelIndex : levelIndex + 1;
     std::string label = texts.levelText + " " + std::to_string(n);
     if (type == TextType::levelCompleted) label += " " + texts.levelCompletedText;

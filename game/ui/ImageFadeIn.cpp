@@ -10,7 +10,8 @@
 namespace game {
 
 float ImageFadeIn::FadeTime() {
-    return SA::Settings ? SA::Settings->otherSettings.imageFadeInTime : SettingsData::OtherSettings{}.imageFadeInTime;
+    return SA::Settings ? SA::Settings->otherSettings.imageFadeInTime
+                        : SettingsData::OtherSettings{}.imageFadeInTime;
 }
 
 void ImageFadeIn::Awake() {

@@ -12,8 +12,8 @@ namespace game {
 class ImageFadeIn : public engine::Component {
 public:
     // Run time.
-    glm::vec4 _startColor{0.0f};   // transparent black
-    glm::vec4 _imageColor{1.0f};   // the image's colour at creation: where every fade ends
+    glm::vec4 _startColor{0.0f};  // transparent black
+    glm::vec4 _imageColor{1.0f};  // the image's colour at creation: where every fade ends
     engine::Ref<engine::Image> _image;
     bool _animate = false;
     float _time = 0.0f;  // real seconds into the current fade

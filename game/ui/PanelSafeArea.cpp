@@ -11,7 +11,9 @@ bool SameArea(const engine::SafeArea& a, const engine::SafeArea& b) {
 }
 }  // namespace
 
-engine::SafeArea PanelSafeArea::GetSafeArea() const { return engine().platform().GetSafeArea(); }
+engine::SafeArea PanelSafeArea::GetSafeArea() const {
+    return engine().platform().GetSafeArea();
+}
 
 void PanelSafeArea::AnchorsFor(const engine::SafeArea& area, glm::ivec2 screenSize, glm::vec2& anchorMin,
                                glm::vec2& anchorMax) {

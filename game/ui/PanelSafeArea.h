@@ -13,7 +13,7 @@ namespace game {
 class PanelSafeArea : public engine::Component {
 public:
     engine::Ref<engine::RectTransform> Panel;  // run time: this object's rectangle
-    engine::SafeArea LastSafeArea{};            // run time: the area of the last fit (pixels); all zero at first
+    engine::SafeArea LastSafeArea{};  // run time: the area of the last fit (pixels); all zero at first
 
     // The screen's safe area in pixels, origin bottom left.
     engine::SafeArea GetSafeArea() const;

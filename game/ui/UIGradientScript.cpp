@@ -37,14 +37,16 @@ bool ColorGradient::Evaluate(float time, glm::vec4& out) const {
         return glm::mix(value(*before), value(*after), f);
     };
     const glm::vec3 rgb = sample(colorKeys, [](const ColorKey& k) { return k.color; });
-    const float alpha = alphaKeys.empty() ? 1.0f : sample(alphaKeys, [](const AlphaKey& k) { return k.alpha; });
+    const float alpha =
+        alphaKeys.empty() ? 1.0f : sample(alphaKeys, [](const AlphaKey& k) { return k.alpha; });
     out = glm::vec4(rgb, alpha);
     return true;
 }
 
 std::string UIGradientScript::GenerateRandom(engine::Random& random) {
     std::string id(kIdLength, 'a');
-    for (char& c : id) c = kIdCharacters[static_cast<std::size_t>(random.Range(0, static_cast<int>(kIdCharacters.size())))];
+    for (char& c : id)
+        c = kIdCharacters[static_cast<std::size_t>(random.Range(0, static_cast<int>(kIdCharacters.size())))];
     return id;
 }
 
@@ -68,7 +70,8 @@ void UIGradientScript::Bake(const ColorGradient& gradient, int height, engine::U
 
 bool UIGradientScript::WritePng(const engine::UiTexture& texture, const std::string& path) {
     const std::size_t row = static_cast<std::size_t>(std::max(texture.width, 0)) * 4;
-    if (texture.width < 1 || texture.height < 1 || texture.pixels.size() < row * static_cast<std::size_t>(texture.height)) {
+    if (texture.width < 1 || texture.height < 1 ||
+        texture.pixels.size() < row * static_cast<std::size_t>(texture.height)) {
         engine::Log::Error("UIGradientScript: nothing to write to " + path);
         return false;
     }
@@ -79,14 +82,17 @@ bool UIGradientScript::WritePng(const engine::UiTexture& texture, const std::str
     for (int y = 0; y < texture.height; ++y)
         std::copy_n(texture.pixels.data() + static_cast<std::size_t>(texture.height - 1 - y) * row, row,
                     topFirst.data() + static_cast<std::size_t>(y) * row);
-    if (!stbi_write_png(path.c_str(), texture.width, texture.height, 4, topFirst.data(), static_cast<int>(row))) {
+    if (!stbi_write_png(path.c_str(), texture.width, texture.height, 4, topFirst.data(),
+                        static_cast<int>(row))) {
         engine::Log::Error("UIGradientScript: could not write " + path);
         return false;
     }
     return true;
 }
 
-std::string UIGradientScript::SpriteName() const { return std::string(kTextureFolder.substr(1)) + uniqueID; }
+std::string UIGradientScript::SpriteName() const {
+    return std::string(kTextureFolder.substr(1)) + uniqueID;
+}
 
 std::string UIGradientScript::TexturePath() const {
     const std::string base = dataPath.empty() ? engine().config().assetDir + "/Sprites" : dataPath;
@@ -118,6 +124,7 @@ void UIGradientScript::SetColor() {
     quality = std::clamp(quality, 1, kMaxQuality);
     Bake(gradient, quality, backgroundTexture);
     // The image shows the baked sprite at once; the next run loads the same name from the PNG.
+    sprite = nullptr;
     if (auto* ui = engine().FindSystem<engine::UiSystem>())
         sprite = &ui->sprites().Add(SpriteName(), backgroundTexture.width, backgroundTexture.height,
                                     backgroundTexture.pixels);

@@ -54,6 +54,8 @@ public:
     engine::Ref<engine::Image> img;
     engine::UiTexture backgroundTexture;  // the last bake, rows bottom to top
     std::int32_t quality = 100;           // texture height in pixels (clamped to 1..kMaxQuality)
+    // The baked sprite, owned by the UI system's sprite library (which keeps sprite addresses); null
+    // without a UI system.
     const engine::Sprite* sprite = nullptr;
     // The application data path; empty: "<asset folder>/Sprites". Tools and tests point it elsewhere.
     std::string dataPath;

@@ -1,10 +1,10 @@
 // Gradient baker: gradient evaluation, the baked texture, the random id, and Create/Refresh writing a
 // PNG the sprite library reads back; the shipped sky gradient.
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
-#include <stdlib.h>
 
 #include "fit_fixture.h"
 #include "game/ui/UIGradientScript.h"
@@ -29,8 +29,8 @@ TEST(ColorGradientEvaluate, BlendFixedAndFailures) {
         glm::vec4 color;
     };
     const Case cases[] = {
-        {0.0f, {1, 0, 0, 1}}, {0.25f, {0.75f, 0, 0.25f, 0.75f}}, {1.0f, {0, 0, 1, 0}},
-        {-3.0f, {1, 0, 0, 1}}, {7.0f, {0, 0, 1, 0}},  // clamped to the keys
+        {0.0f, {1, 0, 0, 1}}, {0.25f, {0.75f, 0, 0.25f, 0.75f}}, {1.0f, {0, 0, 1, 0}}, {-3.0f, {1, 0, 0, 1}},
+        {7.0f, {0, 0, 1, 0}},  // clamped to the keys
     };
     for (const Case& c : cases) {
         glm::vec4 out;
@@ -62,10 +62,10 @@ TEST(GradientBake, OnePixelWideSampledFromTheBottom) {
     ASSERT_EQ(tex.height, 100);
     ASSERT_EQ(tex.pixels.size(), 400u);
     const auto px = [&](int i, int ch) { return tex.pixels[static_cast<std::size_t>(i * 4 + ch)]; };
-    EXPECT_EQ(px(0, 0), 255);    // bottom: red, opaque
+    EXPECT_EQ(px(0, 0), 255);  // bottom: red, opaque
     EXPECT_EQ(px(0, 3), 255);
-    EXPECT_EQ(px(50, 0), 128);   // 0.5 (127.5 rounds up)
-    EXPECT_EQ(px(99, 2), 252);   // the top pixel samples 0.99
+    EXPECT_EQ(px(50, 0), 128);  // 0.5 (127.5 rounds up)
+    EXPECT_EQ(px(99, 2), 252);  // the top pixel samples 0.99
     EXPECT_EQ(px(99, 0), 3);
 
     // Nothing to evaluate: a transparent texture; heights are kept in 1..4096.
@@ -121,7 +121,8 @@ TEST_F(GradientScriptTest, CreateBakesShowsAndWritesTheSprite) {
     EXPECT_TRUE(cap.Contains("SetColor", engine::LogLevel::Info));
     ASSERT_EQ(s.uniqueID.size(), 6u);
 
-    const std::string file = dir_ + "/Sprites/StandardAssets/Internals/UI Gradient/Textures/" + s.uniqueID + ".png";
+    const std::string file =
+        dir_ + "/Sprites/StandardAssets/Internals/UI Gradient/Textures/" + s.uniqueID + ".png";
     EXPECT_EQ(s.TexturePath(), file);
     ASSERT_TRUE(std::filesystem::exists(file));
     engine::Image& image = *s.GetComponent<engine::Image>();

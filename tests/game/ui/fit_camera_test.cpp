@@ -28,11 +28,10 @@ TEST(FieldOfView, NarrowScreensKeepTheWidthAndWideOnesTheHeight) {
         double vertical;  // degrees
     };
     const Case cases[] = {
-        {0.5625f, 60.0},              // 9:16 is the design
-        {9.0f / 19.5f, 70.2639},      // taller phone: wider vertical view
-        {0.46f, 70.4441},
-        {0.6f, 60.0},                 // wider than 9:16: the vertical view stays
-        {0.75f, 60.0},                // 3:4 tablet
+        {0.5625f, 60.0},                        // 9:16 is the design
+        {9.0f / 19.5f, 70.2639},                // taller phone: wider vertical view
+        {0.46f, 70.4441},        {0.6f, 60.0},  // wider than 9:16: the vertical view stays
+        {0.75f, 60.0},                          // 3:4 tablet
         {1.7778f, 60.0},
     };
     for (const Case& c : cases) {
@@ -48,7 +47,8 @@ TEST(FieldOfView, BadInputsGiveTheDesignView) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (float aspect : {0.0f, -0.5f, nan, inf})
-        EXPECT_NEAR(FOVScaler::VerticalFieldOfView(aspect, kDefaultFOV, kNineBySixteen), 60.0, 1e-3) << aspect;
+        EXPECT_NEAR(FOVScaler::VerticalFieldOfView(aspect, kDefaultFOV, kNineBySixteen), 60.0, 1e-3)
+            << aspect;
     for (float defaultAspect : {0.0f, -1.0f, nan})
         EXPECT_NEAR(FOVScaler::VerticalFieldOfView(0.5625f, kDefaultFOV, defaultAspect), 60.0, 1e-3);
     // A runaway design angle is clamped, never infinite.

@@ -17,20 +17,19 @@ TEST(CanvasMatch, PhonesMatchWidthAndTabletsMatchHeight) {
         float match;
     };
     const Case cases[] = {
-        {0.46f, 0.0f},    // 9:19.5
-        {0.5625f, 0.0f},  // 9:16
-        {0.59f, 0.0f},    // rounds down to 0.5
-        {0.5999f, 0.0f},
-        {0.6f, 1.0f},     // 3:5
-        {0.75f, 1.0f},    // 3:4 tablet
-        {1.0f, 1.0f},
-        {1.7778f, 1.0f},  // landscape
+        {0.46f, 0.0f},                     // 9:19.5
+        {0.5625f, 0.0f},                   // 9:16
+        {0.59f, 0.0f},                     // rounds down to 0.5
+        {0.5999f, 0.0f}, {0.6f, 1.0f},     // 3:5
+        {0.75f, 1.0f},                     // 3:4 tablet
+        {1.0f, 1.0f},    {1.7778f, 1.0f},  // landscape
     };
     for (const Case& c : cases) EXPECT_EQ(CanvasModifier::MatchForAspect(c.aspect), c.match) << c.aspect;
 }
 
 TEST(CanvasMatch, UnusableAspectsCountAsNineBySixteen) {
-    for (float a : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    for (float a :
+         {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         EXPECT_EQ(CanvasModifier::MatchForAspect(a), 0.0f) << a;
 }
 
@@ -77,7 +76,8 @@ TEST_F(CanvasModifierTest, ScreensOfPhonesAndTabletsAtCreation) {
 }
 
 TEST_F(CanvasModifierTest, ZeroSizedScreensKeepTheMatch) {
-    for (glm::ivec2 size : {glm::ivec2(0, 0), glm::ivec2(0, 1280), glm::ivec2(720, 0), glm::ivec2(-5, 1280)}) {
+    for (glm::ivec2 size :
+         {glm::ivec2(0, 0), glm::ivec2(0, 1280), glm::ivec2(720, 0), glm::ivec2(-5, 1280)}) {
         CanvasScaler& scaler = FitCanvas(size.x, size.y);
         EXPECT_EQ(scaler.matchWidthOrHeight, 0.5f) << size.x << "x" << size.y;
         EXPECT_EQ(scaler.uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);

@@ -50,7 +50,9 @@ protected:
         for (int i = 0; i < n; ++i) eng_->Tick();
     }
     // A screen of w × h pixels; without a safe area the whole screen is safe.
-    void Screen(int w, int h) { platform_->SetScreen({w, h}, engine::SafeArea{0.0f, 0.0f, float(w), float(h)}); }
+    void Screen(int w, int h) {
+        platform_->SetScreen({w, h}, engine::SafeArea{0.0f, 0.0f, float(w), float(h)});
+    }
 
     // An enabled camera tagged as the main one.
     engine::Camera& MakeMainCamera(float fieldOfView = 60.0f) {
