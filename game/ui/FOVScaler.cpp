@@ -28,6 +28,14 @@ float FOVScaler::VerticalFieldOfView(float aspect, float defaultFOV, float defau
     return static_cast<float>(glm::degrees(2.0 * std::atan(std::tan(halfHorizontal) / a)));
 }
 
+float FOVScaler::HorizontalForVertical(float verticalDegrees, float aspect) {
+    if (!UsableAspect(aspect)) aspect = kNineBySixteen;
+    if (!std::isfinite(verticalDegrees)) verticalDegrees = 60.0f;
+    verticalDegrees = std::clamp(verticalDegrees, 1.0f, 179.0f);
+    const double halfVertical = glm::radians(static_cast<double>(verticalDegrees)) * 0.5;
+    return static_cast<float>(glm::degrees(2.0 * std::atan(std::tan(halfVertical) * aspect)));
+}
+
 void FOVScaler::Fit() {
     engine::Camera* camera = cam.get();
     if (isVirtualCamera || !camera) return;

@@ -20,6 +20,10 @@ public:
     // a = min(aspect, defaultAspect). An aspect that is not finite and positive counts as
     // defaultAspect; defaultAspect likewise falls back to 9:16 and defaultFOV is clamped to 1..179.
     static float VerticalFieldOfView(float aspect, float defaultFOV, float defaultAspect);
+    // The horizontal angle, degrees, of a vertical angle at an aspect: the defaultFOV that keeps
+    // `verticalDegrees` on screens of that aspect (60 at 9:16 gives the default 35.98339). The vertical
+    // angle is clamped to 1..179; an unusable aspect counts as 9:16.
+    static float HorizontalForVertical(float verticalDegrees, float aspect);
 
     // Sets the camera's vertical angle for the current screen; a screen without a size counts as 9:16.
     void Fit();

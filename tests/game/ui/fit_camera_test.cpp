@@ -43,6 +43,21 @@ TEST(FieldOfView, NarrowScreensKeepTheWidthAndWideOnesTheHeight) {
     }
 }
 
+TEST(FieldOfView, HorizontalForVerticalGivesTheDesignAngle) {
+    EXPECT_NEAR(FOVScaler::HorizontalForVertical(60.0f, kNineBySixteen), kDefaultFOV, 1e-4);
+    // A design of 52 degrees vertical at 9:16 comes back as 52 there and on wider screens, and
+    // keeps its width on a taller phone.
+    const float design = FOVScaler::HorizontalForVertical(52.0f, kNineBySixteen);
+    EXPECT_NEAR(FOVScaler::VerticalFieldOfView(kNineBySixteen, design, kNineBySixteen), 52.0, 1e-3);
+    EXPECT_NEAR(FOVScaler::VerticalFieldOfView(0.75f, design, kNineBySixteen), 52.0, 1e-3);
+    const float tall = FOVScaler::VerticalFieldOfView(0.46f, design, kNineBySixteen);
+    EXPECT_NEAR(Horizontal(tall, 0.46), design, 1e-3);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_NEAR(FOVScaler::HorizontalForVertical(60.0f, nan), kDefaultFOV, 1e-4);
+    EXPECT_TRUE(std::isfinite(FOVScaler::HorizontalForVertical(nan, 0.5f)));
+    EXPECT_LT(FOVScaler::HorizontalForVertical(500.0f, 0.5f), 180.0f);
+}
+
 TEST(FieldOfView, BadInputsGiveTheDesignView) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
