@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/ui/FOVScaler.h"
 
 namespace game::content {
 
@@ -32,6 +33,8 @@ void BuildBackdrop(engine::Scene& scene) {
     cam.transform().LookAt({0.0f, 0.6f, 1.5f});
     auto& camera = cam.AddComponent<engine::Camera>();
     camera.fieldOfView = 52.0f;
+    // Keeps the island's width in view on every phone: 52 degrees vertical on a 9:16 screen.
+    cam.AddComponent<FOVScaler>().defaultFOV = FOVScaler::HorizontalForVertical(52.0f, 9.0f / 16.0f);
     camera.backgroundColor = {0.45f, 0.76f, 0.98f, 1.0f};
     camera.horizonColor = {0.84f, 0.94f, 1.0f, 1.0f};
 

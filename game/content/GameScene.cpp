@@ -10,7 +10,11 @@
 #include "game/frame/Initialize.h"
 #include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"
+#include "game/ui/GetCurrentLevel.h"
+#include "game/ui/ImageFadeIn.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/PanelSafeArea.h"
+#include "game/ui/ConnectionChecker.h"
 
 namespace game::content {
 
@@ -18,10 +22,16 @@ using namespace palette;
 
 namespace {
 
-engine::GameObject& Panel(UiBuilder& ui, engine::GameObject& parent, PanelType type) {
+// A full-screen panel. Panels with controls near the screen's edges put them in a child kept inside
+// the safe area (away from notches and rounded corners), which is returned; centred cards and
+// shades cover the whole screen.
+engine::GameObject& Panel(UiBuilder& ui, engine::GameObject& parent, PanelType type, bool safeArea = false) {
     engine::GameObject& go = ui.Fill(parent, std::string("Panel ") + ToString(type));
     go.AddComponent<PanelTypeHolder>().panelType = type;
-    return go;
+    if (!safeArea) return go;
+    engine::GameObject& content = ui.Fill(go, "SafeArea");
+    content.AddComponent<PanelSafeArea>();
+    return content;
 }
 
 // Every button action goes through the scene's single panel manager at the time of the click.
@@ -36,7 +46,9 @@ struct Card {
 };
 Card MakeCard(UiBuilder& ui, engine::GameObject& canvas, PanelType type, glm::vec2 size) {
     engine::GameObject& panel = Panel(ui, canvas, type);
-    ui.AddImage(ui.Fill(panel, "Shade"), kShade, {}, /*raycastTarget=*/true);
+    engine::GameObject& shade = ui.Fill(panel, "Shade");
+    ui.AddImage(shade, kShade, {}, /*raycastTarget=*/true);
+    shade.AddComponent<ImageFadeIn>();
     engine::GameObject& box = ui.Rect(panel, "Card", {0.5f, 0.5f}, size);
     ui.AddImage(box, kPanel, "panel");
     ui.PopIn(box);
@@ -57,7 +69,7 @@ void BuildGameScene(engine::Scene& scene) {
     canvas.AddComponent<PanelManager>();
 
     // Menu: the whole screen is the tap-to-start control; settings and developer buttons on top.
-    engine::GameObject& menu = Panel(ui, canvas, PanelType::menu);
+    engine::GameObject& menu = Panel(ui, canvas, PanelType::menu, true);
     {
         engine::GameObject& tap = ui.Fill(menu, "TapToStart");
         ui.AddImage(tap, kClear, {}, /*raycastTarget=*/true);
@@ -79,7 +91,7 @@ void BuildGameScene(engine::Scene& scene) {
 
     // In-game HUD: the countdown display joins it with the build phase. Until then a development
     // build offers the two ends of a level as buttons, so the whole panel flow can be played.
-    engine::GameObject& hud = Panel(ui, canvas, PanelType::game);
+    engine::GameObject& hud = Panel(ui, canvas, PanelType::game, true);
     {
         engine::GameObject& devEnds = ui.Rect(hud, "DevEnds", {0.5f, 0.0f}, {640.0f, 120.0f}, {0.0f, 60.0f});
         devEnds.AddComponent<DisableOnRelease>();
@@ -90,11 +102,12 @@ void BuildGameScene(engine::Scene& scene) {
     }
 
     // Level caption and coin counter, shown on the menu and during play.
-    engine::GameObject& level = Panel(ui, canvas, PanelType::level);
+    engine::GameObject& level = Panel(ui, canvas, PanelType::level, true);
     engine::Text& levelText = ui.Label(level, "LevelText", "LEVEL", 84, kWhite, {0.5f, 1.0f}, {460.0f, 110.0f},
                                        {0.0f, -150.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
     ui.PopIn(levelText.gameObject());
-    engine::GameObject& coins = Panel(ui, canvas, PanelType::coins);
+    levelText.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::level;
+    engine::GameObject& coins = Panel(ui, canvas, PanelType::coins, true);
     {
         engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {240.0f, 84.0f}, {-28.0f, -40.0f});
         ui.AddImage(box, kShade, "panel");
@@ -117,6 +130,7 @@ void BuildGameScene(engine::Scene& scene) {
         engine::Text& title = ui.Label(win.box, "Title", "LEVEL COMPLETED!", 74, kGreen, {0.5f, 1.0f},
                                        {540.0f, 200.0f}, {0.0f, -150.0f}, engine::TextAnchor::MiddleCenter,
                                        TextType::t1);
+        title.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::levelCompleted;
         ButtonClick& next = ui.Button(win.box, "Next", "NEXT", kGreen, {0.5f, 0.0f}, {400.0f, 130.0f},
                                       {0.0f, 50.0f}, [] { WithManager(&PanelManager::NextScene); });
         ui.PopIn(next.gameObject());
@@ -126,6 +140,7 @@ void BuildGameScene(engine::Scene& scene) {
         Card lose = MakeCard(ui, canvas, PanelType::lose, {600.0f, 520.0f});
         engine::Text& title = ui.Label(lose.box, "Title", "FAILED!", 96, kRed, {0.5f, 1.0f}, {540.0f, 200.0f},
                                        {0.0f, -50.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+        title.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::levelFailed;
         // The retry button passes its placement name to the reload (an interstitial may come first).
         ButtonClick& retry = ui.Button(lose.box, "Retry", "RETRY", kOrange, {0.5f, 0.0f}, {400.0f, 130.0f},
                                        {0.0f, 60.0f}, [] {
@@ -180,6 +195,27 @@ void BuildGameScene(engine::Scene& scene) {
                   [devRef] { if (devRef) devRef->EarnMoney(); });
         ui.Button(box, "Close", "BACK", kInk, {0.5f, 0.0f}, {300.0f, 100.0f}, {0.0f, 44.0f},
                   [] { WithManager(&PanelManager::MenuPanel); });
+    }
+
+    // A notice that slides in after a long time offline and goes once the connection is back.
+    {
+        engine::GameObject& holder = ui.Fill(canvas, "Connection");
+        engine::GameObject& content = ui.Fill(holder, "SafeArea");
+        content.AddComponent<PanelSafeArea>();
+        engine::GameObject& notice = ui.Rect(content, "Offline", {0.5f, 0.0f}, {560.0f, 90.0f}, {0.0f, 200.0f});
+        ui.AddImage(notice, kInk, "panel");
+        ui.Label(notice, "Text", "NO INTERNET CONNECTION", 34, kWhite, {0.5f, 0.5f}, {520.0f, 70.0f},
+                 glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t3);
+        ui.PopIn(notice);
+        notice.SetActive(false);
+        auto& checker = holder.AddComponent<ConnectionChecker>();
+        engine::Ref<engine::GameObject> noticeRef(notice);
+        checker.onNoConnection.Subscribe([noticeRef] {
+            if (noticeRef) noticeRef->SetActive(true);
+        });
+        checker.onConnection.Subscribe([noticeRef] {
+            if (noticeRef && noticeRef->activeSelf()) noticeRef->SetActive(false);
+        });
     }
 
     engine::GameObject& fadeCanvas = ui.Canvas("FadeCanvas", 100);

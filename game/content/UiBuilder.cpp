@@ -2,6 +2,7 @@
 
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/AnimationPopupList.h"
+#include "game/ui/CanvasModifier.h"
 #include "game/ui/TextScript.h"
 
 namespace game::content {
@@ -15,6 +16,7 @@ engine::GameObject& UiBuilder::Canvas(const std::string& name, int sortingOrder)
     scaler.referenceResolution = {720.0f, 1280.0f};
     scaler.matchWidthOrHeight = 0.0f;
     go.AddComponent<engine::RectTransform>();
+    go.AddComponent<CanvasModifier>();  // matches width or height by the screen's aspect
     return go;
 }
 

@@ -8,6 +8,8 @@
 #include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"
 #include "game/ui/AnimationPopupList.h"
+#include "game/ui/CanvasColor.h"
+#include "game/ui/ConnectionChecker.h"
 #include "game/ui/PanelManager.h"
 
 namespace game {
@@ -25,6 +27,8 @@ void ResetProcessState() {
     GameManager::instance = nullptr;
     GameManager::canPlayHaptic = false;
     AnimationPopupList::ResetProcess();
+    CanvasColor::Instance = nullptr;
+    ConnectionChecker::instance = nullptr;
 }
 
 }  // namespace game
