@@ -34,6 +34,9 @@ public:
     GameObject* Instantiate(std::string_view name, Transform* parent);
 
 private:
+    // Builds with notifications held back; a null pose keeps what the builder set (under `parent`).
+    GameObject* Build(std::string_view name, Transform* parent, const glm::vec3* position, const glm::quat* rotation);
+
     Engine& engine_;
     std::unordered_map<std::string, TemplateBuilder> builders_;
 };
