@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/render/RenderSystem.h"
+#include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
 
@@ -27,7 +28,9 @@ public:
             const engine::Scene* s = eng_.scenes().activeScene();
             return s && s->buildIndex() == 1 && game::PanelManager::manager;
         };
-        Frames(8);
+        // The loading screen: until its bar has filled a good part, or the gate opens (with the
+        // black loading style that is at 0.25 s, and the picture is meant to be dark).
+        Until([] { return game::LoadScript::_loadOperation <= 0; }, 1.0);
         if (!Shot("01-boot")) return false;
         if (!Until(gameScene, 5.0)) return Fail("the game scene never came up");
         For(1.0);

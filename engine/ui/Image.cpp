@@ -135,7 +135,9 @@ void Image::AddFilled(std::vector<UiVertex>& out, const UiRect& rect, glm::vec2 
         const float along = WrapAngle(direction * (std::atan2(v.y, v.x) - start));
         if (along > 1e-5f && along < sweep - 1e-5f) points[count++] = {along, corner};
     }
-    std::sort(points + 1, points + count, [](const Point& a, const Point& b) { return a.along < b.along; });
+    // At most four corners: an insertion sort (std::sort here trips GCC's array-bounds analysis).
+    for (int i = 2; i < count; ++i)
+        for (int j = i; j > 1 && points[j].along < points[j - 1].along; --j) std::swap(points[j], points[j - 1]);
     points[count++] = {sweep, boundary(start + direction * sweep)};
 
     const UiVertex c = place(center);

@@ -16,9 +16,11 @@ void BuildBootScene(engine::Scene& scene) {
     engine::GameObject& canvas = ui.Canvas("LoadCanvas", 0);
 
     engine::GameObject& screen = ui.Fill(canvas, "LoadingScreen");
-    ui.AddImage(screen, kSky, "gradient");
-    ui.Label(screen, "Logo", "MAGBOTS", 132, kWhite, {0.5f, 0.62f}, {680.0f, 170.0f});
-    ui.Label(screen, "Tagline", "BUILD. FIGHT. WIN.", 40, kInk, {0.5f, 0.62f}, {680.0f, 60.0f}, {0.0f, -120.0f});
+    ui.AddImage(screen, kWhite, "gradient_sky");
+    ui.Label(screen, "Logo", "MAGBOTS", 132, kWhite, {0.5f, 0.62f}, {680.0f, 170.0f}, glm::vec2(0.0f),
+             engine::TextAnchor::MiddleCenter, TextType::t1);
+    ui.Label(screen, "Tagline", "BUILD. FIGHT. WIN.", 40, kInk, {0.5f, 0.62f}, {680.0f, 60.0f}, {0.0f, -120.0f},
+             engine::TextAnchor::MiddleCenter, TextType::t3);
 
     engine::GameObject& bar = ui.Rect(screen, "LoadBar", {0.5f, 0.22f}, {520.0f, 44.0f});
     ui.AddImage(bar, kShade, "panel");
