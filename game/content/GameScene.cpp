@@ -87,6 +87,9 @@ void BuildGameScene(engine::Scene& scene) {
         ButtonClick& dev = ui.Button(menu, "Dev", "DEV", kShade, {0.0f, 1.0f}, {104.0f, 104.0f}, {28.0f, -160.0f},
                                      [] { WithManager(&PanelManager::DevPanel); });
         dev.gameObject().AddComponent<DisableOnRelease>();
+        ui.PopIn(gear.gameObject());
+        // The release switch alone decides whether the developer button shows, so it is in no group.
+        ui.Reveal(menu, {{&gear.gameObject()}, {&prompt}});
     }
 
     // In-game HUD: the countdown display joins it with the build phase. Until then a development
