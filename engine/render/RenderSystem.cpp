@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <stb_image_write.h>
 
@@ -70,8 +71,11 @@ void RenderSystem::DrawFrame() {
     scene_->BeginFrame(static_cast<float>(engine_.time().time()));
 
     cameraOrder_.assign(world_->cameras.items().begin(), world_->cameras.items().end());
-    std::stable_sort(cameraOrder_.begin(), cameraOrder_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Lowest depth first, ties in the order the cameras joined. An insertion sort: there are a handful
+    // of cameras, and std::stable_sort takes a temporary buffer from the heap on every call.
+    const auto byDepth = [](const Camera* a, const Camera* b) { return a->depth < b->depth; };
+    for (auto it = cameraOrder_.begin(); it != cameraOrder_.end(); ++it)
+        std::rotate(std::upper_bound(cameraOrder_.begin(), it, *it, byDepth), it, std::next(it));
     scene_->RenderShadows(*world_, world_->sun(), world_->mainCamera(), stats_);
 
     const auto& gl = device_->functions();

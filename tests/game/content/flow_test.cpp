@@ -2,58 +2,19 @@
 // menu, tap to start, win, next, lose, retry, developer and settings panels.
 #include <gtest/gtest.h>
 
-#include "engine/ui/RectTransform.h"
-#include "frame_fixture.h"
-#include "game/content/Content.h"
-#include "game/content/Systems.h"
+#include "content_fixture.h"
 #include "game/frame/SaveFile.h"
-#include "game/ui/PanelManager.h"
 
 namespace {
 
-using frametest::FrameTest;
 using game::PanelType;
 using game::SA;
 
-class FlowTest : public FrameTest {
+class FlowTest : public contenttest::ContentTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        game::content::InstallSystems(*eng_);
-        game::content::Register(*eng_);
-        eng_->scenes().LoadScene(game::content::kBootScene);
-        eng_->Run(0.0);
-        ASSERT_TRUE(WaitForMenu());
-    }
-
-    bool WaitForMenu() {
-        const std::size_t before = activations_.size();
-        for (int i = 0; i < 600; ++i) {
-            eng_->Tick();
-            if (activations_.size() > before && activations_.back().buildIndex == 1) break;
-        }
-        RunFor(1.0);  // fade-in and popups
-        return Shown(PanelType::menu);
-    }
-
-    bool Shown(PanelType type) {
-        engine::GameObject* p = eng_->activeScene().Find(std::string("Panel ") + game::ToString(type), true);
-        return p && p->activeSelf();
-    }
-
-    // Taps the middle of the first active object with that name (press, then release a frame later).
-    void Tap(const std::string& name) {
-        engine::GameObject* go = eng_->activeScene().Find(name);
-        ASSERT_NE(go, nullptr) << name << " is not shown";
-        auto* rect = go->GetComponent<engine::RectTransform>();
-        ASSERT_NE(rect, nullptr);
-        glm::vec3 corners[4];
-        rect->GetOutputCorners(corners);
-        const glm::vec2 at = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
-        platform_->QueuePointer({engine::PointerEvent::Phase::Down, 0, at});
-        eng_->Tick();
-        platform_->QueuePointer({engine::PointerEvent::Phase::Up, 0, at});
-        eng_->Tick();
+        ContentTest::SetUp();
+        ASSERT_TRUE(Boot());
     }
 };
 
