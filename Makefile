@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= dev
 
-.PHONY: play test test-asan bench deps configure build screenshots clean
+.PHONY: play test test-asan bench fuzz deps configure build screenshots clean
 
 deps:
 	@scripts/deps
@@ -28,6 +28,22 @@ test-asan:
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
 	@scripts/bench out/release
+
+# Builds the libFuzzer targets (clang-14, ASan + UBSan) and runs each for FUZZ_SECONDS from its seed
+# corpus; what they find goes to out/fuzz/corpus/<target>, crashing inputs to out/fuzz/crashes/<target>.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = save_fuzz settings_fuzz font_fuzz
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build out/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@failed=""; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p out/fuzz/corpus/$$t out/fuzz/crashes/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  out/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=out/fuzz/crashes/$$t/ out/fuzz/corpus/$$t $$(cat out/fuzz/fuzz/$$t.seeds) \
+	    || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: failed:$$failed (inputs in out/fuzz/crashes/)"; exit 1; fi
 
 screenshots:
 	@$(MAKE) --no-print-directory build PRESET=release

@@ -38,13 +38,21 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path, std::st
     if (!in) return fail(file + ": missing or unreadable");
     std::stringstream text;
     text << in.rdbuf();
+    return ParseJson(text.str(), file, error);
+}
+
+std::optional<nlohmann::json> Resources::ParseJson(std::string_view text, std::string_view fileName,
+                                                   std::string* error) {
     try {
-        return nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.what() says where: "... parse error at line 3, column 7: ..."
+        return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error says where: "... parse error at line 3, column 7: ...". A number too large
+        // for a double ("1e999") is thrown as out_of_range, not parse_error, and says which number.
         std::string what = e.what();
-        const std::size_t at = what.find("at line");
-        return fail(file + ": not valid JSON (" + (at == std::string::npos ? what : what.substr(at)) + ")");
+        std::size_t at = what.find("at line");
+        if (at == std::string::npos) at = what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2;
+        if (error) *error = std::string(fileName) + ": not valid JSON (" + what.substr(at) + ")";
+        return std::nullopt;
     }
 }
 

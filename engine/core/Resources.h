@@ -24,6 +24,9 @@ public:
     // Parsed asset, or nullopt with a message in `error` (missing file, unreadable, bad JSON,
     // a path that tries to leave the resources folder).
     std::optional<nlohmann::json> LoadJson(std::string_view path, std::string* error = nullptr) const;
+    // The parse LoadJson does on a file's text (comments allowed); errors start with `fileName`.
+    static std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view fileName,
+                                                   std::string* error = nullptr);
 
 private:
     std::string root_;

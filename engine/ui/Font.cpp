@@ -8,6 +8,7 @@
 #include <stb_truetype.h>
 
 #include "engine/core/Log.h"
+#include "engine/ui/FontCheck.h"
 
 namespace engine {
 
@@ -20,26 +21,6 @@ namespace {
 
 // Typographic punctuation beyond Latin-1 that game texts commonly use.
 constexpr int kExtraCodepoints[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC};
-
-// stb_truetype trusts the file's table directory; a truncated or damaged file would make it read past
-// the end. Check that the directory and every table lie inside the data first.
-bool TablesInBounds(const std::vector<std::uint8_t>& d) {
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(d[at] << 8 | d[at + 1]); };
-    auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(d[at]) << 24 | static_cast<std::uint32_t>(d[at + 1]) << 16 |
-               static_cast<std::uint32_t>(d[at + 2]) << 8 | static_cast<std::uint32_t>(d[at + 3]);
-    };
-    const std::uint32_t tag = u32(0);
-    if (tag != 0x00010000u && tag != 0x4F54544Fu /* OTTO */ && tag != 0x74727565u /* true */) return false;
-    const std::size_t tables = u16(4);
-    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
-    for (std::size_t t = 0; t < tables; ++t) {
-        const std::size_t entry = 12 + t * 16;
-        const std::uint64_t offset = u32(entry + 8), length = u32(entry + 12);
-        if (offset + length > d.size()) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -56,7 +37,9 @@ std::unique_ptr<Font> Font::Create(std::string name, std::vector<std::uint8_t> d
         if (error) *error = std::string(why);
         return nullptr;
     };
-    if (data.size() < 12 || !TablesInBounds(data)) return fail("not a font file, or a damaged one");
+    // stb_truetype trusts the file's offsets and counts: check them all before it sees the data.
+    if (std::string why; !CheckFontData(data, why))
+        return fail("not a font file, or a damaged one (" + why + ")");
     std::unique_ptr<Font> font(new Font());
     font->name_ = std::move(name);
     font->impl_ = std::make_unique<Impl>();

@@ -51,17 +51,26 @@ void ReadVec2(engine::AssetReader& reader, const std::string& pointer, glm::vec2
         x = &(*v)["x"];
         y = &(*v)["y"];
     }
-    if (!x || !x->is_number() || !y->is_number() || !std::isfinite(x->get<double>()) ||
-        !std::isfinite(y->get<double>())) {
+    // Finite as floats: 1e39 is a finite double but an infinite float.
+    if (!x || !x->is_number() || !y->is_number() || !std::isfinite(x->get<float>()) ||
+        !std::isfinite(y->get<float>())) {
         reader.Fail(pointer, "two numbers [x, y]");
         return;
     }
     out = {x->get<float>(), y->get<float>()};
 }
 
+// r, g, b, a in 0..1, as in the settings asset: 5 or 1e39 (infinite as a float) is a typo to report,
+// not a colour to draw.
 void ReadColor(engine::AssetReader& reader, const std::string& pointer, glm::vec4& out) {
     float c[4] = {out.x, out.y, out.z, out.w};
-    if (reader.ReadColor(pointer, c)) out = {c[0], c[1], c[2], c[3]};
+    if (!reader.ReadColor(pointer, c)) return;
+    for (float v : c)
+        if (!(v >= 0.0f && v <= 1.0f)) {
+            reader.Fail(pointer, "a colour with r, g, b and a in 0..1");
+            return;
+        }
+    out = {c[0], c[1], c[2], c[3]};
 }
 
 class StyleLoader {
@@ -184,16 +193,22 @@ std::shared_ptr<const TextSettingsData> LoadTextSettingsData(const engine::Resou
         engine::Log::Warning("SA: " + error + "; texts keep their design fonts");
         return nullptr;
     }
-    if (!json->is_object()) {
+    return TextSettingsDataFromJson(*json, path, resources);
+}
+
+std::shared_ptr<const TextSettingsData> TextSettingsDataFromJson(const nlohmann::json& root,
+                                                                 const std::string& path,
+                                                                 const engine::Resources& resources) {
+    if (!root.is_object()) {
         engine::Log::Warning("SA: " + path +
                              ".json is not a text-style object; texts keep their design fonts");
         return nullptr;
     }
     auto data = std::make_shared<TextSettingsData>();
     data->name = path;
-    StyleLoader loader(resources, *json, path + ".json");
+    StyleLoader loader(resources, root, path + ".json");
     {
-        engine::AssetReader top(*json, path + ".json");
+        engine::AssetReader top(root, path + ".json");
         std::vector<std::string> unknown;
         CheckRecord(top, unknown, "", {"t1", "t2", "t3", "t4", "b1"});
         Report(unknown);
@@ -215,11 +230,16 @@ std::shared_ptr<const FontSettings> LoadFontSettings(const engine::Resources& re
         engine::Log::Warning("SA: " + error);
         return nullptr;
     }
-    if (!json->is_object()) {
+    return FontSettingsFromJson(*json, path);
+}
+
+std::shared_ptr<const FontSettings> FontSettingsFromJson(const nlohmann::json& root,
+                                                         const std::string& path) {
+    if (!root.is_object()) {
         engine::Log::Warning("SA: " + path + ".json is not a font-settings object");
         return nullptr;
     }
-    return StyleLoader::ParseFontSettings(*json, path);
+    return StyleLoader::ParseFontSettings(root, path);
 }
 
 void InstallTextStyleLoader() {

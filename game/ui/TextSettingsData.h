@@ -67,6 +67,14 @@ std::shared_ptr<const TextSettingsData> LoadTextSettingsData(const engine::Resou
 std::shared_ptr<const FontSettings> LoadFontSettings(const engine::Resources& resources,
                                                      const std::string& path);
 
+// The two loaders above on an asset already parsed from `path` (no extension): the same checks and
+// warnings, without reading the asset itself. The text styles still read the FontSettings assets
+// they name from `resources`.
+std::shared_ptr<const TextSettingsData> TextSettingsDataFromJson(const nlohmann::json& root,
+                                                                 const std::string& path,
+                                                                 const engine::Resources& resources);
+std::shared_ptr<const FontSettings> FontSettingsFromJson(const nlohmann::json& root, const std::string& path);
+
 // Makes the hub load its text styles through LoadTextSettingsData with the bound engine's resources.
 // Call once before the boot loads the settings (SA::Hide::Load).
 void InstallTextStyleLoader();

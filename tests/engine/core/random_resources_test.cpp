@@ -128,6 +128,22 @@ TEST_F(ResourcesTest, BadJsonSaysWhere) {
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
 }
 
+// nlohmann throws a number too large for a double as out_of_range, not parse_error: it must end as
+// a message like any other bad JSON, not escape and terminate the game.
+TEST_F(ResourcesTest, NumberBeyondADoubleIsBadJsonNotACrash) {
+    Write("Huge.json", "{ \"fadeTime\": 1e999 }");
+    std::string error;
+    EXPECT_FALSE(res.LoadJson("Huge", &error).has_value());
+    EXPECT_NE(error.find("Huge.json: not valid JSON (number overflow parsing '1e999')"), std::string::npos)
+        << error;
+    for (const char* text : {"[-1e400]", "1e999", "{\"a\": {\"b\": 123456789e999999}}"}) {
+        error.clear();
+        EXPECT_FALSE(Resources::ParseJson(text, "Text.json", &error).has_value()) << text;
+        EXPECT_EQ(error.rfind("Text.json: not valid JSON (", 0), 0u) << error;
+    }
+    EXPECT_TRUE(Resources::ParseJson("// note\n{\"big\": 1e308}", "Text.json").has_value());
+}
+
 enum class Mode { Slow0 = 0, Fast = 1, Wild = 2 };
 
 TEST_F(ResourcesTest, AssetReaderReadsTypesAndReportsFilePointerAndExpectation) {

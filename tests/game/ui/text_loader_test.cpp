@@ -106,6 +106,54 @@ TEST_F(TextLoaderTest, BrokenFieldsAreReportedByFileAndFieldAndKeepTheirDefaults
     EXPECT_EQ(data->b1.fontSettings, nullptr);
 }
 
+// Colours are r, g, b, a in 0..1; 5 or 1e39 (infinite as a float) is reported and the default kept,
+// as is a distance that is infinite as a float.
+// The same asset read from JSON already parsed gives the same styles and the same messages.
+TEST_F(TextLoaderTest, ColoursOutsideZeroToOneAreReportedAndFromJsonMatchesTheFile) {
+    const std::string text = R"({
+      "t1": {"fontSettings": null, "outline": true, "outlineEffectColor": [5, 0, 0, 1],
+             "shadowEffectColor": [0, 0, 1e39, 1]},
+      "t2": {"fontSettings": null, "shadowEffectColor": [0.5, 0.25, 0, 0.5], "outlineEffectDistance": [1e39, 1]},
+      "t3": {"fontSettings": null}, "t4": {"fontSettings": null}, "b1": {"fontSettings": null}
+    })";
+    Write("Styles", text);
+    const engine::Resources res(dir_);
+    engine::Log::Capture fromFile;
+    const auto loaded = game::LoadTextSettingsData(res, "Styles");
+    ASSERT_NE(loaded, nullptr);
+    for (const char* e : {"Styles.json: /t1/outlineEffectColor: expected a colour with r, g, b and a in 0..1",
+                          "Styles.json: /t1/shadowEffectColor: expected a colour with r, g, b and a in 0..1",
+                          "Styles.json: /t2/outlineEffectDistance: expected two numbers [x, y]"})
+        EXPECT_TRUE(fromFile.Contains(e, engine::LogLevel::Warning)) << e;
+    EXPECT_EQ(fromFile.lines().size(), 3u);
+    const TextSettingsData::TextSettings defaults;
+    EXPECT_EQ(loaded->t1.outlineEffectColor, defaults.outlineEffectColor);
+    EXPECT_EQ(loaded->t1.shadowEffectColor, defaults.shadowEffectColor);
+    EXPECT_EQ(loaded->t2.shadowEffectColor, glm::vec4(0.5f, 0.25f, 0.0f, 0.5f));
+    EXPECT_EQ(loaded->t2.outlineEffectDistance, defaults.outlineEffectDistance);
+
+    engine::Log::Capture fromJson;
+    const auto parsed =
+        game::TextSettingsDataFromJson(nlohmann::json::parse(text, nullptr, true, true), "Styles", res);
+    ASSERT_NE(parsed, nullptr);
+    ASSERT_EQ(fromJson.lines().size(), fromFile.lines().size());
+    for (std::size_t i = 0; i < fromJson.lines().size(); ++i)
+        EXPECT_EQ(fromJson.lines()[i].text, fromFile.lines()[i].text);
+    EXPECT_EQ(parsed->name, loaded->name);
+    EXPECT_EQ(parsed->t1.outline, loaded->t1.outline);
+    EXPECT_EQ(parsed->t2.shadowEffectColor, loaded->t2.shadowEffectColor);
+
+    // Font settings from JSON: the same checks as from a file.
+    engine::Log::Capture fonts;
+    EXPECT_EQ(game::FontSettingsFromJson(nlohmann::json::array(), "Fonts/List"), nullptr);
+    EXPECT_TRUE(fonts.Contains("Fonts/List.json is not a font-settings object", engine::LogLevel::Warning));
+    const auto scaled = game::FontSettingsFromJson(nlohmann::json{{"fontScaleSize", 0}}, "Fonts/Zero");
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_FLOAT_EQ(scaled->fontScaleSize, 1.0f);
+    EXPECT_TRUE(fonts.Contains("Fonts/Zero.json: /fontScaleSize: expected a number above 0",
+                               engine::LogLevel::Warning));
+}
+
 TEST_F(TextLoaderTest, MissingOrNonObjectAssetGivesNoStyles) {
     Write("List", "[1, 2]");
     Write("Broken", "{ \"t1\": ");
