@@ -326,6 +326,11 @@ bool Checker::GlyphPoints(u64 glyph, int depth, u64& points) {
                 coordinates += (f & 4) ? 1 : (f & 32) ? 0 : 2;  // y
             }
             if (!g.Has(p, coordinates)) return Fail(name + ": coordinates outside the glyph");
+            // stb looks one point past a contour that starts off the curve: for a last contour of
+            // one such point that is past its vertex buffer.
+            const u64 lastStart = nc > 1 ? U16(g.begin + 10 + 2 * (nc - 2)) + 1 : 0;
+            if (lastStart == n - 1 && !(flags[n - 1] & 1))
+                return Fail(name + ": last contour is a lone off-curve point");
             points = n;
         } else if (contours < 0) {
             u64 p = g.begin + 10;

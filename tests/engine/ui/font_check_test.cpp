@@ -102,6 +102,13 @@ TEST(FontCheck, DamageIsRefusedWithItsReason) {
         // The atlas cell of a glyph whose box is upside down wraps around to a huge height.
         {"glyph box upside down", [](Bytes& d) { Put16(d, GlyphAt(d, 2) + 4, 900); }, "upside down"},
         {"contour ends falling", [](Bytes& d) { Put16(d, GlyphAt(d, 0) + 12, 1); }, "out of order"},
+        // stb reads one vertex past its buffer for a last contour of one off-curve point.
+        {"lone off-curve point last",
+         [](Bytes& d) {
+             Put16(d, GlyphAt(d, 0) + 10, 6);   // contours 0..6 and 7
+             d[GlyphAt(d, 0) + 16 + 7] = 0x00;  // point 7 off the curve
+         },
+         "lone off-curve point"},
         {"points past the glyph", [](Bytes& d) { Put16(d, GlyphAt(d, 1) + 10, 40); }, "outside the glyph"},
         // A composite that contains itself would recurse until the stack runs out.
         {"composite contains itself", [](Bytes& d) { Put16(d, GlyphAt(d, 3) + 10 + 8 + 2, 3); },
@@ -163,6 +170,7 @@ TEST(FontCheck, FuzzerFindingsAreRefused) {
         {"cff-index-past-table.otf", "CFF: INDEX offset size outside 1..4"},
         {"glyph-box-upside-down.ttf", "glyf: glyph 2: bounding box upside down"},
         {"cff-hintmask-past-outline.otf", "hint mask past its outline"},
+        {"lone-off-curve-point.ttf", "lone off-curve point"},
     };
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
