@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != game::SaveReadStatus::Ok) {
         fuzz::Check(first == sentinel, "a refused stream changed the record");
         fuzz::Check(!why.empty(), "a refused stream gave no reason");
-        fuzz::Check(size <= game::kMaxSaveFileBytes || status != game::SaveReadStatus::Ok, "oversized");
         return 0;
     }
 
