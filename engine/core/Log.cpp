@@ -23,6 +23,26 @@ Log::Sink& Log::sink() {
     return s;
 }
 
+std::vector<Log::OwnedSink>& Log::ownedSinks() {
+    static std::vector<OwnedSink> sinks;
+    return sinks;
+}
+
+void Log::InstallSink(const void* owner, Sink s) {
+    RemoveSink(owner);
+    ownedSinks().push_back({owner, std::move(s)});
+}
+
+void Log::RemoveSink(const void* owner) {
+    auto& sinks = ownedSinks();
+    for (auto it = sinks.begin(); it != sinks.end(); ++it) {
+        if (it->owner == owner) {
+            sinks.erase(it);
+            return;
+        }
+    }
+}
+
 Log::Sink Log::SetSink(Sink s) {
     Sink old = std::move(sink());
     sink() = std::move(s);
@@ -34,7 +54,9 @@ void Log::Write(LogLevel level, std::string_view text) {
         c->lines_.push_back({level, std::string(text)});
         if (!c->forward_) return;
     }
-    if (sink()) {
+    if (!ownedSinks().empty()) {
+        ownedSinks().back().sink(level, text);
+    } else if (sink()) {
         sink()(level, text);
     } else {
         std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());

@@ -25,8 +25,13 @@ public:
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
 
-    // Replaces the sink; returns the previous one. A null sink writes to stderr.
+    // Replaces the base sink; returns the previous one. A null sink writes to stderr.
     static Sink SetSink(Sink sink);
+    // Owned sinks (platforms): the newest one installed receives the lines. Removing an owner's sink
+    // works in any order, so two platforms whose lifetimes overlap never leave a sink behind that
+    // points at a destroyed one. With none installed the base sink receives the lines.
+    static void InstallSink(const void* owner, Sink sink);
+    static void RemoveSink(const void* owner);
 
     // Records every line while alive (and still forwards to the sink when `forward` is set).
     class Capture {
@@ -51,6 +56,11 @@ public:
 private:
     static Capture*& currentCapture();
     static Sink& sink();
+    struct OwnedSink {
+        const void* owner;
+        Sink sink;
+    };
+    static std::vector<OwnedSink>& ownedSinks();
 };
 
 const char* ToString(LogLevel level);

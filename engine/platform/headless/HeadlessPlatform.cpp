@@ -8,11 +8,11 @@ namespace engine {
 HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Options{}) {}
 
 HeadlessPlatform::HeadlessPlatform(Options options) : options_(std::move(options)) {
-    previousSink_ = Log::SetSink([this](LogLevel level, std::string_view text) { WriteLog(level, text); });
+    Log::InstallSink(this, [this](LogLevel level, std::string_view text) { WriteLog(level, text); });
 }
 
 // Gives the log back to whoever had it (another platform still alive, or stderr).
-HeadlessPlatform::~HeadlessPlatform() { Log::SetSink(std::move(previousSink_)); }
+HeadlessPlatform::~HeadlessPlatform() { Log::RemoveSink(this); }
 
 void HeadlessPlatform::PollEvents(PlatformEvents& events) {
     events.Clear();

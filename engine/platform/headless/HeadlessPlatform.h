@@ -77,7 +77,6 @@ public:
 
 private:
     Options options_;
-    Log::Sink previousSink_;
     double now_ = 0.0;
     bool started_ = false;
     std::vector<PointerEvent> queuedPointers_;

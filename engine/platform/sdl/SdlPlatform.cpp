@@ -131,7 +131,7 @@ bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
                 " (without a display, SDL_VIDEODRIVER=offscreen still gives a window and GL context)";
         return false;
     }
-    Log::SetSink([this](LogLevel level, std::string_view text) { WriteLog(level, text); });
+    Log::InstallSink(this, [this](LogLevel level, std::string_view text) { WriteLog(level, text); });
     sinkInstalled_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     videoDriver_ = driver ? driver : "";
@@ -224,7 +224,7 @@ bool SdlPlatform::CreateContext(bool gles, std::string& error) {
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (sinkInstalled_) Log::SetSink(nullptr);
+    if (sinkInstalled_) Log::RemoveSink(this);
     StopVibration();
     if (haptic_) SDL_HapticClose(haptic_);
     if (context_) SDL_GL_DeleteContext(context_);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Log.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 
@@ -189,6 +191,23 @@ TEST(HeadlessPlatform, LogLinesAreRecordedAndTheOldSinkComesBack) {
     engine::Log::Info("back");
     EXPECT_EQ(outer, (std::vector<std::string>{"back"}));
     engine::Log::SetSink(std::move(previous));
+}
+
+TEST(HeadlessPlatform, OverlappingPlatformsNeverLeaveASinkToADeadOne) {
+    // A replacement made before the old one dies (unique_ptr assignment does exactly this).
+    auto first = std::make_unique<HeadlessPlatform>();
+    auto second = std::make_unique<HeadlessPlatform>();
+    first.reset();
+    engine::Log::Info("to the second");
+    ASSERT_EQ(second->logLines.size(), 1u);
+    auto third = std::make_unique<HeadlessPlatform>();
+    second.reset();
+    engine::Log::Info("to the third");  // under ASan a dangling sink would be a use after free here
+    EXPECT_EQ(third->logLines.size(), 1u);
+    third.reset();
+    engine::Log::Capture cap;
+    engine::Log::Info("nobody left");
+    EXPECT_TRUE(cap.Contains("nobody left"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ protected:
         game::ResetProcessState();
         engine::HeadlessPlatform::Options o;
         o.dataFolder = dataDir();
+        platform_.reset();  // one platform at a time, as in the game
         platform_ = std::make_unique<engine::HeadlessPlatform>(o);
         eng_ = std::make_unique<engine::Engine>(*platform_, engine::EngineConfig{assetDir, 7});
         game::SA::Hide::Bind(*eng_);
