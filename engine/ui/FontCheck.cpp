@@ -395,7 +395,7 @@ Range Checker::CffElement(const Range& index, u32 i) const {
         return v;
     };
     const u64 start = offset(i), end = offset(u64{i} + 1);
-    const u64 base = 2 + (u64{count} + 1) * offSize;  // stb's data start, one byte before the spec's
+    const u64 base = 2 + (u64{count} + 1) * offSize;  // stb's data start, one byte before the CFF format's
     if (end < start || base + start > index.size() || end - start > index.size() - (base + start)) return {};
     return {index.begin + base + start, index.begin + base + end};
 }
