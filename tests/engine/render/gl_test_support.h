@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/gl/GlDevice.h"
 
 // Mesa's driver keeps some allocations for the life of the process and is unloaded before the leak
@@ -32,6 +33,14 @@ namespace rendertest {
 }();
 
 inline constexpr int kWidth = 360, kHeight = 640;
+
+// A headless platform whose screen and safe area are the offscreen window's.
+inline engine::HeadlessPlatform::Options ScreenOptions() {
+    engine::HeadlessPlatform::Options options;
+    options.screenSize = {kWidth, kHeight};
+    options.safeArea = {0, 0, kWidth, kHeight};
+    return options;
+}
 
 // A bare SDL window with a GL context of the asked profile on the offscreen driver.
 class OffscreenContext {

@@ -173,10 +173,7 @@ TEST_P(RenderProfile, SceneColoursLandWhereExpected) {
     const bool gles = GetParam();
     OffscreenContext ctx(gles);
     if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
-    HeadlessPlatform::Options options;
-    options.screenSize = {kWidth, kHeight};
-    options.safeArea = {0, 0, kWidth, kHeight};
-    HeadlessPlatform platform(options);
+    HeadlessPlatform platform(rendertest::ScreenOptions());
     Engine eng(platform, {MAGBOTS_ASSET_DIR});
     std::string error;
     RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);

@@ -30,10 +30,7 @@ int CountIn(const rendertest::Image& pic, glm::vec2 lo, glm::vec2 hi, F&& match)
 TEST(UiDraw, CanvasColoursLandWhereTheLayoutPutThem) {
     rendertest::OffscreenContext gl(false);
     if (!gl.ok()) GTEST_SKIP() << "no offscreen GL context: " << gl.error;
-    HeadlessPlatform::Options options;
-    options.screenSize = {kWidth, kHeight};
-    options.safeArea = {0, 0, kWidth, kHeight};
-    HeadlessPlatform platform(options);
+    HeadlessPlatform platform(rendertest::ScreenOptions());
     Engine eng(platform, {MAGBOTS_ASSET_DIR});
     std::string error;
     RenderSystem* rs = RenderSystem::Install(eng, gl.info(), &error);
