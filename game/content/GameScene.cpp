@@ -63,6 +63,10 @@ void BuildGameScene(engine::Scene& scene) {
     scene.CreateGameObject("Initialize").AddComponent<Initialize>();
     BuildBackdrop(scene);
     GameManager& director = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
+    // [hook:level] level spawner
+    // [hook:vehicle] vehicle, magnet, cameras, goal arrow
+    // [hook:hologram] hologram spawn point, robot stand
+    // [hook:arena] arena, gate, enemies, ranking board
 
     UiBuilder ui(scene);
     engine::GameObject& canvas = ui.Canvas("UI", 0);
@@ -220,6 +224,10 @@ void BuildGameScene(engine::Scene& scene) {
             if (noticeRef && noticeRef->activeSelf()) noticeRef->SetActive(false);
         });
     }
+
+    // [hook:hud] countdown, load text, delivered bar, shop buttons, floating texts
+    // [hook:tutorial] tutorial hints and hand cursor
+    // [hook:arena-ui] joystick canvas, low-health overlay
 
     engine::GameObject& fadeCanvas = ui.Canvas("FadeCanvas", 100);
     engine::GameObject& fade = ui.Fill(fadeCanvas, "Fade");
