@@ -138,10 +138,16 @@ public:
         engine::AssetReader reader(root, path + ".json");
         std::vector<std::string> errors;
         CheckRecord(reader, errors, "", {"font", "fontScaleSize"});
-        if (const Json* f = reader.At("/font"); f && f->is_null())
+        // No font named, by null or by leaving the field out: the style has no font (its texts report
+        // "Font null"), never a silent fall-back to the built-in face.
+        if (const Json* f = reader.At("/font"); !f) {
             fs->font.clear();
-        else
-            reader.Read("/font", fs->font);
+            errors.push_back(path + ".json: /font: missing; texts of this style keep their design font");
+        } else if (f->is_null()) {
+            fs->font.clear();
+        } else if (!reader.Read("/font", fs->font)) {
+            fs->font.clear();  // reported: expected a string
+        }
         float scale = fs->fontScaleSize;
         if (reader.Read("/fontScaleSize", scale)) {
             if (std::isfinite(scale) && scale > 0.0f)

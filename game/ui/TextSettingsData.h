@@ -21,7 +21,8 @@ public:
     // assets folder lacks it.
     static constexpr const char* kDefaultFont = "fonts/LeagueSpartan-Black.otf";
 
-    // A font file of the UI font library, relative to the assets folder; empty: no font.
+    // A font file of the UI font library, relative to the assets folder; empty: no font. Read from an
+    // asset, a missing or null "font" gives no font (the default here serves settings built in code).
     std::string font = kDefaultFont;
     float fontScaleSize = 1.0f;  // > 0; font size = trunc(fontScaleSize × design size)
     std::string name;            // the resources path it was loaded from ("FontSettings/Title"), for messages

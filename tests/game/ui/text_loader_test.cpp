@@ -154,6 +154,23 @@ TEST_F(TextLoaderTest, ColoursOutsideZeroToOneAreReportedAndFromJsonMatchesTheFi
                                engine::LogLevel::Warning));
 }
 
+// A font settings asset without "font" has no font, as with "font": null; only the missing field is
+// reported by the loader. Texts of such a style report "Font null" when styled.
+TEST_F(TextLoaderTest, LeavingOutTheFontIsNoFontAsAnExplicitNullIs) {
+    struct Case {
+        const char* json;
+        bool warned;
+    } const cases[] = {{R"({"fontScaleSize": 1.2})", true}, {R"({"font": null})", false}, {R"({"font": 3})", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        engine::Log::Capture cap;
+        const auto fs = game::FontSettingsFromJson(nlohmann::json::parse(c.json), "Fonts/Plain");
+        ASSERT_NE(fs, nullptr);
+        EXPECT_TRUE(fs->font.empty());
+        EXPECT_EQ(cap.Contains("Fonts/Plain.json: /font", engine::LogLevel::Warning), c.warned);
+    }
+}
+
 TEST_F(TextLoaderTest, MissingOrNonObjectAssetGivesNoStyles) {
     Write("List", "[1, 2]");
     Write("Broken", "{ \"t1\": ");

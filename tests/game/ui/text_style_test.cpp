@@ -200,6 +200,79 @@ TEST_F(TextStyleTest, BestFitTextsScaleEffectsByTheSizeTheirLayoutChose) {
     EXPECT_NEAR(go_->GetComponent<NicerShadow>()->effectDistance().y, -5.0f * chosen / 36.0f, 1e-4f);
 }
 
+// Once the layout has chosen a size, the effects are scaled for it without another Init, in the same
+// rebuild; a new size (a longer text, a smaller box) scales them again.
+TEST_F(TextStyleTest, BestFitEffectsFollowTheSizeInUseOnceLaidOut) {
+    auto& s = Style(TextType::t1);
+    s.shadow = true;
+    s.outline = true;
+    s.shadowEffectDistance = {0.0f, -6.0f};
+    s.outlineEffectDistance = {2.5f, 2.5f};
+    MakeText(TextType::t1, 36);
+    text_->resizeTextForBestFit = true;
+    text_->resizeTextMinSize = 10;
+    text_->resizeTextMaxSize = 72;
+    Show();
+    EXPECT_EQ(script_->effectsScaledForSize(), 0);
+    ui_->Layout();
+    const int chosen = text_->fontSizeUsedForBestFit();
+    ASSERT_GT(chosen, 10);
+    EXPECT_EQ(script_->effectsScaledForSize(), chosen);
+    const float k = chosen / 36.0f;
+    const NicerShadow* shadow = go_->GetComponent<NicerShadow>();
+    const engine::Outline* outline = go_->GetComponent<engine::Outline>();
+    EXPECT_NEAR(shadow->effectDistance().y, -6.0f * k, 1e-4f);
+    EXPECT_NEAR(outline->effectDistance().x, 2.5f * k, 1e-4f);
+    // The effects ran with these distances in that very rebuild: the outline's copies lie 2.5 k off.
+    const auto& mesh = text_->mesh();
+    ASSERT_FALSE(mesh.empty());
+    float maxX = -1e9f, maxXOutline = -1e9f;
+    // The shadow doubles the stream, then the outline puts four copies of that under it: 10 × text.
+    ASSERT_EQ(mesh.size() % 10, 0u);
+    const std::size_t glyphVertices = mesh.size() / 10;  // the text itself comes last
+    for (std::size_t i = 0; i < glyphVertices; ++i) maxX = std::max(maxX, mesh[mesh.size() - 1 - i].position.x);
+    for (const auto& v : mesh) maxXOutline = std::max(maxXOutline, v.position.x);
+    EXPECT_NEAR(maxXOutline - maxX, 2.5f * k, 1e-3f);
+
+    // A longer text at the same box picks a smaller size: the effects shrink with it.
+    text_->text = "Abcdefghijklmnop";
+    ui_->Layout();
+    const int smaller = text_->fontSizeUsedForBestFit();
+    ASSERT_LT(smaller, chosen);
+    EXPECT_EQ(script_->effectsScaledForSize(), smaller);
+    EXPECT_NEAR(shadow->effectDistance().y, -6.0f * smaller / 36.0f, 1e-4f);
+}
+
+// Best fit chooses between its bounds, never the font size, so the style's scale applies to the
+// bounds; applying the style again (every enable) scales the design bounds, not the scaled ones.
+TEST_F(TextStyleTest, BestFitBoundsTakeTheStylesScale) {
+    font_->fontScaleSize = 0.5f;
+    MakeText(TextType::t2, 40);
+    text_->resizeTextForBestFit = true;
+    text_->resizeTextMinSize = 12;
+    text_->resizeTextMaxSize = 40;
+    Show();
+    EXPECT_EQ(text_->resizeTextMaxSize, 20);
+    EXPECT_EQ(text_->resizeTextMinSize, 6);
+    ui_->Layout();
+    EXPECT_EQ(text_->fontSizeUsedForBestFit(), 20);  // "Ab" fits at the top of the bounds
+    go_->SetActive(false);
+    go_->SetActive(true);
+    EXPECT_EQ(text_->resizeTextMaxSize, 20);
+    // New design bounds set from outside are taken as such.
+    text_->resizeTextMaxSize = 60;
+    script_->Init();
+    EXPECT_EQ(text_->resizeTextMaxSize, 30);
+    EXPECT_EQ(text_->resizeTextMinSize, 6);
+    // A broken style gives the design bounds back, as it gives the design size.
+    Style(TextType::t2).fontSettings.reset();
+    engine::Log::Capture cap;
+    script_->Init();
+    EXPECT_EQ(text_->resizeTextMaxSize, 60);
+    EXPECT_EQ(text_->resizeTextMinSize, 12);
+    EXPECT_EQ(script_->effectsScaledForSize(), -1);
+}
+
 TEST_F(TextStyleTest, ShadowDistanceIsClampedAndTinyChangesAreIgnored) {
     MakeText(TextType::none, 36);
     Show();
