@@ -1,0 +1,146 @@
+#include "game/arena/PowerUpHandler.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/arena/Robot.h"
+
+namespace game {
+
+namespace {
+
+void PlayVfx(const engine::Ref<engine::ParticleSystem>& vfx) {
+    if (engine::ParticleSystem* ps = vfx.get()) ps->Play();
+}
+void StopVfx(const engine::Ref<engine::ParticleSystem>& vfx) {
+    if (engine::ParticleSystem* ps = vfx.get()) ps->Stop();
+}
+
+}  // namespace
+
+void PowerUpHandler::Awake() {
+    if (!powerup) powerup = SO_PowerUP::Load(engine().resources());
+    if (!robot) robot = GetComponent<Robot>();
+}
+
+std::size_t PowerUpHandler::activeBoosts() const {
+    std::size_t n = 0;
+    for (const Boost& b : boosts_) n += b.active ? 1 : 0;
+    return n;
+}
+
+void PowerUpHandler::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& go = other.gameObject();
+    if (!go.CompareTag("PowerUP")) return;
+    // A pick-up already taken this frame (two robots touching it at once) gives nothing more.
+    if (go.destroyed()) return;
+    if (const PowerUP* pu = go.GetComponent<PowerUP>()) {
+        switch (pu->powerUP) {
+            case PowerUPs::shield: ShieldBoost(); break;
+            case PowerUPs::damageBoost: DamageBoost(); break;
+            case PowerUPs::fireRate: FireRate(); break;
+            case PowerUPs::health: Health(); break;
+        }
+    }
+    engine().Destroy(go);
+}
+
+PowerUpHandler::Boost& PowerUpHandler::StartBoost(PowerUPs kind, float length) {
+    Boost* slot = nullptr;
+    for (Boost& b : boosts_)
+        if (!b.active) {
+            slot = &b;
+            break;
+        }
+    if (!slot) {
+        // All slots busy: the boost nearest its end finishes now, as it would very soon anyway.
+        slot = &boosts_.front();
+        for (Boost& b : boosts_)
+            if (b.remaining < slot->remaining) slot = &b;
+        EndBoost(*slot);
+    }
+    slot->kind = kind;
+    slot->remaining = length;
+    slot->restore = 0.0f;
+    slot->startFrame = engine().time().frameCount();
+    slot->active = true;
+    return *slot;
+}
+
+void PowerUpHandler::ShieldBoost() {
+    Robot* r = robot.get();
+    if (!r || !powerup) return;
+    PlayVfx(shieldVFX);
+    r->shieldMultiplication = powerup->shieldPower;
+    StartBoost(PowerUPs::shield, powerup->shieldLength);
+}
+
+void PowerUpHandler::DamageBoost() {
+    Robot* r = robot.get();
+    if (!r || !powerup) return;
+    PlayVfx(damageVFX);
+    // A boost on top of a running one restores half the boosted value, whatever the factor.
+    const float restore = r->damageBoosted ? r->currentDamage * 0.5f : r->currentDamage;
+    r->damageBoosted = true;
+    r->currentDamage *= powerup->damageBoostMultiplication;
+    StartBoost(PowerUPs::damageBoost, powerup->damageBoostLength).restore = restore;
+}
+
+void PowerUpHandler::FireRate() {
+    Robot* r = robot.get();
+    if (!r || !powerup) return;
+    PlayVfx(firerateVFX);
+    fireRateMultiplication = powerup->rateMultiplication;
+    const float restore = r->firerateBoosted ? r->fireRate * powerup->rateMultiplication : r->fireRate;
+    r->firerateBoosted = true;
+    r->fireRate /= powerup->rateMultiplication;
+    StartBoost(PowerUPs::fireRate, powerup->rateLength).restore = restore;
+}
+
+void PowerUpHandler::Health() {
+    Robot* r = robot.get();
+    if (!r || !powerup) return;
+    PlayVfx(heal);
+    if (r->CurrentHealth() != r->MaxHealth())
+        r->Heal(static_cast<float>(powerup->HpHealPercantage) / 100.0f * static_cast<float>(r->MaxHealth()));
+}
+
+void PowerUpHandler::EndBoost(Boost& boost) {
+    boost.active = false;
+    Robot* r = robot.get();
+    if (!r) return;
+    switch (boost.kind) {
+        case PowerUPs::shield:
+            r->shieldMultiplication = 1.0f;
+            StopVfx(shieldVFX);
+            break;
+        case PowerUPs::damageBoost:
+            r->damageBoosted = false;
+            r->currentDamage = boost.restore;
+            StopVfx(damageVFX);
+            break;
+        case PowerUPs::fireRate:
+            r->firerateBoosted = false;
+            r->fireRate = boost.restore;
+            StopVfx(firerateVFX);
+            break;
+        case PowerUPs::health: break;
+    }
+}
+
+void PowerUpHandler::Update() {
+    const float dt = engine().time().deltaTime();
+    const std::int64_t frame = engine().time().frameCount();
+    // A boost's wait counts from the frame after its pick-up.
+    for (Boost& b : boosts_) {
+        if (!b.active || b.startFrame >= frame) continue;
+        b.remaining -= dt;
+        if (b.remaining <= 1e-4f) EndBoost(b);
+    }
+}
+
+void PowerUpHandler::OnDisable() {
+    // The robot was destroyed (or switched off): the boosts stop where they are, nothing is restored.
+    for (Boost& b : boosts_) b.active = false;
+}
+
+}  // namespace game

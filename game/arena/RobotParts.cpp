@@ -1,0 +1,130 @@
+#include "game/arena/RobotParts.h"
+
+#include <algorithm>
+
+#include "engine/render/ParticleSystem.h"
+#include "game/arena/ParticlePool.h"
+#include "game/arena/Robot.h"
+#include "game/build/HologramParts.h"
+
+namespace game {
+
+namespace {
+
+void SetShown(const engine::Ref<engine::GameObject>& piece, bool shown) {
+    if (engine::GameObject* go = piece.get()) go->SetActive(shown);
+}
+
+}  // namespace
+
+void RobotParts::Awake() { canDestroy = static_cast<int>(leftArm.size() + rightArm.size()); }
+
+void RobotParts::Start() {
+    destroyParticle = leftDestroy;
+    if (isPlayer) OpenParts();
+}
+
+engine::GameObject* RobotParts::ArmPiece(int index) const {
+    const int left = static_cast<int>(leftArm.size());
+    if (index < 0) return nullptr;
+    if (index < left) return leftArm[static_cast<std::size_t>(index)].get();
+    const int right = index - left;
+    if (right < static_cast<int>(rightArm.size())) return rightArm[static_cast<std::size_t>(right)].get();
+    return nullptr;
+}
+
+void RobotParts::OpenParts() {
+    int open = HologramParts::Instance ? HologramParts::Instance->GetOpenParts() : static_cast<int>(allParts.size());
+    // The hologram may count more pieces than this robot shows (or a negative number from bad data).
+    open = std::clamp(open, 0, static_cast<int>(allParts.size()));
+    const std::size_t legsAndBody = leftLeg.size() + rightLeg.size() + body.size();
+    if (legsAndBody >= static_cast<std::size_t>(open)) {
+        if (Robot* r = robot.get()) r->SwitchKicking();
+        destroyed = canDestroy;
+    }
+    for (std::size_t i = 0; i < allParts.size(); ++i) SetShown(allParts[i], static_cast<int>(i) < open);
+}
+
+void RobotParts::BreakEffects() {
+    engine::GameObject* at = destroyParticle.get();
+    const engine::Transform& spot = at ? at->transform() : transform();
+    if (ParticlePool* pool = ParticlePool::Instance) {
+        pool->PlayParticle(spot, color);
+        pool->PlayHit(spot);
+    }
+    if (engine::ParticleSystem* vfx = hitVFX.get()) {
+        vfx->transform().SetPosition(spot.position());
+        vfx->Play();
+    }
+}
+
+void RobotParts::TakeDamage(int count) {
+    if (destroyed < canDestroy) {
+        BreakEffects();
+        // A hit worth c pieces breaks up to ceil(1.5 c): 2 for 1, 3 for 2, 5 for 3.
+        const float limit = static_cast<float>(count) * 1.5f;
+        if (limit <= 0.0f) return;
+        for (int k = 1;; ++k) {
+            engine::GameObject* piece = ArmPiece(destroyed);
+            if (piece) {
+                piece->SetActive(false);
+                destroyParticle = piece;
+            }
+            ++destroyed;
+            if (destroyed > GunThreshold()) {
+                SetShown(gunHolder, false);
+                if (Robot* r = robot.get()) r->SwitchKicking();
+            }
+            if (destroyed >= canDestroy) break;
+            if (!(static_cast<float>(k) < limit)) break;
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (destroyedBody >= static_cast<int>(body.size())) return;  // nothing left to break
+        if (engine::GameObject* piece = body[static_cast<std::size_t>(destroyedBody)].get()) {
+            piece->SetActive(false);
+            destroyParticle = piece;
+        } else if (!body.empty()) {
+            SetShown(body.front(), false);
+        }
+        ++destroyedBody;
+    }
+    BreakEffects();
+}
+
+void RobotParts::Heal(int count) {
+    int armCount = count;
+    if (destroyedBody >= 1 && count >= 1) {
+        for (int k = 1; k <= count; ++k) {
+            destroyedBody = std::max(destroyedBody - 1, 0);
+            if (destroyedBody < static_cast<int>(body.size()) && body[static_cast<std::size_t>(destroyedBody)])
+                SetShown(body[static_cast<std::size_t>(destroyedBody)], true);
+            else if (!body.empty())
+                SetShown(body.front(), true);
+            if (destroyedBody == 0) {
+                armCount = count - k + 1;
+                break;
+            }
+        }
+    }
+    const float limit = static_cast<float>(armCount) * 1.5f;
+    if (limit <= 0.0f || destroyed <= 0) return;
+    for (int k = 1;; ++k) {
+        --destroyed;
+        if (engine::GameObject* piece = ArmPiece(destroyed)) piece->SetActive(true);
+        if (destroyed <= GunThreshold()) {
+            SetShown(gunHolder, true);
+            if (Robot* r = robot.get()) r->StartWeapon();
+        }
+        if (destroyed <= 0) break;
+        if (!(static_cast<float>(k) < limit)) break;
+    }
+}
+
+void RobotParts::AttackAnim() {
+    if (Robot* r = robot.get()) r->Minigun();
+    if (engine::ParticleSystem* flash = muzzleFlash.get()) flash->Play();
+}
+
+}  // namespace game
