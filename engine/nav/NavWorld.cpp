@@ -183,6 +183,20 @@ bool NavWorld::SamplePosition(const glm::vec3& source, float maxDistance, glm::v
     return true;
 }
 
+bool NavWorld::HasPath(const glm::vec3& from, const glm::vec3& to) const {
+    if (!query_ || !crowd_ || !Finite(from) || !Finite(to)) return false;
+    glm::vec3 a, b;
+    const dtPolyRef startRef = Nearest(ToNav(from), placementExtents, a);
+    const dtPolyRef endRef = Nearest(ToNav(to), placementExtents, b);
+    if (!startRef || !endRef) return false;
+    if (startRef == endRef) return true;
+    std::vector<dtPolyRef> path(2048);
+    int count = 0;
+    const dtStatus status = query_->findPath(startRef, endRef, glm::value_ptr(a), glm::value_ptr(b),
+                                             crowd_->getFilter(0), path.data(), &count, static_cast<int>(path.size()));
+    return dtStatusSucceed(status) && count > 0 && path[static_cast<std::size_t>(count) - 1] == endRef;
+}
+
 unsigned int NavWorld::Nearest(const glm::vec3& nav, const glm::vec3& extents, glm::vec3& nearest) const {
     if (!query_ || !Finite(nav)) return 0;
     dtPolyRef ref = 0;

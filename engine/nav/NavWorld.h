@@ -48,6 +48,10 @@ public:
     // The point on the mesh nearest to `source` within `maxDistance` (per axis), on the ground (the
     // same height convention as agent transforms). False when there is none or there is no mesh.
     bool SamplePosition(const glm::vec3& source, float maxDistance, glm::vec3& hit) const;
+    // Whether a walk over the mesh leads from `from` to `to` (each snapped onto the mesh within
+    // placementExtents): false when either point is off the mesh or the path found stops short of
+    // `to`'s polygon (separate islands). For content checks and tools; it allocates a path buffer.
+    bool HasPath(const glm::vec3& from, const glm::vec3& to) const;
 
     // Advances the crowd by `dt` seconds of game time and moves the agents' transforms. LateFrame calls
     // this with the frame's scaled delta; nothing moves for dt <= 0.

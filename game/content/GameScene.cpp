@@ -2,6 +2,7 @@
 // The level, the vehicle and the arena join it as the build phase and the arena are built.
 #include "engine/ui/InputField.h"
 #include "game/build/GameManager.h"
+#include "game/content/Arena.h"
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
 #include "game/content/UiBuilder.h"
@@ -67,6 +68,7 @@ void BuildGameScene(engine::Scene& scene) {
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
     // [hook:hologram] hologram spawn point, robot stand
     // [hook:arena] arena, gate, enemies, ranking board
+    LinkArena(BuildArena(scene), director);
 
     UiBuilder ui(scene);
     engine::GameObject& canvas = ui.Canvas("UI", 0);

@@ -1,0 +1,31 @@
+// FakePlayer: gives an enemy robot a random human name and flag for its name tag and registers its
+// row on the ranking board. It sits on the enemy's scene object, beside its Robot.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class FakePlayer : public engine::Component {
+public:
+    // The default opponent names: 20 entries, one of them twice.
+    static const std::vector<std::string>& DefaultNames();
+
+    std::vector<std::string> fakePlayerNames = DefaultNames();
+    std::vector<std::string> fakePlayerFlags;  // sprite names of flag pictures; may be empty
+    engine::Ref<engine::Image> flagImage;      // may be absent
+    engine::Ref<engine::Text> nameText;        // may be absent
+    std::string randomName;                    // the name drawn at the first frame
+
+    void Start() override;
+};
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#include "game/arena/LowHpListener.h"
+
+#include "game/arena/Robot.h"
+
+namespace game {
+
+void LowHpListener::HandleLowHp(bool low) {
+    if (engine::GameObject* overlay = hpCanvas.get(); overlay && overlay->activeSelf() != low) overlay->SetActive(low);
+}
+
+void LowHpListener::Start() { Subscribe(); }
+
+// Subscribed from the first frame on; a listener switched off and on again listens again.
+void LowHpListener::OnEnable() {
+    if (started()) Subscribe();
+}
+
+void LowHpListener::OnDisable() { Unsubscribe(); }
+void LowHpListener::OnDestroy() { Unsubscribe(); }
+
+void LowHpListener::Subscribe() {
+    if (token_) return;
+    token_ = Robot::OnLowHp.Subscribe([this](bool low) { HandleLowHp(low); });
+}
+
+void LowHpListener::Unsubscribe() {
+    if (!token_) return;
+    Robot::OnLowHp.Unsubscribe(token_);
+    token_ = {};
+}
+
+}  // namespace game

@@ -1,0 +1,323 @@
+#include "game/content/Arena.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/motion/Animator.h"
+#include "engine/nav/Nav.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/build/GameManager.h"
+#include "game/content/models/Palette.h"
+
+namespace game::content {
+
+namespace {
+
+using engine::Material;
+using engine::Mesh;
+using engine::ShaderKind;
+
+// The arena's floor plan in arena-local units (x right, z away from the build area; the floor spans
+// -halfSize..halfSize on both axes with the default 18). Kept as tables so a reader sees the whole
+// layout at once and tests can check each entry against the baked mesh.
+struct Block {
+    const char* name;
+    glm::vec2 at;      // centre on the floor, x and z
+    glm::vec3 size;    // full size, world units
+    glm::vec4 color;
+    bool round;        // drawn as a cylinder (the collider and the bake stay a box)
+};
+
+constexpr glm::vec2 kStart{0.0f, -13.0f};
+constexpr float kGateWidth = 5.0f;   // opening in the near fence, world units
+constexpr float kFenceHeight = 1.6f;
+constexpr float kFenceThickness = 0.6f;
+
+const Block kBlocks[] = {
+    {"Cover L", {-8.0f, -5.0f}, {4.5f, 1.5f, 1.0f}, palette::kArenaCover, false},
+    {"Cover R", {8.0f, -5.0f}, {4.5f, 1.5f, 1.0f}, palette::kArenaCover, false},
+    {"Pillar", {0.0f, 2.0f}, {2.6f, 3.0f, 2.6f}, palette::kArenaPillar, true},
+    {"Wall FL", {-10.0f, 7.0f}, {1.0f, 1.5f, 4.5f}, palette::kArenaCover, false},
+    {"Wall FR", {10.0f, 7.0f}, {1.0f, 1.5f, 4.5f}, palette::kArenaCover, false},
+    {"Crate W", {-15.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, palette::kArenaCrate, false},
+    {"Crate E", {15.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, palette::kArenaCrate, false},
+    {"Crate S", {-4.5f, -10.5f}, {1.5f, 1.5f, 1.5f}, palette::kArenaCrate, false},
+    {"Crate N", {4.5f, 10.0f}, {1.5f, 1.5f, 1.5f}, palette::kArenaCrate, false},
+};
+
+// Enemy spawn places in spawn order: the nearest to the middle first, so small fights start close.
+const glm::vec2 kSpawnPoints[] = {
+    {0.0f, 13.0f}, {-6.0f, 14.0f}, {6.0f, 14.0f}, {-13.0f, 12.0f}, {13.0f, 12.0f}, {0.0f, 8.0f},
+};
+
+// The patrol loop's pool: spread over the whole floor, clear of every block by at least 1.5 units.
+const glm::vec2 kPatrolPoints[] = {
+    {-12.0f, -10.0f}, {-4.0f, -7.5f}, {4.0f, -7.5f}, {12.0f, -10.0f}, {-14.0f, -4.0f}, {14.0f, -4.0f},
+    {-5.0f, 2.0f},    {5.0f, 2.0f},   {-14.0f, 6.0f}, {14.0f, 6.0f},  {-6.0f, 9.0f},   {6.0f, 6.0f},
+    {-3.0f, 15.0f},   {3.0f, 15.5f},
+};
+
+const glm::vec2 kWeaponPlaces[] = {{-14.0f, -8.0f}, {14.0f, -8.0f}, {0.0f, -2.0f}};
+const glm::vec2 kPowerUpPlaces[] = {{-15.5f, 9.5f}, {15.5f, 9.5f}};
+constexpr glm::vec2 kWeaponHolder{-4.0f, -14.0f};
+
+std::shared_ptr<Material> Lit(glm::vec4 color, const std::string& name) {
+    return Material::Create(ShaderKind::Lit, color, name);
+}
+
+engine::GameObject& Child(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                          glm::vec3 localPosition) {
+    engine::GameObject& go = scene.CreateGameObject(name, &parent.transform());
+    go.transform().localPosition = localPosition;
+    return go;
+}
+
+engine::MeshRenderer& Draw(engine::GameObject& go, glm::vec4 color, bool castShadows = true) {
+    auto& r = go.AddComponent<engine::MeshRenderer>();
+    r.SetSharedMaterial(Lit(color, go.name));
+    r.castShadows = castShadows;
+    return r;
+}
+
+// A solid block standing on the floor: drawn, a solid collider on the obstacle layer (blocks the
+// AI's sight rays and projectiles) and an obstacle box for the bake (the mesh flows around it).
+engine::GameObject& Solid(engine::Scene& scene, engine::GameObject& parent, const std::string& name, glm::vec2 at,
+                          glm::vec3 size, glm::vec4 color, bool round = false) {
+    engine::GameObject& go = Child(scene, parent, name, {at.x, size.y * 0.5f, at.y});
+    go.SetLayer(kArenaObstacleLayer);
+    engine::MeshRenderer& r = Draw(go, color);
+    r.AddPart(round ? Mesh::Cylinder() : Mesh::RoundedBox(0.08f), glm::vec3(0.0f), size);
+    // A pale cap line gives the blocks a readable top edge at phone size.
+    r.AddPart(round ? Mesh::Cylinder() : Mesh::Box(), {0.0f, size.y * 0.5f, 0.0f},
+              {size.x * 0.92f, 0.06f, size.z * 0.92f}, glm::quat(1, 0, 0, 0), 1);
+    r.SetSharedMaterials({Lit(color, name), Lit(palette::kArenaLine, name + " cap")});
+    go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), size);
+    go.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), size, engine::NavArea::Obstacle);
+    return go;
+}
+
+engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, const std::string& name, glm::vec2 at,
+                           float y = 0.0f) {
+    return Child(scene, parent, name, {at.x, y, at.y});
+}
+
+// The gate: two wings on hinges at the posts of the near fence's opening. The animator's bool "gate"
+// swings them inward (into the arena) over 1.2 s; false closes them at once.
+engine::GameObject& BuildGate(engine::Scene& scene, engine::GameObject& arena, float nearZ) {
+    engine::GameObject& gate = Child(scene, arena, "Gate", {0.0f, 0.0f, nearZ});
+    const float wing = kGateWidth * 0.5f;
+    for (int side = 0; side < 2; ++side) {
+        const float sign = side == 0 ? -1.0f : 1.0f;  // left hinge at -x, right at +x
+        engine::GameObject& post = Child(scene, gate, side == 0 ? "PostL" : "PostR", {sign * (wing + 0.35f), 0.0f, 0.0f});
+        engine::MeshRenderer& pr = Draw(post, palette::kArenaFence);
+        pr.AddPart(Mesh::RoundedBox(0.1f), {0.0f, 1.25f, 0.0f}, {0.7f, 2.5f, 0.9f});
+        pr.AddPart(Mesh::Sphere(), {0.0f, 2.7f, 0.0f}, glm::vec3(0.55f), glm::quat(1, 0, 0, 0), 1);
+        pr.SetSharedMaterials({Lit(palette::kArenaFence, "GatePost"), Lit(palette::kArenaFenceTop, "GatePostTop")});
+        post.SetLayer(kArenaObstacleLayer);
+        post.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.25f, 0.0f), glm::vec3(0.7f, 2.5f, 0.9f));
+        post.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f, 1.25f, 0.0f), glm::vec3(0.7f, 2.5f, 0.9f),
+                                                 engine::NavArea::Obstacle);
+
+        engine::GameObject& hinge = Child(scene, gate, side == 0 ? "WingL" : "WingR", {sign * wing, 0.0f, 0.0f});
+        engine::MeshRenderer& wr = Draw(hinge, palette::kArenaGate);
+        // The wing reaches from its hinge toward the middle of the opening.
+        const float dir = -sign;
+        wr.AddPart(Mesh::RoundedBox(0.1f), {dir * wing * 0.5f, 1.0f, 0.0f}, {wing - 0.1f, 1.7f, 0.25f});
+        wr.AddPart(Mesh::Box(), {dir * wing * 0.5f, 1.0f, -0.14f}, {wing * 0.7f, 0.25f, 0.05f}, glm::quat(1, 0, 0, 0), 1);
+        wr.SetSharedMaterials({Lit(palette::kArenaGate, "GateWing"), Lit(palette::kArenaLine, "GateStripe")});
+    }
+
+    auto& animator = gate.AddComponent<engine::Animator>();
+    animator.AddBool("gate", false);
+    engine::AnimationClip closed;
+    closed.length = 0.1f;
+    closed.targets = {"WingL", "WingR"};
+    closed.sample = [](float, std::span<engine::Transform* const> t) {
+        for (engine::Transform* w : t)
+            if (w) w->localRotation = glm::quat(1, 0, 0, 0);
+    };
+    engine::AnimationClip open;
+    open.length = 1.2f;
+    open.targets = {"WingL", "WingR"};
+    open.sample = [](float time, std::span<engine::Transform* const> t) {
+        const float x = std::clamp(time / 1.2f, 0.0f, 1.0f);
+        const float eased = 1.0f - (1.0f - x) * (1.0f - x) * (1.0f - x);  // out-cubic: a heavy swing
+        const float angle = glm::radians(100.0f) * eased;
+        // A positive turn about +y takes +x toward -z; the left wing reaches along +x, so it turns
+        // negative to swing into the arena (+z), the right wing positive.
+        if (t.size() > 0 && t[0]) t[0]->localRotation = glm::angleAxis(-angle, glm::vec3(0, 1, 0));
+        if (t.size() > 1 && t[1]) t[1]->localRotation = glm::angleAxis(angle, glm::vec3(0, 1, 0));
+    };
+    animator.AddState("Closed", std::move(closed));
+    animator.AddState("Open", std::move(open));
+    animator.AddTransition({"Closed", "Open", {{"gate", true}}});
+    animator.AddTransition({"Open", "Closed", {{"gate", false}}});
+    return gate;
+}
+
+void BuildFence(engine::Scene& scene, engine::GameObject& arena, float half) {
+    const float edge = half + kFenceThickness * 0.5f;
+    const float length = 2.0f * half + 2.0f * kFenceThickness;
+    const glm::vec3 alongX{length, kFenceHeight, kFenceThickness};
+    const glm::vec3 alongZ{kFenceThickness, kFenceHeight, length};
+    Solid(scene, arena, "Fence Far", {0.0f, edge}, alongX, palette::kArenaFence);
+    Solid(scene, arena, "Fence West", {-edge, 0.0f}, alongZ, palette::kArenaFence);
+    Solid(scene, arena, "Fence East", {edge, 0.0f}, alongZ, palette::kArenaFence);
+    // The near fence leaves the gate's opening in the middle.
+    const float gap = kGateWidth * 0.5f + 0.7f;
+    const float piece = (length * 0.5f) - gap;
+    const float centre = gap + piece * 0.5f;
+    Solid(scene, arena, "Fence Near L", {-centre, -edge}, {piece, kFenceHeight, kFenceThickness}, palette::kArenaFence);
+    Solid(scene, arena, "Fence Near R", {centre, -edge}, {piece, kFenceHeight, kFenceThickness}, palette::kArenaFence);
+    // Yellow caps along the fence top and posts every few metres.
+    engine::GameObject& trim = Child(scene, arena, "Fence Trim", glm::vec3(0.0f));
+    engine::MeshRenderer& r = Draw(trim, palette::kArenaFenceTop);
+    const float top = kFenceHeight + 0.12f;
+    for (float p = -half; p <= half + 0.01f; p += 4.0f) {
+        r.AddPart(Mesh::Sphere(), {p, top, edge}, glm::vec3(0.5f));
+        r.AddPart(Mesh::Sphere(), {-edge, top, p}, glm::vec3(0.5f));
+        r.AddPart(Mesh::Sphere(), {edge, top, p}, glm::vec3(0.5f));
+        if (std::fabs(p) > gap) r.AddPart(Mesh::Sphere(), {p, top, -edge}, glm::vec3(0.5f));
+    }
+}
+
+// The island the arena stands on, the sea around it and a bridge from the build area to the gate.
+void BuildSurroundings(engine::Scene& scene, engine::GameObject& arena, float half, const ArenaLayout& layout) {
+    engine::GameObject& land = Child(scene, arena, "Island", glm::vec3(0.0f));
+    engine::MeshRenderer& r = Draw(land, palette::kArenaRim, false);
+    r.AddPart(Mesh::Plane(), {0.0f, -0.6f, 0.0f}, {160.0f, 1.0f, 160.0f}, glm::quat(1, 0, 0, 0), 2);
+    r.AddPart(Mesh::RoundedBox(0.05f), {0.0f, -0.55f, 0.0f}, {2.0f * half + 10.0f, 0.7f, 2.0f * half + 10.0f});
+    r.AddPart(Mesh::Box(), {0.0f, -0.22f, 0.0f}, {2.0f * half + 7.0f, 0.1f, 2.0f * half + 7.0f},
+              glm::quat(1, 0, 0, 0), 1);
+    // Bridge planks from the island's near shore toward the build area (world z 25 and beyond).
+    const float nearShore = -(half + 5.0f);
+    const float reach = std::max(4.0f, (layout.origin.z + nearShore) - 22.0f);
+    r.AddPart(Mesh::Box(), {0.0f, -0.3f, nearShore - reach * 0.5f}, {4.0f, 0.3f, reach}, glm::quat(1, 0, 0, 0), 3);
+    for (float z = nearShore - 1.0f; z > nearShore - reach; z -= 1.2f)
+        r.AddPart(Mesh::Box(), {0.0f, -0.12f, z}, {4.4f, 0.1f, 0.5f}, glm::quat(1, 0, 0, 0), 3);
+    r.SetSharedMaterials({Lit(palette::kArenaRim, "IslandRim"), Lit(palette::kArenaGrass, "IslandGrass"),
+                          Lit(palette::kArenaSea, "ArenaSea"), Lit(palette::kArenaBridge, "Bridge")});
+}
+
+void BuildGround(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& refs, float half) {
+    const float size = 2.0f * half + 2.0f * kFenceThickness;
+    engine::GameObject& ground = Child(scene, arena, "Ground", {0.0f, -0.25f, 0.0f});
+    ground.tag = "Ground";
+    ground.SetLayer(kArenaGroundLayer);
+    engine::MeshRenderer& r = Draw(ground, palette::kArenaFloor, false);
+    r.AddPart(Mesh::Box(), glm::vec3(0.0f), {size, 0.5f, size});
+    // Court lines: a centre ring and a half-way line, flat on the floor.
+    r.AddPart(Mesh::Cylinder(), {0.0f, 0.255f, 0.0f}, {9.0f, 0.01f, 9.0f}, glm::quat(1, 0, 0, 0), 1);
+    r.AddPart(Mesh::Cylinder(), {0.0f, 0.26f, 0.0f}, {8.4f, 0.01f, 8.4f}, glm::quat(1, 0, 0, 0), 0);
+    r.AddPart(Mesh::Box(), {0.0f, 0.255f, 0.0f}, {2.0f * half, 0.01f, 0.3f}, glm::quat(1, 0, 0, 0), 1);
+    r.AddPart(Mesh::Box(), {0.0f, 0.255f, -half + 0.6f}, {2.0f * half - 1.2f, 0.01f, 0.3f}, glm::quat(1, 0, 0, 0), 1);
+    r.SetSharedMaterials({Lit(palette::kArenaFloor, "ArenaFloor"), Lit(palette::kArenaLine, "ArenaLine")});
+    ground.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(size, 0.5f, size));
+    ground.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), glm::vec3(size, 0.5f, size),
+                                               engine::NavArea::Walkable);
+    refs.ground = &ground;
+}
+
+engine::GameObject& BuildStand(engine::Scene& scene, const ArenaLayout& layout) {
+    engine::GameObject& stand = scene.CreateGameObject("RobotStand");
+    stand.transform().localPosition = layout.standPosition;
+    engine::MeshRenderer& r = Draw(stand, palette::kStandBase);
+    // A wide, low plinth around the hologram's projector pad (whose top is 0.25 above the ground),
+    // with a glowing rim, so the revealed robot stands on a stage.
+    r.AddPart(Mesh::Cylinder(), {0.0f, 0.09f, 0.0f}, {5.2f, 0.18f, 5.2f});
+    r.AddPart(Mesh::Cylinder(), {0.0f, 0.185f, 0.0f}, {4.9f, 0.03f, 4.9f}, glm::quat(1, 0, 0, 0), 1);
+    r.AddPart(Mesh::Cylinder(), {0.0f, 0.19f, 0.0f}, {4.5f, 0.03f, 4.5f}, glm::quat(1, 0, 0, 0), 0);
+    r.SetSharedMaterials({Lit(palette::kStandBase, "StandBase"), Lit(palette::kStandRing, "StandRing")});
+    stand.SetActive(false);
+    return stand;
+}
+
+}  // namespace
+
+ArenaRefs BuildArena(engine::Scene& scene) { return BuildArena(scene, ArenaLayout{}); }
+
+ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
+    ArenaRefs refs;
+    const float half = std::max(layout.halfSize, 8.0f);
+    // The floor plan tables are drawn for the default size; other sizes scale them.
+    const float k = half / 18.0f;
+    engine::GameObject& arena = scene.CreateGameObject("Arena");
+    arena.transform().localPosition = layout.origin;
+    refs.root = &arena;
+
+    BuildSurroundings(scene, arena, half, layout);
+    BuildGround(scene, arena, refs, half);
+    BuildFence(scene, arena, half);
+    refs.gate = &BuildGate(scene, arena, -(half + kFenceThickness * 0.5f));
+    for (const Block& b : kBlocks) Solid(scene, arena, b.name, b.at * k, b.size, b.color, b.round);
+
+    refs.arenaStart = &Marker(scene, arena, "ArenaStart", kStart * k);
+    {
+        engine::GameObject& pad = Child(scene, *refs.arenaStart, "StartPad", glm::vec3(0.0f));
+        engine::MeshRenderer& r = Draw(pad, palette::kArenaPad, false);
+        r.AddPart(Mesh::Cylinder(), {0.0f, 0.02f, 0.0f}, {2.6f, 0.04f, 2.6f});
+    }
+
+    engine::GameObject& spawns = Child(scene, arena, "SpawnPoints", glm::vec3(0.0f));
+    int n = 0;
+    for (glm::vec2 at : kSpawnPoints) {
+        const std::string id = std::to_string(++n);
+        refs.spawnPoints.push_back(&Marker(scene, spawns, "SpawnPoint " + id, at * k));
+        // The platform marks the place for the seconds before the enemy arrives.
+        engine::GameObject& platform = Marker(scene, spawns, "Platform " + id, at * k);
+        engine::MeshRenderer& r = Draw(platform, palette::kArenaPlatform, false);
+        r.AddPart(Mesh::Cylinder(), {0.0f, 0.04f, 0.0f}, {3.0f, 0.08f, 3.0f});
+        r.AddPart(Mesh::Cylinder(), {0.0f, 0.09f, 0.0f}, {2.3f, 0.04f, 2.3f}, glm::quat(1, 0, 0, 0), 1);
+        r.SetSharedMaterials({Lit(palette::kArenaPlatform, "Platform"), Lit(palette::kArenaPlatformGlow, "PlatformGlow")});
+        platform.SetActive(false);
+        refs.platforms.push_back(&platform);
+    }
+
+    engine::GameObject& patrol = Child(scene, arena, "PatrolPoints", glm::vec3(0.0f));
+    n = 0;
+    for (glm::vec2 at : kPatrolPoints)
+        refs.patrolPoints.push_back(&Marker(scene, patrol, "PatrolPoint " + std::to_string(++n), at * k));
+
+    engine::GameObject& pickups = Child(scene, arena, "PickUps", glm::vec3(0.0f));
+    n = 0;
+    for (glm::vec2 at : kWeaponPlaces)
+        refs.weaponPlaces.push_back(&Marker(scene, pickups, "WeaponPlace " + std::to_string(++n), at * k, 1.0f));
+    n = 0;
+    for (glm::vec2 at : kPowerUpPlaces)
+        refs.powerUpPlaces.push_back(&Marker(scene, pickups, "PowerUpPlace " + std::to_string(++n), at * k, 1.0f));
+    refs.weaponHolder = &Marker(scene, arena, "WeaponHolder", kWeaponHolder * k, 1.0f);
+
+    auto& surface = arena.AddComponent<engine::NavMeshSurface>();
+    surface.collectObjects = engine::NavMeshSurface::CollectObjects::Children;
+    surface.settings.agentRadius = 0.6f;
+    surface.settings.agentHeight = 2.0f;
+    surface.settings.agentClimb = 0.3f;
+    surface.settings.cellSize = 0.25f;
+    refs.surface = &surface;
+
+    refs.robotStand = &BuildStand(scene, layout);
+    return refs;
+}
+
+void LinkArena(const ArenaRefs& arena, GameManager& director) {
+    director.robotStand = arena.robotStand;
+    director.hologramSpawnPoint2 = arena.arenaStart;
+    director.gate = arena.gate;
+    director.weaponHolder = arena.weaponHolder;
+    if (arena.robotStand)
+        if (engine::GameObject* spawn = director.hologramSpawnPoint.get())
+        {
+            arena.robotStand->transform().SetParent(&spawn->transform(), false);
+            arena.robotStand->transform().localPosition = glm::vec3(0.0f);
+        }
+}
+
+void PlaceRobotStand(const ArenaRefs& arena, const glm::vec3& position) {
+    if (arena.robotStand) arena.robotStand->transform().SetPosition(position);
+}
+
+}  // namespace game::content

@@ -1,0 +1,66 @@
+// The arena as content: a fenced, baked battle ground beside the build area, its gate, the robot
+// stand of the reveal, the start point, spawn points with platforms, patrol points and pick-up places.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Core.h"
+
+namespace engine {
+class NavMeshSurface;
+}
+
+namespace game {
+class GameManager;
+}
+
+namespace game::content {
+
+// Physics and query layers of the arena (0..31). Robots search targets and the AI looks for the
+// player on these; the sight rays of the AI are blocked by kArenaObstacleLayer.
+inline constexpr int kArenaGroundLayer = 8;    // ground of the arena (tag "Ground")
+inline constexpr int kArenaObstacleLayer = 9;  // fence, gate posts, cover and crates
+inline constexpr int kPlayerRobotLayer = 10;   // the player's robot (tag "Robot")
+inline constexpr int kEnemyRobotLayer = 11;    // enemy robots (tag "RobotEnemy")
+
+// Where the arena sits and how big it is. The build area of every level lies around the world origin
+// within about ±25 units; the arena stands beyond its far (+z) edge so that the two never overlap and
+// the reveal camera sees the gate behind the stand.
+struct ArenaLayout {
+    glm::vec3 origin{0.0f, 0.0f, 70.0f};  // centre of the arena floor, world units (floor top at y)
+    float halfSize = 18.0f;               // half the inner width and depth, world units
+    glm::vec3 standPosition{0.0f, 0.0f, 3.0f};  // robot stand, until the level's robot marker moves it
+};
+
+// What BuildArena made. Pointers look into the scene (owned by it); they are valid while it builds
+// and as long as the objects live (the arena is never destroyed during an attempt).
+struct ArenaRefs {
+    engine::GameObject* root = nullptr;        // "Arena": everything below except the stand
+    engine::GameObject* ground = nullptr;      // floor, tag "Ground"
+    engine::GameObject* gate = nullptr;        // carries the Animator with the bool "gate" (true: open)
+    engine::GameObject* robotStand = nullptr;  // a root of its own, inactive until the reveal shows it
+    engine::GameObject* arenaStart = nullptr;  // where the player's robot enters the arena
+    engine::GameObject* weaponHolder = nullptr;  // its first child takes the gate-side weapon pick-up
+    engine::NavMeshSurface* surface = nullptr;   // bakes the arena's mesh at the scene's first frame
+    std::vector<engine::GameObject*> spawnPoints;   // enemy spawn places, in spawn order
+    std::vector<engine::GameObject*> platforms;     // markers under the spawn points (inactive)
+    std::vector<engine::GameObject*> patrolPoints;  // patrol loop and power-up places
+    std::vector<engine::GameObject*> weaponPlaces;  // weapon pick-up places inside the arena
+    std::vector<engine::GameObject*> powerUpPlaces;  // health pick-up places (timed ones use patrol points)
+};
+
+// Builds the arena into the scene with the default layout.
+ArenaRefs BuildArena(engine::Scene& scene);
+ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout);
+
+// Hands the director what the reveal and the arena start use: stand, arena start (its
+// hologramSpawnPoint2), gate and weapon holder. The stand follows the director's hologram spawn point
+// when it has one, so it stands under the revealed robot wherever the level puts the hologram.
+void LinkArena(const ArenaRefs& arena, GameManager& director);
+
+// Moves the robot stand (a level's robot marker decides where the hologram and the robot stand).
+void PlaceRobotStand(const ArenaRefs& arena, const glm::vec3& position);
+
+}  // namespace game::content
