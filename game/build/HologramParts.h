@@ -19,6 +19,9 @@ public:
     // Hologram pieces in the order they turn solid; nonholoParts[i] is the solid twin of holoParts[i].
     std::vector<engine::Ref<engine::GameObject>> holoParts;
     std::vector<engine::Ref<engine::GameObject>> nonholoParts;
+    // The arena robot's own twin of each piece (hidden until lit): shown together with the solid twin,
+    // so the revealed robot wears exactly the pieces the player delivered. May be shorter or empty.
+    std::vector<engine::Ref<engine::GameObject>> robotParts;
     int totalNeededParts = 0;  // copied from GameManager::TotalNeededParts at each robotSize
     engine::Ref<engine::GameObject> holoRobot;    // the whole hologram (hidden by the director at the reveal)
     engine::Ref<engine::GameObject> playerRobot;  // the arena robot, released on SA::onStart

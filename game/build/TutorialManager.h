@@ -44,6 +44,7 @@ public:
     void HandleBuy();
 
     int buyCount() const { return buyCount_; }
+    bool shopTutorialRunning() const { return shopTutorial_; }
 
     void Awake() override;
     void Start() override;
@@ -54,10 +55,15 @@ private:
     engine::Sequence StartTutorial1();
     engine::Sequence StartTutorial2();
     engine::Sequence startArena();
+    void StartTutorial2Once();
     void PointCursorAt(int upgradeIndex);
     void Unsubscribe();
 
-    int buyCount_ = 0;  // purchases seen since the scene was loaded
+    int buyCount_ = 0;        // purchases seen since the scene was loaded
+    int attemptsBefore_ = 0;  // SaveData.attemp at creation: attempts at this level before this one
+    bool tutorial2Running_ = false;
+    bool shopTutorial_ = false;  // between StartTutorial3 and EndTutorial3
+    bool subscribed_ = false;
     engine::EventToken fullToken_, buyToken_;
 };
 
