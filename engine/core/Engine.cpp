@@ -108,8 +108,21 @@ void Engine::Tick() {
     if (events_->quit) quit_ = true;
 
     const double now = platform_->Now();
-    const double unscaled = std::max(0.0, now - lastNow_);
+    double unscaled = std::max(0.0, now - lastNow_);
     lastNow_ = now;
+    paused_ = events_->suspended;
+    if (paused_) {
+        // Suspended: the clock stands still (the time spent away is dropped, never caught up), input
+        // systems still see the events (a finger cancelled as the window lost the focus), and the
+        // window is redrawn as it was.
+        time_.unscaledDeltaTime_ = 0.0f;
+        time_.deltaTime_ = 0.0f;
+        for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Input(*events_);
+        for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Render();
+        platform_->EndFrame();
+        return;
+    }
+    if (!platform_->headless()) unscaled = std::min(unscaled, static_cast<double>(time_.maximumDeltaTime));
     time_.unscaledDeltaTime_ = static_cast<float>(unscaled);
     time_.unscaledTime_ += unscaled;
     time_.deltaTime_ = std::min(static_cast<float>(unscaled), time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
@@ -124,9 +137,16 @@ void Engine::Tick() {
         fixedAccumulator_ += time_.deltaTime_;
     else
         fixedAccumulator_ = 0.0;
+    const int maxSteps = std::max(1, time_.maximumFixedStepsPerFrame);
+    int steps = 0;
     while (fixedAccumulator_ + kTimeSlack >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0.0f) {
+        if (steps >= maxSteps) {
+            fixedAccumulator_ = 0.0;  // more than a frame may do: let game time fall behind
+            break;
+        }
         fixedAccumulator_ -= time_.fixedDeltaTime;
         FixedStep();
+        ++steps;
     }
 
     RunPendingStarts();

@@ -3,6 +3,9 @@
 //
 // Frame order (Tick):
 //   1. platform events            (Platform::PollEvents; EngineSystem::Input)
+//      While the platform reports the game suspended (minimised, in the background) the frame stops
+//      after the input systems and only renders: no time passes, nothing updates, and play resumes
+//      where it was (the frame after resuming has a normal delta).
 //   2. fixed steps                 for the accumulated scaled time, each: pending Starts, FixedUpdate,
 //                                  SceneSystem::FixedStep (physics step, trigger notifications after it)
 //   3. Update                      (pending Starts first)
@@ -101,6 +104,8 @@ public:
     void Run(double seconds = -1.0);
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
+    // True during frames the platform reported suspended (see the frame order above).
+    bool paused() const { return paused_; }
 
     // Deferred to the end of the frame (or `delay` seconds of game time later).
     void Destroy(GameObject& go, float delay = 0.0f);
@@ -179,6 +184,7 @@ private:
     double fixedAccumulator_ = 0.0;
     bool firstFrame_ = true;
     bool quit_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@ public:
     double time() const { return inFixedStep_ ? fixedTime_ : time_; }
     double unscaledTime() const { return unscaledTime_; }
     double fixedTime() const { return fixedTime_; }
+    // Frames that ran play; frames paused in the background do not count.
     std::int64_t frameCount() const { return frameCount_; }
     bool inFixedStep() const { return inFixedStep_; }
 
@@ -22,8 +23,14 @@ public:
     float fixedDeltaTime = 0.02f;
     // Multiplies real time into game time; 0 freezes gameplay (fades and timers keep running).
     float timeScale = 1.0f;
-    // Upper bound of one frame's scaled delta, so a stall never triggers a burst of fixed steps.
+    // Upper bound of one frame's scaled delta, so a stall never triggers a burst of fixed steps. On a
+    // real clock (a window) it bounds the unscaled delta too: a frame stalled by dragging the window,
+    // a busy machine or a blocking dialog counts as at most this much time of any kind. A headless
+    // clock is exact, so its unscaled delta is the frame the caller chose.
     float maximumDeltaTime = 1.0f / 3.0f;
+    // Upper bound of fixed steps in one frame (with the defaults a capped frame needs 17); steps due
+    // beyond it are dropped, so a tiny step size cannot make each frame slower than the one before.
+    int maximumFixedStepsPerFrame = 20;
 
 private:
     friend class Engine;

@@ -44,12 +44,16 @@ struct PlatformEvents {
     std::string text;  // typed text (UTF-8) for input fields
     bool quit = false;
     bool resized = false;
+    // The game is out of sight or in the background (window minimised or hidden, another window has
+    // the focus, the phone app sent away): play pauses while it is set. A state, set on every poll.
+    bool suspended = false;
     void Clear() {
         pointers.clear();
         keys.clear();
         text.clear();
         quit = false;
         resized = false;
+        suspended = false;
     }
 };
 

@@ -26,6 +26,7 @@ void HeadlessPlatform::PollEvents(PlatformEvents& events) {
     events.text = std::move(queuedText_);
     queuedText_.clear();
     events.quit = quitQueued_;
+    events.suspended = suspended_;
     // Dialog callbacks run here, on the main thread, as a real dialog's would.
     auto closing = std::move(closing_);
     closing_.clear();

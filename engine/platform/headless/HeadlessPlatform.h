@@ -54,6 +54,8 @@ public:
     void QueueKey(KeyEvent e) { queuedKeys_.push_back(e); }
     void QueueText(std::string t) { queuedText_ += t; }
     void RequestQuit() { quitQueued_ = true; }
+    // Reports the game in the background (as a minimised window) on every poll until cleared.
+    void SetSuspended(bool suspended) { suspended_ = suspended; }
     // Answers for dialogs, used in order; with none left a dialog stays open until AnswerDialog.
     void QueueDialogAnswer(DialogAnswer a) { answers_.push_back(a); }
     // Closes the oldest open dialog with that answer (callbacks run in the next PollEvents).
@@ -83,6 +85,7 @@ private:
     std::vector<KeyEvent> queuedKeys_;
     std::string queuedText_;
     bool quitQueued_ = false;
+    bool suspended_ = false;
     std::deque<DialogAnswer> answers_;
     std::deque<AlertDialog> open_;
     std::vector<std::pair<AlertDialog, DialogAnswer>> closing_;

@@ -29,6 +29,9 @@ struct SdlOptions {
     std::string dataDir;
     // Synchronise presents to the display until the game asks for a frame rate.
     bool vsync = true;
+    // Pause play while another window has the focus (as while minimised). A player who leaves the game
+    // for another window comes back to where they were.
+    bool pauseWhenUnfocused = true;
 };
 
 // Window dimensions accepted by --size (each side, inclusive).

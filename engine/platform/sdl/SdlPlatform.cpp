@@ -122,6 +122,7 @@ bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
     dataDirOverride_ = options.dataDir;
     safeInsets_ = options.safeArea;
     vsync_ = options.vsync;
+    pauseWhenUnfocused_ = options.pauseWhenUnfocused;
 
     // We translate mouse and touch ourselves; synthetic copies in either direction are also filtered.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -289,6 +290,11 @@ void SdlPlatform::PollEvents(PlatformEvents& events) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e, events);
+    events.suspended = suspended();
+}
+
+bool SdlPlatform::suspended() const {
+    return minimised_ || hidden_ || background_ || (unfocused_ && pauseWhenUnfocused_);
 }
 
 int SdlPlatform::FindTouch(std::int64_t touchId, std::int64_t fingerId) const {
@@ -310,6 +316,16 @@ void SdlPlatform::Translate(const SDL_Event& e, PlatformEvents& events) {
         case SDL_QUIT:
             events.quit = true;
             break;
+        // Phones: the app is sent away and comes back (desktops never send these).
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            CancelAllPointers(events);
+            background_ = true;
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -322,6 +338,19 @@ void SdlPlatform::Translate(const SDL_Event& e, PlatformEvents& events) {
                 case SDL_WINDOWEVENT_HIDDEN:
                     // Releases may never arrive once another window has the input.
                     CancelAllPointers(events);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) unfocused_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_HIDDEN) hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
                     break;
                 default:
                     break;

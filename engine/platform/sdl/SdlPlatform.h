@@ -63,6 +63,9 @@ public:
     bool vsync() const { return vsync_; }
     // Fingers held now (the mouse counts while its left button is down).
     int pointersDown() const;
+    // Whether play should pause: the window minimised or hidden, the app in the background, or
+    // (unless the options say otherwise) another window holding the focus. Reported in every poll.
+    bool suspended() const;
 
 private:
     SdlPlatform() = default;
@@ -114,6 +117,12 @@ private:
     bool sinkInstalled_ = false;
     bool cancelPointers_ = false;
     bool mouseDown_ = false;
+    // Window states that pause play; each set and cleared by its own pair of events.
+    bool minimised_ = false;
+    bool hidden_ = false;
+    bool unfocused_ = false;
+    bool background_ = false;
+    bool pauseWhenUnfocused_ = true;
     glm::vec2 mousePosition_{0.0f};
     std::array<TouchSlot, kMaxTouches> touches_{};
     std::vector<VibrationStep> vibration_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Core.h"
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 
@@ -198,6 +199,97 @@ TEST_F(SdlPlatformTest, LosingFocusCancelsHeldPointers) {
     EXPECT_EQ(events.pointers[2].phase, Phase::Cancel);
     EXPECT_EQ(events.pointers[3].phase, Phase::Cancel);
     EXPECT_EQ(p->pointersDown(), 0);
+}
+
+// Each window state that hides the game pauses play until its own opposite event; the states overlap
+// (minimised and unfocused: restoring alone does not resume).
+TEST_F(SdlPlatformTest, MinimisedHiddenUnfocusedOrInTheBackgroundIsSuspended) {
+    auto p = Open();
+    ASSERT_TRUE(p);
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    auto app = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    p->PollEvents(events);
+    EXPECT_FALSE(events.suspended);
+    struct Step {
+        SDL_Event event;
+        bool suspended;
+    } const steps[] = {
+        {window(SDL_WINDOWEVENT_MINIMIZED), true},     {window(SDL_WINDOWEVENT_RESTORED), false},
+        {window(SDL_WINDOWEVENT_HIDDEN), true},        {window(SDL_WINDOWEVENT_SHOWN), false},
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), true},    {window(SDL_WINDOWEVENT_MINIMIZED), true},
+        {window(SDL_WINDOWEVENT_RESTORED), true},      {window(SDL_WINDOWEVENT_FOCUS_GAINED), false},
+        {app(SDL_APP_WILLENTERBACKGROUND), true},      {app(SDL_APP_DIDENTERBACKGROUND), true},
+        {app(SDL_APP_DIDENTERFOREGROUND), false},      {window(SDL_WINDOWEVENT_MINIMIZED), true},
+        {window(SDL_WINDOWEVENT_MAXIMIZED), false},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        Push(s.event);
+        p->PollEvents(events);
+        EXPECT_EQ(events.suspended, s.suspended);
+        EXPECT_EQ(p->suspended(), s.suspended);
+        // A state, not an edge: it holds for the next polls too.
+        p->PollEvents(events);
+        EXPECT_EQ(events.suspended, s.suspended);
+    }
+}
+
+TEST_F(SdlPlatformTest, LosingFocusNeedNotPause) {
+    engine::SdlOptions options;
+    options.pauseWhenUnfocused = false;
+    auto p = Open(options);
+    ASSERT_TRUE(p);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(e);
+    p->PollEvents(events);
+    EXPECT_FALSE(events.suspended);
+    ASSERT_EQ(events.pointers.size(), 2u);
+    EXPECT_EQ(events.pointers[1].phase, Phase::Cancel);  // the held button is still let go
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    Push(e);
+    p->PollEvents(events);
+    EXPECT_TRUE(events.suspended);
+}
+
+// The engine on the real window: minimised, play stands still for as many frames as it stays away, and
+// the first frame back plays again. (Stalled real clocks are covered with a hand-moved clock.)
+TEST_F(SdlPlatformTest, TheEnginePausesWhileTheWindowIsMinimised) {
+    auto p = Open();
+    ASSERT_TRUE(p);
+    engine::Engine eng(*p, {MAGBOTS_ASSET_DIR});
+    eng.scenes().Register(0, "Test", [](engine::Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    eng.Tick();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    Push(e);
+    eng.Tick();
+    EXPECT_TRUE(eng.paused());
+    const double time = eng.time().time();
+    const auto frames = eng.time().frameCount();
+    for (int i = 0; i < 5; ++i) eng.Tick();
+    EXPECT_EQ(eng.time().time(), time);
+    EXPECT_EQ(eng.time().frameCount(), frames);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    Push(e);
+    eng.Tick();
+    EXPECT_FALSE(eng.paused());
+    EXPECT_EQ(eng.time().frameCount(), frames + 1);
 }
 
 TEST_F(SdlPlatformTest, KeysTextAndQuit) {
