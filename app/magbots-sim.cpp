@@ -1,0 +1,30 @@
+// magbots-sim: the game scene headless, played by a bot through the touch input. One key=value line per
+// attempt; exit 1 when an invariant of the game breaks, 2 on bad usage.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/sim/Sim.h"
+#include "app/sim/SimOptions.h"
+
+#ifndef MAGBOTS_ASSET_DIR
+#define MAGBOTS_ASSET_DIR "assets"
+#endif
+
+int main(int argc, char** argv) {
+    sim::SimOptions options;
+    options.assetDir = MAGBOTS_ASSET_DIR;
+    std::string error;
+    if (!sim::ParseSimOptions(std::vector<std::string_view>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+        sim::PrintSimUsage(stderr);
+        return 2;
+    }
+    if (options.help) {
+        sim::PrintSimUsage(stdout);
+        return 0;
+    }
+    sim::Sim simulator(options);
+    return simulator.Run();
+}

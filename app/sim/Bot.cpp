@@ -1,0 +1,318 @@
+#include "app/sim/Bot.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <limits>
+
+#include "engine/input/VirtualJoystick.h"
+#include "engine/physics/Collider.h"
+#include "game/build/Collectables.h"
+#include "game/build/GameManager.h"
+#include "game/build/LevelSpawnManager.h"
+#include "game/build/LevelTimer.h"
+#include "game/build/Magnet.h"
+#include "game/build/PlayerScript.h"
+#include "game/build/UpgradeManager.h"
+#include "game/frame/SA.h"
+#include "game/ui/ButtonClick.h"
+
+namespace sim {
+
+namespace {
+
+// Share of the joystick's travel the thumb deflects (well outside any dead zone, inside the rim).
+constexpr float kDeflection = 0.9f;
+// A held stick turns the heading slowly; beyond this angle (radians) the thumb lifts and touches
+// again, which points the heading straight at the stick.
+constexpr float kRepressAngle = 0.2f;
+// The car stops once the part lies this share of the pick-up radius from the sphere's centre, and
+// waits for the pull.
+constexpr float kStopShare = 0.45f;
+// Game seconds the bot waits over a part before it gives that part up, and seconds it chases one.
+constexpr double kWaitLimit = 3.0;
+constexpr double kChaseLimit = 25.0;
+// Game seconds without progress while steering that count as stuck against a bound or a prop.
+constexpr double kStuckLimit = 1.0;
+// Seconds kept in hand when deciding the time left is just enough to reach the drop area.
+constexpr float kDeliverMargin = 0.6f;
+
+glm::vec2 XZ(const glm::vec3& v) { return {v.x, v.z}; }
+
+std::uint64_t Bits(engine::ObjectId id) {
+    return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+
+// The world centre (x, z) and radius of the magnet's pick-up sphere; the car's own position and a
+// radius of 1 when the scene has none.
+void PickUpSphere(const game::Magnet& magnet, glm::vec2& centre, float& radius) {
+    centre = XZ(magnet.transform().position());
+    radius = 1.0f;
+    if (!magnet.magnet) return;
+    if (const auto* s = magnet.magnet->GetComponent<engine::SphereCollider>()) {
+        const engine::ColliderWorldShape w = s->ComputeWorldShape();
+        if (w.valid()) {
+            centre = XZ(w.position);
+            radius = w.radius;
+        }
+    }
+}
+
+// The drop area's centre (x, z) and a radius inside which the magnet surely touches it.
+bool DropArea(engine::Scene& scene, glm::vec2& centre, float& radius) {
+    engine::GameObject* area = scene.FindWithTag("DropArea");
+    if (!area) return false;
+    centre = XZ(area->transform().position());
+    radius = 0.5f;
+    if (const auto* c = area->GetComponent<engine::Collider>()) {
+        const engine::ColliderWorldShape w = c->ComputeWorldShape();
+        if (w.valid()) {
+            centre = XZ(w.position);
+            radius = w.shape == engine::ColliderShape::Sphere ? w.radius : std::min(w.halfExtents.x, w.halfExtents.z);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Bot::Bot(engine::Engine& engine, Thumb& thumb, std::FILE* trace) : eng_(engine), thumb_(thumb), trace_(trace) {}
+
+void Bot::Trace(const char* format, ...) const {
+    if (!trace_) return;
+    std::fprintf(trace_, "[%9.2f] bot: ", eng_.time().unscaledTime());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(trace_, format, args);
+    va_end(args);
+    std::fputc('\n', trace_);
+}
+
+void Bot::BeginAttempt() {
+    goal_ = Goal::Collect;
+    target_ = -1;
+    waitSince_ = stuckSince_ = -1.0;
+    heading_ = glm::vec2(0.0f);
+    wasDropping_ = false;
+    targeted_ = givenUp_ = deliveries_ = 0;
+    parts_.clear();
+    std::vector<game::Collectables*> found;
+    eng_.activeScene().FindObjectsOfType<game::Collectables>(found);
+    parts_.reserve(found.size());
+    for (game::Collectables* c : found) parts_.push_back({engine::Ref<game::Collectables>(*c), false});
+    Trace("attempt begins with %zu parts lying", parts_.size());
+}
+
+bool Bot::HasBuildPhase() const {
+    return game::PlayerScript::Instance && game::Magnet::Instance && game::LevelTimer::Instance &&
+           game::PlayerScript::Instance->joystick;
+}
+
+game::UpgradeManager* Bot::ChooseUpgrade() const {
+    game::GameManager* gm = game::GameManager::instance;
+    if (!gm) return nullptr;
+    game::UpgradeManager* best = nullptr;
+    for (const engine::Ref<game::UpgradeManager>& ref : gm->upgrades) {
+        game::UpgradeManager* u = ref.get();
+        if (!u || !u->gameObject().activeInHierarchy() || u->isMaxLevel || !u->HaveMoney()) continue;
+        // Robot power only matters in a fight; until the arena decides levels it buys nothing here.
+        if (u->upgradeType == game::UpgradeTypes::Power) continue;
+        if (!u->button || !thumb_.CanTap(u->button->gameObject())) continue;
+        if (!best || u->buyCost < best->buyCost) best = u;
+    }
+    return best;
+}
+
+bool Bot::Lying(const Part& p) const {
+    const game::Collectables* c = p.part.get();
+    if (!c || p.givenUp || !c->gameObject().activeInHierarchy() || c->IsCollected()) return false;
+    const game::Magnet* m = game::Magnet::Instance;
+    return m && game::ToInt(c->GetPartStage()) <= game::ToInt(m->GetPartStage());
+}
+
+glm::vec2 Bot::ClampToBounds(glm::vec2 car) const {
+    const game::PlayerScript* p = game::PlayerScript::Instance;
+    if (!p) return car;
+    return {std::clamp(car.x, p->xClamp.x, p->xClamp.y), std::clamp(car.y, p->zClamp.x, p->zClamp.y)};
+}
+
+int Bot::NearestPart(glm::vec2 magnetXZ, glm::vec2 carXZ, glm::vec2 offset, float reach) const {
+    int best = -1;
+    float bestD = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        if (!Lying(parts_[i])) continue;
+        const glm::vec2 q = XZ(parts_[i].part->transform().position());
+        // Where the car must stand to hold its magnet over the part, and whether the bounds allow it.
+        const glm::vec2 stand = ClampToBounds(q - offset);
+        if (glm::length(stand + offset - q) > reach * kStopShare) continue;
+        const float d = glm::length(q - magnetXZ);
+        if (d < bestD) {
+            bestD = d;
+            best = static_cast<int>(i);
+        }
+    }
+    (void)carXZ;
+    return best;
+}
+
+void Bot::Steer(glm::vec2 w) {
+    const float len = glm::length(w);
+    if (len < 1e-4f) {
+        Stop();
+        return;
+    }
+    w /= len;
+    const game::PlayerScript* p = game::PlayerScript::Instance;
+    const engine::VirtualJoystick* stick = p ? p->joystick.get() : nullptr;
+    if (!stick) return;
+    const float travel = stick->radiusPixels() * kDeflection;
+    if (thumb_.down()) {
+        const glm::vec2 heading(p->moveDir.x, p->moveDir.z);
+        const float hl = glm::length(heading);
+        const float angle = hl > 1e-4f ? std::acos(std::clamp(glm::dot(heading / hl, w), -1.0f, 1.0f)) : 3.2f;
+        if (angle > kRepressAngle) {
+            // Lift now; the next frame touches again pointing the new way.
+            thumb_.Release();
+            heading_ = glm::vec2(0.0f);
+            return;
+        }
+        // Stick x is world x and stick y (screen up) is world z.
+        thumb_.MoveTo(thumb_.pressedAt() + w * travel);
+        heading_ = w;
+        return;
+    }
+    glm::vec2 at;
+    if (!thumb_.FreeSpot(at)) return;
+    thumb_.Press(at);
+    thumb_.MoveTo(at + w * travel);
+    heading_ = w;
+}
+
+void Bot::Stop() {
+    thumb_.Release();
+    heading_ = glm::vec2(0.0f);
+}
+
+void Bot::EndBuild() { Stop(); }
+
+void Bot::Frame() {
+    game::PlayerScript* player = game::PlayerScript::Instance;
+    game::Magnet* magnet = game::Magnet::Instance;
+    game::LevelTimer* timer = game::LevelTimer::Instance;
+    if (!player || !magnet || !timer) return;
+    const double now = eng_.time().time();
+
+    // Unloading: the car may not move; the thumb rests.
+    if (magnet->dropping() || !player->canPlayerMove) {
+        if (magnet->dropping() && !wasDropping_) {
+            ++deliveries_;
+            Trace("drop of %d parts", magnet->collectedAmount);
+        }
+        wasDropping_ = magnet->dropping();
+        Stop();
+        goal_ = Goal::Collect;
+        target_ = -1;
+        return;
+    }
+    wasDropping_ = false;
+
+    const glm::vec2 car = XZ(player->transform().position());
+    glm::vec2 sphere;
+    float reach;
+    PickUpSphere(*magnet, sphere, reach);
+    const glm::vec2 offset = sphere - car;
+
+    // Stuck: steering but not moving (a bound or a prop in the way): give the target up.
+    if (thumb_.down() && glm::length(car - lastCar_) < 1e-3f) {
+        if (stuckSince_ < 0.0) stuckSince_ = now;
+    } else {
+        stuckSince_ = -1.0;
+    }
+    lastCar_ = car;
+
+    glm::vec2 drop{0.0f};
+    float dropRadius = 0.5f;
+    const bool haveDrop = DropArea(eng_.activeScene(), drop, dropRadius);
+    const glm::vec2 magnetPos = XZ(magnet->transform().position());
+    const float toDrop = std::max(0.0f, glm::length(drop - magnetPos) - dropRadius * 0.5f);
+    const float eta = toDrop / std::max(player->moveSpeed, 0.1f) + kDeliverMargin;
+
+    if (target_ >= 0 && !Lying(parts_[static_cast<std::size_t>(target_)])) {
+        target_ = -1;
+        waitSince_ = -1.0;
+    }
+    const bool carrying = magnet->collectedAmount > 0;
+    if (goal_ == Goal::Collect && carrying && haveDrop && (magnet->isFull() || timer->timer <= eta)) {
+        goal_ = Goal::Deliver;
+        Trace("deliver %d/%d with %.1f s left, %.1f to go", magnet->collectedAmount, magnet->maxCollectable,
+              timer->timer, toDrop);
+    }
+    if (goal_ == Goal::Collect && target_ < 0) {
+        target_ = NearestPart(sphere, car, offset, reach);
+        targetSince_ = now;
+        waitSince_ = -1.0;
+        if (target_ >= 0) {
+            ++targeted_;
+        } else if (carrying && haveDrop) {
+            goal_ = Goal::Deliver;
+            Trace("nothing more to take: deliver %d", magnet->collectedAmount);
+        }
+    }
+
+    if (goal_ == Goal::Deliver) {
+        if (stuckSince_ >= 0.0 && now - stuckSince_ > kStuckLimit) Stop();  // let it re-aim
+        Steer(drop - magnetPos);
+        return;
+    }
+    if (target_ < 0) {
+        Stop();
+        return;
+    }
+    Part& part = parts_[static_cast<std::size_t>(target_)];
+    const glm::vec2 q = XZ(part.part->transform().position());
+    const float d = glm::length(q - sphere);
+    const bool stuck = stuckSince_ >= 0.0 && now - stuckSince_ > kStuckLimit;
+    if (stuck || now - targetSince_ > kChaseLimit ||
+        (waitSince_ >= 0.0 && now - waitSince_ > kWaitLimit)) {
+        part.givenUp = true;
+        ++givenUp_;
+        Trace("gave up a part %.1f away (%s)", d, stuck ? "stuck" : "too long");
+        target_ = -1;
+        waitSince_ = stuckSince_ = -1.0;
+        Stop();
+        return;
+    }
+    if (d <= reach * kStopShare) {
+        if (waitSince_ < 0.0) waitSince_ = now;
+        Stop();
+        return;
+    }
+    waitSince_ = -1.0;
+    Steer(q - sphere);
+}
+
+bool Bot::Observe(Snapshot& out) const {
+    const game::Magnet* magnet = game::Magnet::Instance;
+    const game::GameManager* gm = game::GameManager::instance;
+    if (!magnet || !gm) return false;
+    out.dropping = magnet->dropping();
+    out.collectedAmount = magnet->collectedAmount;
+    for (const engine::Ref<engine::GameObject>& ref : magnet->collectedObjects) {
+        CarriedPart c;
+        if (const engine::GameObject* go = ref.get()) {
+            c.id = Bits(go->id());
+            const auto* col = go->GetComponent<game::Collectables>();
+            c.saysLying = col && !col->IsCollected();
+        }
+        out.carried.push_back(c);
+    }
+    for (int s = 0; s < kStages; ++s) out.stageDone[static_cast<std::size_t>(s)] = gm->StageDone(s);
+    out.magnetStage = game::ToInt(magnet->GetPartStage());
+    out.stage2Form = magnet->inStage2Form();
+    out.stage3Form = magnet->inStage3Form();
+    if (const game::LevelSpawnManager* lsm = game::LevelSpawnManager::scr) {
+        out.indices.push_back({"level template", lsm->levelName - 1, lsm->levelCount});
+    }
+    return true;
+}
+
+}  // namespace sim

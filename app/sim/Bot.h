@@ -1,0 +1,80 @@
+// The bot's play policy for the build phase: drive to the nearest part the magnet can take, deliver
+// when the magnet is full or when the time left is just enough to reach the drop area, and between
+// attempts buy the cheapest useful upgrade. It acts only through the thumb (touch input); it reads the
+// scene to decide, as a player reads the screen.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/sim/Invariants.h"
+#include "app/sim/Thumb.h"
+#include "engine/core/Core.h"
+
+namespace game {
+class Collectables;
+class UpgradeManager;
+}  // namespace game
+
+namespace sim {
+
+class Bot {
+public:
+    Bot(engine::Engine& engine, Thumb& thumb, std::FILE* trace);
+
+    // A fresh game scene is up (its level spawned): forget the last attempt, list the level's parts.
+    void BeginAttempt();
+    // The upgrade button to tap next before the start: the cheapest affordable one that helps the
+    // build phase (time, capacity; power only once an arena fight decides the level), or null.
+    game::UpgradeManager* ChooseUpgrade() const;
+    // During the build phase, before each frame: puts the thumb where it should be for that frame.
+    void Frame();
+    // The build phase is over: lifts the thumb.
+    void EndBuild();
+
+    // Fills the invariant snapshot from the live scene; false when there is no build phase to look at.
+    bool Observe(Snapshot& out) const;
+    // Whether the scene holds a build phase (vehicle, magnet and countdown) the bot can drive.
+    bool HasBuildPhase() const;
+
+    // Counters of the attempt, for the trace and the tests.
+    int partsTargeted() const { return targeted_; }
+    int partsGivenUp() const { return givenUp_; }
+    int deliveries() const { return deliveries_; }
+
+private:
+    enum class Goal { Collect, Deliver };
+    struct Part {
+        engine::Ref<game::Collectables> part;
+        bool givenUp = false;
+    };
+
+    void Trace(const char* format, ...) const;
+    // Holds the stick towards a world direction (x, z), re-pressing the thumb when the heading must
+    // turn far (a new touch snaps the heading to the stick; holding only turns it slowly).
+    void Steer(glm::vec2 worldDirection);
+    void Stop();
+    // The nearest lying part the magnet can take and the car can bring its magnet over; -1 if none.
+    int NearestPart(glm::vec2 magnetXZ, glm::vec2 carXZ, glm::vec2 magnetOffset, float reach) const;
+    glm::vec2 ClampToBounds(glm::vec2 carXZ) const;
+    bool Lying(const Part& p) const;
+
+    engine::Engine& eng_;
+    Thumb& thumb_;
+    std::FILE* trace_;
+    std::vector<Part> parts_;
+    Goal goal_ = Goal::Collect;
+    int target_ = -1;            // index into parts_
+    double targetSince_ = 0.0;   // game time the current target was chosen
+    double waitSince_ = -1.0;    // game time the car stopped over the target (< 0: not waiting)
+    glm::vec2 lastCar_{0.0f};
+    double stuckSince_ = -1.0;   // game time the car stopped making progress while steering
+    glm::vec2 heading_{0.0f};    // the direction the thumb holds (world x, z); zero when lifted
+    bool wasDropping_ = false;
+    int targeted_ = 0, givenUp_ = 0, deliveries_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,387 @@
+#include "app/sim/Sim.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <filesystem>
+#include <functional>
+
+#include "app/sim/Bot.h"
+#include "app/sim/Invariants.h"
+#include "app/sim/Thumb.h"
+#include "engine/core/Core.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "game/build/GameManager.h"
+#include "game/build/LevelSpawnManager.h"
+#include "game/build/LevelTimer.h"
+#include "game/build/UpgradeManager.h"
+#include "game/ui/ButtonClick.h"
+#include "game/content/Content.h"
+#include "game/content/Systems.h"
+#include "game/frame/ProcessState.h"
+#include "game/frame/SA.h"
+#include "game/ui/PanelManager.h"
+
+namespace sim {
+
+std::string FormatLine(const AttemptLine& l) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f money=%d",
+                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.money);
+    return buf;
+}
+
+namespace {
+
+// Game seconds the bot waits for a screen before it calls the game stuck.
+constexpr double kScreenTimeout = 30.0;
+// Game seconds a build phase may last at most (the longest countdown with every time upgrade is far
+// below this).
+constexpr double kBuildTimeout = 900.0;
+// Game seconds an arena fight may last before the bot ends it with the development buttons.
+constexpr double kArenaTimeout = 300.0;
+
+}  // namespace
+
+struct SessionImpl {
+    SimOptions o;
+    std::FILE* out;
+    std::FILE* trace;
+    std::string dataDir;
+    bool ownDataDir = false;
+    std::unique_ptr<engine::HeadlessPlatform> platform;
+    std::unique_ptr<engine::Engine> eng;
+    std::unique_ptr<Thumb> thumb;
+    std::unique_ptr<Bot> bot;
+    InvariantChecker checker;
+    Snapshot snapshot;
+    std::size_t loads = 0;  // game-scene activations seen
+    std::string error;      // why the run could not go on
+
+    SessionImpl(SimOptions options, std::FILE* o_) : o(std::move(options)), out(o_), trace(o.trace ? stderr : nullptr) {}
+
+    ~SessionImpl() {
+        bot.reset();
+        thumb.reset();
+        eng.reset();
+        game::ResetProcessState();
+        platform.reset();
+        if (ownDataDir) {
+            std::error_code ec;
+            std::filesystem::remove_all(dataDir, ec);
+        }
+    }
+
+    void Trace(const char* format, ...) {
+        if (!trace) return;
+        std::fprintf(trace, "[%9.2f] ", eng ? eng->time().unscaledTime() : 0.0);
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(trace, format, args);
+        va_end(args);
+        std::fputc('\n', trace);
+    }
+
+    bool Fail(std::string why) {
+        if (error.empty()) error = std::move(why);
+        return false;
+    }
+
+    bool Setup() {
+        if (o.dataDir.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "magbots-sim-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) return Fail("cannot make a temporary data folder");
+            dataDir = pattern;
+            ownDataDir = true;
+        } else {
+            dataDir = o.dataDir;
+        }
+        game::ResetProcessState();
+        engine::HeadlessPlatform::Options ho;
+        ho.dataFolder = dataDir;
+        ho.echoLog = o.trace;
+        platform = std::make_unique<engine::HeadlessPlatform>(ho);
+        // The privacy prompt of a first start is accepted as a player would.
+        platform->QueueDialogAnswer(engine::HeadlessPlatform::DialogAnswer::Positive);
+        eng = std::make_unique<engine::Engine>(*platform, engine::EngineConfig{o.assetDir, o.seed});
+        game::content::InstallSystems(*eng);
+        game::content::Register(*eng);
+        eng->scenes().sceneLoaded.Subscribe([this](engine::Scene& s) {
+            if (s.buildIndex() == game::content::kGameScene) ++loads;
+        });
+        thumb = std::make_unique<Thumb>(*eng, *platform);
+        bot = std::make_unique<Bot>(*eng, *thumb, trace);
+        eng->scenes().LoadScene(game::content::kBootScene);
+        eng->Run(0.0);
+        return true;
+    }
+
+    engine::Scene& scene() { return eng->activeScene(); }
+
+    // Runs frames until `done` holds, at most `timeout` game seconds; checks the invariants after
+    // every frame. False on a timeout or a broken invariant.
+    bool Until(const std::function<bool()>& done, double timeout, const char* what) {
+        const double end = eng->time().unscaledTime() + timeout;
+        while (!done()) {
+            if (eng->time().unscaledTime() >= end) return Fail(std::string("timed out waiting for ") + what);
+            if (eng->quitRequested()) return Fail("the game quit");
+            eng->Tick();
+            if (!CheckInvariants()) return false;
+        }
+        return true;
+    }
+
+    bool CheckInvariants() {
+        snapshot.Clear();
+        if (!bot->Observe(snapshot)) return true;
+        return checker.Check(snapshot);
+    }
+
+    bool Shown(game::PanelType type) {
+        engine::GameObject* p = scene().Find(std::string("Panel ") + game::ToString(type), true);
+        return p && p->activeSelf();
+    }
+
+    bool InGameScene() {
+        return scene().buildIndex() == game::content::kGameScene && game::PanelManager::manager &&
+               Shown(game::PanelType::menu);
+    }
+
+    // Waits until the named control can be tapped, then taps it.
+    bool TapWhenReady(const char* name, double timeout) {
+        engine::GameObject* target = nullptr;
+        if (!Until(
+                [&] {
+                    target = scene().Find(name);
+                    return target && thumb->CanTap(*target);
+                },
+                timeout, name))
+            return false;
+        Trace("tap %s", name);
+        thumb->Tap(*target);
+        return CheckInvariants();
+    }
+
+    int SavedLevel() const { return game::SA::SaveData ? game::SA::SaveData->level : 0; }
+    int SavedAttempt() const { return game::SA::SaveData ? game::SA::SaveData->attemp : 0; }
+    int SavedMoney() const { return game::SA::SaveData ? game::SA::SaveData->money : 0; }
+
+    // One attempt, from the game scene's menu to the reload that starts the next one. `lastAllowed`:
+    // no further attempt at this level follows.
+    bool PlayAttempt(AttemptLine& line, bool lastAllowed) {
+        if (!Until([&] { return InGameScene(); }, kScreenTimeout, "the game scene")) return false;
+        const std::size_t loadsAtStart = loads;
+        checker.BeginAttempt();
+        bot->BeginAttempt();
+        line = {};
+        line.level = SavedLevel() + 1;
+        line.attempt = SavedAttempt();
+
+        // The intro ends with the tap-to-start control and the shop; then shop, then start.
+        if (!Until([&] { return StartControl() != nullptr; }, kScreenTimeout, "the tap-to-start control"))
+            return false;
+        if (!Shop()) return false;
+        engine::GameObject* start = StartControl();
+        if (!Until([&] { return (start = StartControl()) && thumb->CanTap(*start); }, kScreenTimeout,
+                   "the tap-to-start control to take a tap"))
+            return false;
+        Trace("tap %s", start->name.c_str());
+        thumb->Tap(*start);
+        if (!Until([] { return game::SA::IsGame(); }, 2.0, "play to start after the tap")) return false;
+        const double buildStart = eng->time().time();
+        if (game::LevelSpawnManager::scr) line.templateNumber = game::LevelSpawnManager::scr->levelName;
+
+        // Build phase, until the countdown ends or the robot is complete; then the drop finishes
+        // and the robot is handed over (or the game loses the level).
+        if (bot->HasBuildPhase()) {
+            bool ended = false;
+            if (!Until(
+                    [&] {
+                        if (!game::SA::IsGame() || HandedOver()) return true;
+                        if (!ended && BuildEnded()) {
+                            ended = true;
+                            line.buildSeconds = eng->time().time() - buildStart;
+                            bot->EndBuild();
+                        }
+                        if (!ended) bot->Frame();
+                        return false;
+                    },
+                    kBuildTimeout, "the build phase to end"))
+                return false;
+            if (!ended) line.buildSeconds = eng->time().time() - buildStart;
+        } else {
+            Trace("no build phase in this scene");
+        }
+        bot->EndBuild();
+        FillCounts(line);
+
+        // Arena, or the end the game itself chose.
+        if (game::SA::IsGame()) {
+            line.result = "arena";
+            const bool complete = line.needed > 0 && line.delivered >= line.needed;
+            // Until the arena fights, a robot short of parts counts as beaten while attempts remain.
+            const bool win = complete || lastAllowed;
+            if (!TapWhenReady(win ? "ForceWin" : "ForceLose", kArenaTimeout)) return false;
+            if (!Until([] { return !game::SA::IsGame(); }, 2.0, "the level to end")) return false;
+        } else {
+            line.result = Shown(game::PanelType::win) ? "won" : "lost";
+        }
+        const bool won = SavedLevel() + 1 > line.level;
+        if (!Until([&] { return Shown(won ? game::PanelType::win : game::PanelType::lose); }, kScreenTimeout,
+                   won ? "the win panel" : "the lose panel"))
+            return false;
+        line.money = SavedMoney();
+        if (!TapWhenReady(won ? "Next" : "Retry", kScreenTimeout)) return false;
+        return Until([&] { return loads > loadsAtStart && InGameScene(); }, kScreenTimeout,
+                     "the next attempt's scene");
+    }
+
+    // The build phase has handed the robot over to the arena.
+    bool HandedOver() const { return game::GameManager::instance && game::GameManager::instance->isArena; }
+    // The countdown ran out or the robot is complete (the last drop may still run).
+    bool BuildEnded() const {
+        const game::GameManager* gm = game::GameManager::instance;
+        const game::LevelTimer* t = game::LevelTimer::Instance;
+        return (gm && gm->robotComplete) || (t && t->timesup);
+    }
+
+    void FillCounts(AttemptLine& line) const {
+        if (const game::GameManager* gm = game::GameManager::instance) {
+            line.delivered = gm->collectedParts;
+            line.needed = gm->TotalNeededParts;
+        }
+    }
+
+    // The tap-to-start control once the intro has shown it: the director's group (or the button in
+    // it), else the menu's full-screen control; null while hidden.
+    engine::GameObject* StartControl() {
+        const game::GameManager* gm = game::GameManager::instance;
+        if (gm && gm->tapTostart) {
+            engine::GameObject& group = *gm->tapTostart;
+            if (!group.activeInHierarchy()) return nullptr;
+            if (group.GetComponent<game::ButtonClick>()) return &group;
+            if (auto* b = group.GetComponentInChildren<game::ButtonClick>()) return &b->gameObject();
+            return &group;
+        }
+        engine::GameObject* tap = scene().Find("TapToStart");
+        return tap && tap->activeInHierarchy() ? tap : nullptr;
+    }
+
+    // Taps the cheapest useful upgrade while one is affordable; each purchase must take the price.
+    bool Shop() {
+        // Let the buttons' pop-in finish before the first tap.
+        const double settle = eng->time().unscaledTime() + 0.8;
+        if (!Until([&] { return eng->time().unscaledTime() >= settle; }, 1.0, "the shop")) return false;
+        for (int bought = 0; bought < 50; ++bought) {
+            game::UpgradeManager* u = bot->ChooseUpgrade();
+            if (!u) return true;
+            const int before = SavedMoney();
+            const int cost = u->buyCost;
+            const char* kind = game::ToString(u->upgradeType);
+            Trace("buy %s level %d for %d (money %d)", kind, u->level + 2, cost, before);
+            thumb->Tap(u->button->gameObject());
+            if (!Until([&] { return SavedMoney() != before; }, 1.0, "a purchase to take the money")) {
+                error.clear();
+                Trace("the %s button took no money", kind);
+                return true;
+            }
+            // Wait for the button to spring back before the next tap.
+            const double next = eng->time().unscaledTime() + 0.3;
+            if (!Until([&] { return eng->time().unscaledTime() >= next; }, 1.0, "the shop")) return false;
+        }
+        return true;
+    }
+
+    int Run(double& gameSeconds, double& wallSeconds) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        if (!Setup()) {
+            std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+            return 1;
+        }
+        int status = 0, levelsWon = 0, completed = 0, attemptsPlayed = 0;
+        for (int level = 0; level < o.levels && status == 0; ++level) {
+            bool won = false;
+            for (int a = 0; a < o.attempts; ++a) {
+                AttemptLine line;
+                const int levelBefore = SavedLevel();
+                if (!PlayAttempt(line, a + 1 == o.attempts)) {
+                    status = 1;
+                    break;
+                }
+                ++attemptsPlayed;
+                std::fprintf(out, "%s\n", FormatLine(line).c_str());
+                std::fflush(out);
+                if (line.needed > 0 && line.delivered >= line.needed) ++completed;
+                if (SavedLevel() > levelBefore) {
+                    won = true;
+                    break;
+                }
+            }
+            if (status != 0) break;
+            if (won) ++levelsWon;
+            else break;  // the next level cannot be reached
+        }
+        wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        gameSeconds = eng ? eng->time().unscaledTime() : 0.0;
+        if (checker.failed()) {
+            std::fprintf(stderr, "magbots-sim: invariant broken: %s\n", checker.failure().c_str());
+            status = 1;
+        } else if (!error.empty()) {
+            std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+            status = 1;
+        }
+        std::fprintf(out, "summary levels=%d won=%d attempts=%d robots_completed=%d game_s=%.1f wall_s=%.2f speed=%.0fx\n",
+                     o.levels, levelsWon, attemptsPlayed, completed, gameSeconds, wallSeconds,
+                     wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0);
+        std::fflush(out);
+        return status;
+    }
+};
+
+Sim::Sim(SimOptions options, std::FILE* out) : options_(std::move(options)), out_(out) {}
+Sim::~Sim() = default;
+
+int Sim::Run() {
+    SessionImpl impl(options_, out_);
+    return impl.Run(gameSeconds_, wallSeconds_);
+}
+
+Session::Session(SimOptions options, std::FILE* out) : impl_(std::make_unique<SessionImpl>(std::move(options), out)) {}
+Session::~Session() = default;
+
+bool Session::Boot() { return impl_->Setup() && impl_->Until([this] { return impl_->InGameScene(); }, kScreenTimeout, "the game scene"); }
+
+bool Session::StartLevel(int levelIndex) {
+    SessionImpl& s = *impl_;
+    if (!game::SA::SaveData) return s.Fail("no save record");
+    game::SA::SaveData->level = levelIndex;
+    game::SA::Save();
+    const std::size_t before = s.loads;
+    game::SA::ReloadScene(game::content::kGameScene);
+    if (!s.Until([&] { return s.loads > before && s.InGameScene(); }, kScreenTimeout, "the level's scene")) return false;
+    s.checker.BeginAttempt();
+    s.bot->BeginAttempt();
+    engine::GameObject* start = nullptr;
+    if (!s.Until([&] { return (start = s.StartControl()) && s.thumb->CanTap(*start); }, kScreenTimeout,
+                 "the tap-to-start control"))
+        return false;
+    s.thumb->Tap(*start);
+    return s.Until([] { return game::SA::IsGame(); }, 2.0, "play to start after the tap");
+}
+
+bool Session::BuildFrame() {
+    SessionImpl& s = *impl_;
+    if (!game::SA::IsGame() || s.BuildEnded()) return false;
+    s.bot->Frame();
+    s.eng->Tick();
+    return s.CheckInvariants();
+}
+
+bool Session::BuildOver() const { return !game::SA::IsGame() || impl_->BuildEnded(); }
+engine::Engine& Session::engine() { return *impl_->eng; }
+engine::HeadlessPlatform& Session::platform() { return *impl_->platform; }
+Bot& Session::bot() { return *impl_->bot; }
+const std::string& Session::error() const {
+    return impl_->checker.failed() ? impl_->checker.failure() : impl_->error;
+}
+
+}  // namespace sim

@@ -1,0 +1,76 @@
+// The simulator: boots the real scenes on the headless platform and lets the bot play attempts, level
+// after level, printing one key=value line per attempt and checking the invariants every frame.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/sim/SimOptions.h"
+
+namespace engine {
+class Engine;
+class HeadlessPlatform;
+}  // namespace engine
+
+namespace sim {
+
+// What one attempt came to.
+struct AttemptLine {
+    int attempt = 0;       // SaveData.attemp of this attempt (1 = first at this level)
+    int level = 0;         // 1-based
+    int templateNumber = 0;  // the level template played ("Levels/Level N"); 0 = unknown
+    const char* result = "lost";  // "arena", "lost" or "won"
+    int delivered = 0, needed = 0;
+    double buildSeconds = 0.0;    // game seconds from the tap to start to the end of the build phase
+    int money = 0;                // SaveData.money once the attempt has ended
+};
+
+// Formats the attempt's line (no newline).
+std::string FormatLine(const AttemptLine& line);
+
+struct SessionImpl;
+class Bot;
+
+// The pieces of a run for benchmarks and tests: boot, jump to a level, drive build-phase frames.
+class Session {
+public:
+    explicit Session(SimOptions options, std::FILE* out = stdout);
+    ~Session();
+    // Boots to the game scene's menu.
+    bool Boot();
+    // Jumps to the level with that 0-based index (through the save record and a reload), waits for
+    // the intro and taps to start.
+    bool StartLevel(int levelIndex);
+    // One build-phase frame: the bot's input, the frame, the invariant checks. False once the build
+    // phase is over or an invariant broke (see error()).
+    bool BuildFrame();
+    bool BuildOver() const;
+    const std::string& error() const;
+
+    engine::Engine& engine();
+    engine::HeadlessPlatform& platform();
+    Bot& bot();
+
+private:
+    std::unique_ptr<SessionImpl> impl_;
+};
+
+class Sim {
+public:
+    explicit Sim(SimOptions options, std::FILE* out = stdout);
+    ~Sim();
+    // Plays the run; returns the exit status (0 played, 1 an invariant broke or the game could not be
+    // played).
+    int Run();
+
+    double gameSeconds() const { return gameSeconds_; }
+    double wallSeconds() const { return wallSeconds_; }
+
+private:
+    SimOptions options_;
+    std::FILE* out_;
+    double gameSeconds_ = 0.0, wallSeconds_ = 0.0;
+};
+
+}  // namespace sim

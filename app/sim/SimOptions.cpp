@@ -1,0 +1,82 @@
+#include "app/sim/SimOptions.h"
+
+#include <charconv>
+
+namespace sim {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        std::string_view v;
+        auto value = [&] {
+            if (i + 1 >= args.size()) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--trace") {
+            out.trace = true;
+        } else if (arg == "--levels" || arg == "--attempts") {
+            if (!value()) return false;
+            int n = 0;
+            if (!ParseNumber(v, n) || n < 1 || n > 100000) {
+                error = std::string(arg) + " takes a whole number from 1 to 100000, not \"" + std::string(v) + "\"";
+                return false;
+            }
+            (arg == "--levels" ? out.levels : out.attempts) = n;
+        } else if (arg == "--seed") {
+            if (!value()) return false;
+            if (!ParseNumber(v, out.seed)) {
+                error = "--seed takes a whole number >= 0, not \"" + std::string(v) + "\"";
+                return false;
+            }
+        } else if (arg == "--data-dir") {
+            if (!value()) return false;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            out.dataDir = std::string(v);
+        } else if (arg == "--assets") {
+            if (!value()) return false;
+            out.assetDir = std::string(v);
+        } else {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintSimUsage(std::FILE* out) {
+    std::fputs(
+        "usage: magbots-sim [options]\n"
+        "Plays the game headless with a bot that drives through the touch input, one line per attempt:\n"
+        "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S money=M\n"
+        "  --levels N      levels to play (default 3)\n"
+        "  --attempts N    attempts per level before giving up (default 3)\n"
+        "  --seed N        seed of the game's random source (default 24301)\n"
+        "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
+        "  --assets DIR    folder holding Resources/ (default: the source tree's assets)\n"
+        "  --trace         print the bot's decisions and the game's log\n"
+        "  --help          this text\n"
+        "A last line sums up the run: levels, robots completed, game seconds per wall second.\n"
+        "Exit status: 0 played, 1 an invariant of the game broke or the game could not be played, 2 bad usage.\n",
+        out);
+}
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+// Command line of magbots-sim: how many levels and attempts the bot plays, the seed, the data folder
+// and tracing. Parsing is separate from the program so the usage errors can be tested.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+struct SimOptions {
+    int levels = 3;           // levels to play (a level ends when it is won), >= 1
+    int attempts = 3;         // cap of attempts per level, >= 1; a level not won by then ends the run
+    std::uint64_t seed = 0x5EEDu;
+    std::string dataDir;      // empty: a fresh temporary folder, removed at the end
+    std::string assetDir;     // folder holding Resources/
+    bool trace = false;       // print the bot's decisions and the game's log
+    bool help = false;
+};
+
+// Fills `out` from the arguments after the program name. False with a message in `error` for an
+// unknown option, a missing value or a value out of range (the program then exits with 2).
+bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out, std::string& error);
+
+void PrintSimUsage(std::FILE* out);
+
+}  // namespace sim
