@@ -5,6 +5,7 @@
 #include "game/content/Arena.h"
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
+#include "game/content/HologramRobots.h"
 #include "game/content/UiBuilder.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"
@@ -67,6 +68,7 @@ void BuildGameScene(engine::Scene& scene) {
     // [hook:level] level spawner
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
     // [hook:hologram] hologram spawn point, robot stand
+    BuildHologramSpawn(scene, director);
     // [hook:arena] arena, gate, enemies, ranking board
     LinkArena(BuildArena(scene), director);
 
@@ -240,6 +242,7 @@ void BuildGameScene(engine::Scene& scene) {
 void Register(engine::Engine& engine) {
     engine.scenes().Register(kBootScene, "Boot", BuildBootScene);
     engine.scenes().Register(kGameScene, "Game", BuildGameScene);
+    RegisterHologramTemplates(engine);
 }
 
 }  // namespace game::content

@@ -5,6 +5,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/build/GameManager.h"
 #include "game/build/GlitchControl.h"
 #include "game/build/HologramParts.h"
 #include "game/content/models/Palette.h"
@@ -160,6 +161,13 @@ const std::vector<std::string>& HologramTemplateNames() {
         return out;
     }();
     return names;
+}
+
+engine::GameObject& BuildHologramSpawn(engine::Scene& scene, GameManager& director) {
+    GameObject& point = scene.CreateGameObject("HologramSpawnPoint");
+    director.hologramSpawnPoint = &point;
+    director.holograms = HologramTemplateNames();
+    return point;
 }
 
 void RegisterHologramTemplates(engine::Engine& engine) {

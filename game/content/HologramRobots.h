@@ -18,6 +18,10 @@
 
 #include "engine/core/Core.h"
 
+namespace game {
+class GameManager;
+}
+
 namespace game::content {
 
 // World units from the template root to the top of the projector pad, where the robots stand.
@@ -37,6 +41,10 @@ struct RobotPieceLists : engine::Component {
 void RegisterHologramTemplates(engine::Engine& engine);
 // The designs in the order levels cycle through them (level index modulo the count).
 const std::vector<std::string>& HologramTemplateNames();
+
+// The game scene's hologram spawn point (each level's robot marker moves it to the drop area at its
+// first frame), handed to the director together with the design names.
+engine::GameObject& BuildHologramSpawn(engine::Scene& scene, GameManager& director);
 
 // Called on every player robot a hologram template builds, after its limbs and pieces exist and
 // before the template wakes (so components added here see their fields at Awake). The arena's
