@@ -1,40 +1,100 @@
-// Each call below names the class it joins. Until that class is part of the build the call does
+// Each call below names the class it joins; a call whose class is not part of the build yet does
 // nothing (marked "not in the build yet").
 #include "game/build/GameManagerLinks.h"
 
+#include "game/arena/RankingList.h"
+#include "game/arena/Robot.h"
+#include "game/arena/Weapon.h"
+#include "game/build/FloatingJoy.h"
 #include "game/build/GameManager.h"
+#include "game/build/HologramParts.h"
+#include "game/build/Magnet.h"
+#include "game/build/PlayerScript.h"
+#include "game/build/QuestPointer.h"
+#include "game/build/TutorialManager.h"
+#include "game/build/ViewrigController.h"
 
 namespace game::links {
 
-engine::EventToken SubscribeWeaponCollected(std::function<void()> /*handler*/) {
-    return {};  // Weapon: not in the build yet
+engine::EventToken SubscribeWeaponCollected(std::function<void()> handler) {
+    return Weapon::weaponCollected.Subscribe(std::move(handler));
 }
-void UnsubscribeWeaponCollected(engine::EventToken /*token*/) {}
+void UnsubscribeWeaponCollected(engine::EventToken token) { Weapon::weaponCollected.Unsubscribe(token); }
 
-void StartPlayerCam() {}      // ViewrigController: not in the build yet
-void StartRobotCam() {}       // ViewrigController: not in the build yet
-void StopVehicle() {}         // PlayerScript: not in the build yet
-bool VehicleCanMove(const engine::GameObject* /*vehicle*/) { return false; }
-void UpgradePartStage(int /*stageSkip*/) {}  // Magnet: not in the build yet
-int MagnetLoad() { return 0; }
-void MagnetEnterDropArea() {}
-void MagnetSetCapacity(int /*capacity*/) {}
-FloatingJoy* JoystickOf(const GameManager& /*gm*/) { return nullptr; }  // FloatingJoy: not in the build yet
+void StartPlayerCam() {
+    if (ViewrigController* rig = ViewrigController::Instance) rig->StartPlayerCam();
+}
+void StartRobotCam() {
+    if (ViewrigController* rig = ViewrigController::Instance) rig->StartRobotCam();
+}
+void StopVehicle() {
+    if (PlayerScript* vehicle = PlayerScript::Instance) vehicle->canPlayerMove = false;
+}
+bool VehicleCanMove(const engine::GameObject* vehicle) {
+    PlayerScript* script = vehicle ? vehicle->GetComponent<PlayerScript>() : nullptr;
+    if (!script) script = PlayerScript::Instance;
+    return script && script->canPlayerMove;
+}
+void UpgradePartStage(int stageSkip) {
+    if (Magnet* magnet = Magnet::Instance) magnet->UpgradePartStage(stageSkip);
+}
+int MagnetLoad() { return Magnet::Instance ? Magnet::Instance->collectedAmount : 0; }
+void MagnetEnterDropArea() {
+    if (Magnet* magnet = Magnet::Instance) magnet->EnterDropArea();
+}
+void MagnetSetCapacity(int capacity) {
+    if (Magnet* magnet = Magnet::Instance) magnet->SetCapacity(capacity);
+}
+FloatingJoy* JoystickOf(const GameManager& gm) { return gm.Joystick.get(); }
 
-engine::GameObject* HologramPlayerRobot() { return nullptr; }  // HologramParts: not in the build yet
-void TurnOnHologramParts(int /*collected*/) {}
-void HideHologram() {}
+engine::GameObject* HologramPlayerRobot() {
+    return HologramParts::Instance ? HologramParts::Instance->playerRobot.get() : nullptr;
+}
+void TurnOnHologramParts(int collected) {
+    if (HologramParts* holo = HologramParts::Instance) holo->TurnOnParts(collected);
+}
+void HideHologram() {
+    HologramParts* holo = HologramParts::Instance;
+    if (!holo) return;
+    if (engine::GameObject* g = holo->holoRobot.get()) g->SetActive(false);
+    if (engine::GameObject* g = holo->nonholo.get()) g->SetActive(false);
+}
 
-void StartTutorial4() {}  // TutorialManager: not in the build yet
-void StopTutorial4() {}
-void StartArrow() {}  // QuestPointer: not in the build yet
-void SetArrowTarget(engine::Transform& /*target*/) {}
+void StartTutorial4() {
+    if (TutorialManager* t = TutorialManager::Instance) t->StartTutorial4();
+}
+void StopTutorial4() {
+    if (TutorialManager* t = TutorialManager::Instance) t->StopTutorial4();
+}
+void StartArrow() {
+    if (QuestPointer* arrow = QuestPointer::Instance) arrow->StartArrow();
+}
+void SetArrowTarget(engine::Transform& target) {
+    if (QuestPointer* arrow = QuestPointer::Instance) arrow->targetPosition = target;
+}
 
-void SetArenaPlayer(engine::GameObject& /*robot*/) {}  // LevelManager: not in the build yet
-void PrepareRobot(engine::GameObject& /*robot*/, int /*neededParts*/, int /*collected*/) {}  // Robot
+// LevelManager: not in the build yet (its player falls back to the director's robot).
+void SetArenaPlayer(engine::GameObject& /*robot*/) {}
+void PrepareRobot(engine::GameObject& robot, int neededParts, int collected) {
+    if (Robot* r = robot.GetComponent<Robot>()) {
+        r->UpdateDamage();
+        r->SetHPupgrade(neededParts, collected);
+    }
+}
 void AllowArenaRobotMove() {}  // PlayerTouchMovement: not in the build yet
-void StopArenaRobot() {}
-void ShowRanking() {}  // RankingList: not in the build yet
-void GunSequence(engine::GameObject& /*robot*/, engine::GameObject& /*weaponHolder*/) {}
+void StopArenaRobot() {}       // PlayerTouchMovement: not in the build yet
+void ShowRanking() {
+    if (RankingList* ranks = RankingList::Instance) {
+        ranks->AddPlayer();
+        ranks->TurnOnRanks();
+    }
+}
+void GunSequence(engine::GameObject& robot, engine::GameObject& weaponHolder) {
+    Robot* r = robot.GetComponent<Robot>();
+    if (!r || r->selectedWeapon != Weapons::punch) return;
+    if (engine::Transform* first = weaponHolder.transform().GetChild(0))
+        if (Weapon* w = first->gameObject().GetComponent<Weapon>()) w->PlayAnim();
+    weaponHolder.SetActive(false);
+}
 
 }  // namespace game::links

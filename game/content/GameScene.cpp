@@ -2,11 +2,14 @@
 // The level, the vehicle and the arena join it as the build phase and the arena are built.
 #include "engine/ui/InputField.h"
 #include "game/build/GameManager.h"
+#include "game/build/LevelSpawnManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
 #include "game/content/HologramRobots.h"
+#include "game/content/Hud.h"
 #include "game/content/UiBuilder.h"
+#include "game/content/levels/LevelLoader.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"
 #include "game/frame/Initialize.h"
@@ -66,6 +69,16 @@ void BuildGameScene(engine::Scene& scene) {
     BuildBackdrop(scene);
     GameManager& director = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
     // [hook:level] level spawner
+    {
+        auto& spawner = scene.CreateGameObject("LevelSpawnManager").AddComponent<LevelSpawnManager>();
+        // Templates are numbered from 1 without gaps; the first two teach the game.
+        int count = 0;
+        while (scene.engine().resources().Exists("Levels/Level " + std::to_string(count + 1))) ++count;
+        spawner.levelCount = std::max(1, count);
+        spawner.tutorialLevels = {1, 2};
+        // A level holds far more parts than a robot needs; the stage formula sets the target.
+        director.TotalNeededParts = 10000;
+    }
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
     // [hook:hologram] hologram spawn point, robot stand
     BuildHologramSpawn(scene, director);
@@ -76,19 +89,28 @@ void BuildGameScene(engine::Scene& scene) {
     engine::GameObject& canvas = ui.Canvas("UI", 0);
     canvas.AddComponent<PanelManager>();
 
-    // Menu: the whole screen is the tap-to-start control; settings and developer buttons on top.
+    // Menu: the whole screen is the tap-to-start control; settings and developer buttons on top. The
+    // control and its prompt appear when the camera intro ends.
     engine::GameObject& menu = Panel(ui, canvas, PanelType::menu, true);
     {
-        engine::GameObject& tap = ui.Fill(menu, "TapToStart");
+        engine::GameObject& tapGroup = ui.Fill(menu, "TapGroup");
+        engine::GameObject& tap = ui.Fill(tapGroup, "TapToStart");
         ui.AddImage(tap, kClear, {}, /*raycastTarget=*/true);
         ButtonClick& start = tap.AddComponent<ButtonClick>();
         start.joystick = true;  // the whole screen must not shrink under the thumb
-        start.onClick.Subscribe([] { WithManager(&PanelManager::StartGame); });
-        engine::GameObject& prompt = ui.Rect(menu, "Prompt", {0.5f, 0.16f}, {560.0f, 120.0f});
+        start.onClick.Subscribe([] {
+            WithManager(&PanelManager::StartGame);
+            if (GameManager::instance) GameManager::instance->StartGame();
+        });
+        engine::GameObject& prompt = ui.Rect(tapGroup, "Prompt", {0.5f, 0.16f}, {560.0f, 120.0f});
         ui.AddImage(prompt, kShade, "panel");
-        ui.Label(prompt, "Text", "TAP TO START", 60, kWhite, {0.5f, 0.5f}, {520.0f, 100.0f}, {0.0f, 0.0f},
-                 engine::TextAnchor::MiddleCenter, TextType::t1);
+        engine::Text& promptText = ui.Label(prompt, "Text", "TAP TO START", 60, kWhite, {0.5f, 0.5f},
+                                            {520.0f, 100.0f}, {0.0f, 0.0f}, engine::TextAnchor::MiddleCenter,
+                                            TextType::t1);
         ui.PopIn(prompt);
+        tapGroup.SetActive(false);
+        director.tapTostart = &tapGroup;
+        director.tapToStartText = &promptText;
         ButtonClick& gear = ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, {104.0f, 104.0f},
                                       {28.0f, -40.0f}, [] { WithManager(&PanelManager::SettingsPanel); });
         ui.AddImage(ui.Rect(gear.gameObject(), "Icon", {0.5f, 0.5f}, {68.0f, 68.0f}), kWhite, "gear");
@@ -97,7 +119,7 @@ void BuildGameScene(engine::Scene& scene) {
         dev.gameObject().AddComponent<DisableOnRelease>();
         ui.PopIn(gear.gameObject());
         // The release switch alone decides whether the developer button shows, so it is in no group.
-        ui.Reveal(menu, {{&gear.gameObject()}, {&prompt}});
+        ui.Reveal(menu, {{&gear.gameObject()}});
     }
 
     // In-game HUD: the countdown display joins it with the build phase. Until then a development
@@ -159,7 +181,13 @@ void BuildGameScene(engine::Scene& scene) {
                                                PanelManager::manager->ReloadScene(std::string("retry"));
                                        });
         ui.PopIn(retry.gameObject());
-        ui.Reveal(lose.panel, {{&lose.box}, {&title.gameObject()}, {&retry.gameObject()}});
+        // The consolation money for the delivered parts.
+        engine::GameObject& reward = ui.Rect(lose.box, "Reward", {0.5f, 0.5f}, {300.0f, 90.0f}, {0.0f, 10.0f});
+        ui.AddImage(reward, kShade, "panel");
+        ui.AddImage(ui.Rect(reward, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {16.0f, 0.0f}), kWhite, "coin");
+        director.rewardText = &ui.Label(reward, "Amount", "0", 56, kGold, {1.0f, 0.5f}, {190.0f, 80.0f},
+                                        {-20.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+        ui.Reveal(lose.panel, {{&lose.box}, {&title.gameObject()}, {&reward, &retry.gameObject()}});
     }
 
     // Settings.
@@ -230,6 +258,7 @@ void BuildGameScene(engine::Scene& scene) {
     }
 
     // [hook:hud] countdown, load text, delivered bar, shop buttons, floating texts
+    BuildHud(ui, canvas, menu, hud, director);
     // [hook:tutorial] tutorial hints and hand cursor
     // [hook:arena-ui] joystick canvas, low-health overlay
 
@@ -243,6 +272,8 @@ void Register(engine::Engine& engine) {
     engine.scenes().Register(kBootScene, "Boot", BuildBootScene);
     engine.scenes().Register(kGameScene, "Game", BuildGameScene);
     RegisterHologramTemplates(engine);
+    RegisterHudTemplates(engine);
+    RegisterLevelContent(engine);
 }
 
 }  // namespace game::content
