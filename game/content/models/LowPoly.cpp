@@ -1,0 +1,235 @@
+#include "game/content/models/LowPoly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/constants.hpp>
+
+namespace game::content::lowpoly {
+
+namespace {
+
+using engine::Mesh;
+using engine::MeshVertex;
+
+struct Builder {
+    std::vector<MeshVertex> v;
+    std::vector<std::uint32_t> i;
+    std::uint32_t Add(glm::vec3 p, glm::vec3 n) {
+        v.push_back({p, n});
+        return static_cast<std::uint32_t>(v.size() - 1);
+    }
+    void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) { i.insert(i.end(), {a, b, c}); }
+    void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+};
+
+// Winds every triangle the way the engine's primitives are wound: counter-clockwise on screen when
+// seen from the side its vertex normals point to (our world is left-handed).
+std::unique_ptr<Mesh> Finish(std::string name, Builder& b) {
+    for (std::size_t t = 0; t + 2 < b.i.size(); t += 3) {
+        const glm::vec3 p0 = b.v[b.i[t]].position, p1 = b.v[b.i[t + 1]].position, p2 = b.v[b.i[t + 2]].position;
+        const glm::vec3 n = b.v[b.i[t]].normal + b.v[b.i[t + 1]].normal + b.v[b.i[t + 2]].normal;
+        if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) > 0.0f) std::swap(b.i[t + 1], b.i[t + 2]);
+    }
+    return std::make_unique<Mesh>(std::move(name), std::move(b.v), std::move(b.i));
+}
+
+glm::vec3 OnCircle(float r, float theta, float y) { return {r * std::cos(theta), y, r * std::sin(theta)}; }
+
+void Disc(Builder& b, int sides, float y, float ny) {
+    const glm::vec3 n(0.0f, ny, 0.0f);
+    const std::uint32_t c = b.Add({0.0f, y, 0.0f}, n);
+    const std::uint32_t first = static_cast<std::uint32_t>(b.v.size());
+    for (int s = 0; s < sides; ++s) b.Add(OnCircle(0.5f, glm::two_pi<float>() * static_cast<float>(s) / sides, y), n);
+    for (int s = 0; s < sides; ++s)
+        b.Tri(c, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % sides));
+}
+
+std::unique_ptr<Mesh> BuildPrism(int sides) {
+    Builder b;
+    const float step = glm::two_pi<float>() / static_cast<float>(sides);
+    for (int s = 0; s < sides; ++s) {
+        const float t0 = step * static_cast<float>(s), t1 = t0 + step;
+        const glm::vec3 n = OnCircle(1.0f, 0.5f * (t0 + t1), 0.0f);
+        b.Quad(b.Add(OnCircle(0.5f, t0, 0.5f), n), b.Add(OnCircle(0.5f, t0, -0.5f), n),
+               b.Add(OnCircle(0.5f, t1, -0.5f), n), b.Add(OnCircle(0.5f, t1, 0.5f), n));
+    }
+    Disc(b, sides, 0.5f, 1.0f);
+    Disc(b, sides, -0.5f, -1.0f);
+    return Finish("Prism" + std::to_string(sides), b);
+}
+
+std::unique_ptr<Mesh> BuildPyramid(int sides) {
+    Builder b;
+    const float step = glm::two_pi<float>() / static_cast<float>(sides);
+    for (int s = 0; s < sides; ++s) {
+        const float t0 = step * static_cast<float>(s), t1 = t0 + step;
+        const glm::vec3 a = OnCircle(0.5f, t0, -0.5f), c = OnCircle(0.5f, t1, -0.5f), apex(0.0f, 0.5f, 0.0f);
+        glm::vec3 n = glm::normalize(glm::cross(c - a, apex - a));
+        if (glm::dot(n, OnCircle(1.0f, 0.5f * (t0 + t1), 0.0f)) < 0.0f) n = -n;
+        b.Tri(b.Add(a, n), b.Add(c, n), b.Add(apex, n));
+    }
+    Disc(b, sides, -0.5f, -1.0f);
+    return Finish("Pyramid" + std::to_string(sides), b);
+}
+
+std::unique_ptr<Mesh> BuildLowSphere() {
+    Builder b;
+    constexpr int kSegments = 8, kRings = 6;
+    for (int ring = 0; ring <= kRings; ++ring) {
+        const float phi = glm::pi<float>() * static_cast<float>(ring) / kRings;
+        for (int s = 0; s <= kSegments; ++s) {
+            const float theta = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+            const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+            b.Add(n * 0.5f, n);
+        }
+    }
+    for (int ring = 0; ring < kRings; ++ring)
+        for (int s = 0; s < kSegments; ++s) {
+            const auto a = static_cast<std::uint32_t>(ring * (kSegments + 1) + s);
+            const auto c = static_cast<std::uint32_t>((ring + 1) * (kSegments + 1) + s);
+            if (ring != 0) b.Tri(a, c, a + 1);
+            if (ring != kRings - 1) b.Tri(a + 1, c, c + 1);
+        }
+    return Finish("LowSphere", b);
+}
+
+// A tube of `sides` around a path of points (closed or open), smooth normals round the tube.
+void Tube(Builder& b, const std::vector<glm::vec3>& path, float radius, int sides, bool closed) {
+    const std::size_t n = path.size();
+    const auto first = static_cast<std::uint32_t>(b.v.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const glm::vec3 prev = path[k == 0 ? (closed ? n - 1 : 0) : k - 1];
+        const glm::vec3 next = path[k + 1 == n ? (closed ? 0 : n - 1) : k + 1];
+        const glm::vec3 tangent = glm::normalize(next - prev);
+        // The path winds round y: the outward direction is the point's own radial direction.
+        glm::vec3 out(path[k].x, 0.0f, path[k].z);
+        out = glm::length(out) > 1e-5f ? glm::normalize(out) : glm::vec3(1.0f, 0.0f, 0.0f);
+        out = glm::normalize(out - tangent * glm::dot(out, tangent));
+        const glm::vec3 up = glm::cross(tangent, out);
+        for (int s = 0; s < sides; ++s) {
+            const float t = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(sides);
+            const glm::vec3 nrm = out * std::cos(t) + up * std::sin(t);
+            b.Add(path[k] + nrm * radius, nrm);
+        }
+    }
+    const std::size_t segs = closed ? n : n - 1;
+    for (std::size_t k = 0; k < segs; ++k) {
+        const std::size_t k1 = (k + 1) % n;
+        for (int s = 0; s < sides; ++s) {
+            const auto s1 = static_cast<std::uint32_t>((s + 1) % sides);
+            const auto su = static_cast<std::uint32_t>(s);
+            b.Quad(first + static_cast<std::uint32_t>(k) * sides + su, first + static_cast<std::uint32_t>(k1) * sides + su,
+                   first + static_cast<std::uint32_t>(k1) * sides + s1, first + static_cast<std::uint32_t>(k) * sides + s1);
+        }
+    }
+}
+
+std::unique_ptr<Mesh> BuildRing(float tube) {
+    Builder b;
+    constexpr int kSegments = 12;
+    std::vector<glm::vec3> path;
+    for (int s = 0; s < kSegments; ++s)
+        path.push_back(OnCircle(0.5f - tube, glm::two_pi<float>() * static_cast<float>(s) / kSegments, 0.0f));
+    Tube(b, path, tube, 5, true);
+    return Finish("Ring", b);
+}
+
+std::unique_ptr<Mesh> BuildCoil(int turns) {
+    Builder b;
+    constexpr int kPerTurn = 8;
+    constexpr float kTube = 0.07f;
+    std::vector<glm::vec3> path;
+    const int steps = turns * kPerTurn;
+    for (int k = 0; k <= steps; ++k) {
+        const float f = static_cast<float>(k) / static_cast<float>(steps);
+        const float theta = glm::two_pi<float>() * static_cast<float>(turns) * f;
+        path.push_back(OnCircle(0.5f - kTube, theta, -0.5f + kTube + f * (1.0f - 2.0f * kTube)));
+    }
+    Tube(b, path, kTube, 4, false);
+    return Finish("Coil" + std::to_string(turns), b);
+}
+
+std::unique_ptr<Mesh> BuildGear(int teeth) {
+    Builder b;
+    // The outline: per tooth a root and a tip pair of points, walked round y.
+    std::vector<glm::vec2> outline;
+    const float step = glm::two_pi<float>() / static_cast<float>(teeth);
+    for (int t = 0; t < teeth; ++t) {
+        const float a = step * static_cast<float>(t);
+        const float fractions[4][2] = {{0.0f, 0.39f}, {0.18f, 0.5f}, {0.5f, 0.5f}, {0.68f, 0.39f}};
+        for (const auto& f : fractions) outline.emplace_back(f[1] * std::cos(a + f[0] * step), f[1] * std::sin(a + f[0] * step));
+    }
+    const std::size_t n = outline.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const glm::vec2 p0 = outline[k], p1 = outline[(k + 1) % n];
+        const glm::vec2 e = p1 - p0;
+        glm::vec3 nrm = glm::normalize(glm::vec3(e.y, 0.0f, -e.x));
+        if (glm::dot(nrm, glm::vec3(p0.x + p1.x, 0.0f, p0.y + p1.y)) < 0.0f) nrm = -nrm;
+        b.Quad(b.Add({p0.x, 0.5f, p0.y}, nrm), b.Add({p0.x, -0.5f, p0.y}, nrm), b.Add({p1.x, -0.5f, p1.y}, nrm),
+               b.Add({p1.x, 0.5f, p1.y}, nrm));
+    }
+    for (float y : {0.5f, -0.5f}) {
+        const glm::vec3 nrm(0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f);
+        const std::uint32_t c = b.Add({0.0f, y, 0.0f}, nrm);
+        const auto first = static_cast<std::uint32_t>(b.v.size());
+        for (const glm::vec2& p : outline) b.Add({p.x, y, p.y}, nrm);
+        for (std::size_t k = 0; k < n; ++k)
+            b.Tri(c, first + static_cast<std::uint32_t>(k), first + static_cast<std::uint32_t>((k + 1) % n));
+    }
+    return Finish("Gear" + std::to_string(teeth), b);
+}
+
+template <class Key, class Make>
+const Mesh& Cached(std::map<Key, std::unique_ptr<Mesh>>& cache, Key key, Make make) {
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, make()).first;
+    return *it->second;
+}
+
+}  // namespace
+
+// Meshes live for the whole process, like the engine's primitives (models are built on the main thread).
+const Mesh& Prism(int sides) {
+    static std::map<int, std::unique_ptr<Mesh>> cache;
+    const int n = std::clamp(sides, 3, 16);
+    return Cached(cache, n, [n] { return BuildPrism(n); });
+}
+
+const Mesh& Pyramid(int sides) {
+    static std::map<int, std::unique_ptr<Mesh>> cache;
+    const int n = std::clamp(sides, 3, 16);
+    return Cached(cache, n, [n] { return BuildPyramid(n); });
+}
+
+const Mesh& LowSphere() {
+    static const std::unique_ptr<Mesh> m = BuildLowSphere();
+    return *m;
+}
+
+const Mesh& Ring(float tube) {
+    static std::map<int, std::unique_ptr<Mesh>> cache;
+    const int key = static_cast<int>(std::lround(std::clamp(tube, 0.03f, 0.25f) * 1000.0f));
+    return Cached(cache, key, [key] { return BuildRing(static_cast<float>(key) / 1000.0f); });
+}
+
+const Mesh& Gear(int teeth) {
+    static std::map<int, std::unique_ptr<Mesh>> cache;
+    const int n = std::clamp(teeth, 4, 16);
+    return Cached(cache, n, [n] { return BuildGear(n); });
+}
+
+const Mesh& Coil(int turns) {
+    static std::map<int, std::unique_ptr<Mesh>> cache;
+    const int n = std::clamp(turns, 2, 8);
+    return Cached(cache, n, [n] { return BuildCoil(n); });
+}
+
+}  // namespace game::content::lowpoly
