@@ -40,6 +40,8 @@ protected:
                 break;
         }
         RunFor(1.0);
+        // The tap-to-start control appears when the level's camera intro (about 4 s) ends.
+        for (int i = 0; i < 600 && !eng_->activeScene().Find("TapToStart"); ++i) eng_->Tick();
         return Shown(game::PanelType::menu);
     }
 
