@@ -13,10 +13,10 @@
 
 namespace game {
 
-// Names written into the stream. The reader accepts any library name; the class name and the
+// Names written into the stream. The library is the game's own; the reader accepts any library
+// name (saves of earlier builds carry "Assembly-CSharp, Version=0.0.0.0, ..."); the class name and the
 // list's element type are checked.
-inline constexpr std::string_view kSaveLibraryName =
-    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kSaveLibraryName = "Magbots, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 inline constexpr std::string_view kSaveClassName = "StandardAssets.SaveData";
 inline constexpr std::string_view kSaveListTypeName =
     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, "

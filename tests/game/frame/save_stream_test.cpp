@@ -52,7 +52,7 @@ struct StreamSpec {
     std::int32_t major = 1;
     Bytes libraryRecord;  // empty: a BinaryLibrary with libraryId and libraryName
     std::int32_t libraryId = 2;
-    std::string libraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    std::string libraryName = "Magbots, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     std::uint8_t classRecordType = 5;
     std::int32_t objectId = 1;
     std::string className = "StandardAssets.SaveData";
@@ -124,9 +124,11 @@ TEST(SaveStream, DefaultRecordHasTheExactLayout) {
                           0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     ASSERT_GE(actual.size(), 24u);
     EXPECT_EQ(Bytes(actual.begin(), actual.begin() + 17), header);
-    EXPECT_EQ(Bytes(actual.begin() + 17, actual.begin() + 23), (Bytes{0x0c, 0x02, 0x00, 0x00, 0x00, 0x46}));
+    EXPECT_EQ(Bytes(actual.begin() + 17, actual.begin() + 23), (Bytes{0x0c, 0x02, 0x00, 0x00, 0x00, 0x3e}));
+    const std::string library(actual.begin() + 23, actual.begin() + 23 + 0x3e);
+    EXPECT_EQ(library, "Magbots, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null");
     EXPECT_EQ(actual.back(), 0x0b);
-    EXPECT_EQ(actual.size(), 491u);
+    EXPECT_EQ(actual.size(), 483u);
 }
 
 TEST(SaveStream, DefaultRecordMatchesTheDotNetWriterByteForByte) {
@@ -140,6 +142,23 @@ TEST(SaveStream, DotNetWriterFileDecodes) {
     std::string why;
     ASSERT_EQ(game::DecodeSaveData(bytes, out, why), game::SaveReadStatus::Ok) << why;
     EXPECT_EQ(out, Played());
+}
+
+// Saves written before the game named its own library carry the library name of another toolchain's
+// script projects; they load as they always did.
+TEST(SaveStream, SavesNamingTheOldLibraryStillLoad) {
+    const Bytes bytes = ReadFixture("dotnet_writer_old_library.data");
+    const std::string old = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    ASSERT_NE(std::search(bytes.begin(), bytes.end(), old.begin(), old.end()), bytes.end());
+    game::SaveData out;
+    std::string why;
+    ASSERT_EQ(game::DecodeSaveData(bytes, out, why), game::SaveReadStatus::Ok) << why;
+    EXPECT_EQ(out, Played());
+    // Written again, the same record names the game's library.
+    const Bytes again = game::EncodeSaveData(out);
+    const std::string_view ours = game::kSaveLibraryName;
+    EXPECT_NE(std::search(again.begin(), again.end(), ours.begin(), ours.end()), again.end());
+    EXPECT_EQ(std::search(again.begin(), again.end(), old.begin(), old.end()), again.end());
 }
 
 TEST(SaveStream, DotNetFilesOfOtherShapesAreRefused) {
@@ -347,7 +366,7 @@ TEST(SaveStream, GarbageNeverDecodes) {
         EXPECT_NE(game::DecodeSaveData(noise, out, why), game::SaveReadStatus::Ok) << "round " << round;
     }
     const Bytes good = game::EncodeSaveData(game::SaveData{});
-    const std::size_t classStart = 17 + 6 + 0x46;  // header, library record, library name
+    const std::size_t classStart = 17 + 6 + 0x3e;  // header, library record, library name
     const std::size_t valuesStart = good.size() - 1 - (1 + 4 * 12 + 1);
     // The list's element type is checked only up to "Int32,": the mscorlib version may differ.
     const std::string listPrefix = "System.Collections.Generic.List`1[[System.Int32,";
