@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/render/RenderSystem.h"
+#include "game/build/GameManager.h"
 #include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
@@ -33,10 +34,11 @@ public:
         Until([] { return game::LoadScript::_loadOperation <= 0; }, 1.0);
         if (!Shot("01-boot")) return false;
         if (!Until(gameScene, 5.0)) return Fail("the game scene never came up");
-        For(1.0);
+        For(4.5);  // the level's camera intro ends with the shop and the tap-to-start prompt
         if (!Shot("02-menu")) return false;
 
         game::PanelManager::manager->StartGame();
+        if (game::GameManager::instance) game::GameManager::instance->StartGame();
         For(0.6);
         if (!Shot("03-play")) return false;
 
@@ -48,7 +50,7 @@ public:
         game::PanelManager::manager->NextScene();
         if (!Until([&] { return loads_ > before && gameScene(); }, 3.0))
             return Fail("next did not reload the game scene");
-        For(1.0);
+        For(4.5);
         if (!Shot("05-menu-next-level")) return false;
 
         game::PanelManager::manager->StartGame();

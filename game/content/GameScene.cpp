@@ -9,6 +9,7 @@
 #include "game/content/HologramRobots.h"
 #include "game/content/Hud.h"
 #include "game/content/UiBuilder.h"
+#include "game/content/Vehicle.h"
 #include "game/content/levels/LevelLoader.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"
@@ -78,8 +79,10 @@ void BuildGameScene(engine::Scene& scene) {
         spawner.tutorialLevels = {1, 2};
         // A level holds far more parts than a robot needs; the stage formula sets the target.
         director.TotalNeededParts = 10000;
+        director.initTime = 20.0f;  // seconds before the Time upgrade; the shop adds to it
     }
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
+    BuildVehicle(scene, director);
     // [hook:hologram] hologram spawn point, robot stand
     BuildHologramSpawn(scene, director);
     // [hook:arena] arena, gate, enemies, ranking board
@@ -261,6 +264,7 @@ void BuildGameScene(engine::Scene& scene) {
     BuildHud(ui, canvas, menu, hud, director);
     // [hook:tutorial] tutorial hints and hand cursor
     // [hook:arena-ui] joystick canvas, low-health overlay
+    BuildArenaUi(scene);
 
     engine::GameObject& fadeCanvas = ui.Canvas("FadeCanvas", 100);
     engine::GameObject& fade = ui.Fill(fadeCanvas, "Fade");

@@ -65,7 +65,7 @@ struct ShopStyle {
 UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, const ShopStyle& style, float x,
                                    engine::Resources& resources) {
     engine::GameObject& go = CentredRect(ui, parent, std::string("Upgrade") + ToString(style.type), {0.5f, 0.0f},
-                                         {212.0f, 262.0f}, {x, 500.0f});
+                                         {212.0f, 262.0f}, {x, 560.0f});
     ui.AddImage(go, style.color, "panel", /*raycastTarget=*/true);
     auto& click = go.AddComponent<ButtonClick>();
     auto& popup = go.AddComponent<AnimationPopup>();
@@ -141,18 +141,18 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
 
     // Delivered parts and the attempt counter, under the level caption.
     {
-        engine::GameObject& bar = CentredRect(ui, holder, "Delivered", {0.5f, 1.0f}, {460.0f, 40.0f}, {0.0f, -236.0f});
+        engine::GameObject& bar = CentredRect(ui, holder, "Delivered", {0.5f, 1.0f}, {480.0f, 56.0f}, {0.0f, -290.0f});
         ui.AddImage(bar, kTrack, "panel");
         engine::Image& fill = FilledBar(ui, bar, "Fill", kSky, {6.0f, 6.0f});
         fill.fillAmount = 0.0f;
         director.capaccityImage = &fill;
-        director.attempText = &ui.Label(holder, "Attempt", "ATTEMP: 1", 34, kWhite, {0.5f, 1.0f}, {400.0f, 48.0f},
-                                        {0.0f, -262.0f}, engine::TextAnchor::MiddleCenter, TextType::t3);
+        director.attempText = &ui.Label(bar, "Attempt", "ATTEMP: 1", 36, kWhite, {0.5f, 0.5f}, {440.0f, 50.0f},
+                                        glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t2);
     }
 
     // Countdown display: slides from above the shop to below the caption when play starts.
     {
-        engine::GameObject& timeGo = CentredRect(ui, holder, "TimeUi", {0.5f, 0.0f}, {460.0f, 92.0f}, {0.0f, 330.0f});
+        engine::GameObject& timeGo = CentredRect(ui, holder, "TimeUi", {0.5f, 0.0f}, {460.0f, 92.0f}, {0.0f, 360.0f});
         engine::Image& bg = ui.AddImage(timeGo, kShade, "panel");
         engine::Image& fill = FilledBar(ui, timeGo, "Fill", kGreen, {10.0f, 10.0f});
         ui.AddImage(CentredRect(ui, timeGo, "Clock", {0.0f, 0.5f}, {60.0f, 60.0f}, {44.0f, 0.0f}), kWhite, "ring");
@@ -168,8 +168,8 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         timer.orange = kOrange;
         timer.red = kRed;
         timer.freezeColor = {0.20f, 0.55f, 0.95f, 0.85f};
-        timer.startPos = {0.0f, 330.0f, 0.0f};
-        timer.endPos = {0.0f, 950.0f, 0.0f};  // below the level caption and the delivered bar
+        timer.startPos = {0.0f, 360.0f, 0.0f};
+        timer.endPos = {0.0f, 890.0f, 0.0f};  // below the level caption and the delivered bar
         director.timeUi = &timeGo;
         refs.timer = &timer;
     }
