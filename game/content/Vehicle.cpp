@@ -31,6 +31,8 @@ constexpr glm::vec3 kMagnetOnRoof{0.0f, kCarRoofTop, -0.2f};
 // ground around the car where the parts lie.
 constexpr float kPickUpRadius = 2.5f;
 constexpr glm::vec3 kPickUpCentre{0.0f, -0.6f, 0.3f};
+// Mount of the lightning under the magnet (see below).
+constexpr glm::vec3 kLightningMount{0.0f, -1.3f, -0.7f};
 
 engine::VirtualCamera& VirtualCam(engine::Scene& scene, const char* name, int priority, float pitch, float distance,
                                   glm::vec3 followOffset) {
@@ -150,8 +152,12 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     sphere.radius = kPickUpRadius;
     sphere.isTrigger = true;
 
-    engine::GameObject& lightning = BuildLightning(scene, &magnetGo.transform(), "Lightning", 0.75f, 4);
-    lightning.transform().localPosition = {0.0f, 1.05f, 0.0f};
+    // The lightning hangs from a mount, so the places the magnet gives it for the two larger forms
+    // (over both heads, around the crane's top) land on this model.
+    engine::GameObject& mount = scene.CreateGameObject("LightningMount", &magnetGo.transform());
+    mount.transform().localPosition = kLightningMount;
+    engine::GameObject& lightning = BuildLightning(scene, &mount.transform(), "Lightning", 0.75f, 6);
+    lightning.transform().localPosition = glm::vec3(0.0f, 1.2f, 0.0f) - kLightningMount;
     lightning.transform().localRotation = engine::Transform::Euler({90.0f, 0.0f, 0.0f});
     lightning.transform().localScale = glm::vec3(1.2f);
 
@@ -209,7 +215,7 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
         if (!mainCam->GetComponent<engine::CameraRig>()) mainCam->AddComponent<engine::CameraRig>();
     engine::VirtualCamera& intro = VirtualCam(scene, "VCam Intro", kIntroCamPriority, 55.0f, 34.0f, {0.0f, 0.0f, 4.0f});
     engine::VirtualCamera& stand = VirtualCam(scene, "VCam RobotStand", kStandCamPriority, 26.0f, 13.0f, {0.0f, 1.8f, 0.0f});
-    engine::VirtualCamera& follow = VirtualCam(scene, "VCam Player", kPlayerCamPriority, 54.0f, kPlayerCamDistance,
+    engine::VirtualCamera& follow = VirtualCam(scene, "VCam Player", kPlayerCamPriority, kPlayerCamPitch, kPlayerCamDistance,
                                                {0.0f, 0.0f, kPlayerCamLookAhead});
     engine::VirtualCamera& robotCam = VirtualCam(scene, "VCam Robot", kRobotCamPriority, 50.0f, 16.0f, {0.0f, 1.0f, 0.0f});
     follow.Follow(&root.transform());

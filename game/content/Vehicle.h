@@ -48,6 +48,7 @@ inline constexpr int kRobotCamPriority = 10;
 // the car it looks.
 inline constexpr float kPlayerCamDistance = 14.0f;
 inline constexpr float kPlayerCamLookAhead = 3.0f;
+inline constexpr float kPlayerCamPitch = 50.0f;  // degrees below the horizon
 
 // Builds everything above into `scene` and wires the director's vehicle, joystick and camera fields.
 // A camera rig is put on the scene's "Main Camera" when it has none.

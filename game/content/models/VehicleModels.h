@@ -13,8 +13,8 @@ namespace game::content {
 inline constexpr float kCarRoofTop = 1.25f;
 engine::GameObject& BuildCarModel(engine::Scene& scene, engine::Transform* parent);
 
-// A horseshoe magnet head with an outline, open end up; origin at the bottom of the U, about 1.3
-// wide and 1.2 tall at scale 1 (the magnet shows it at 0.6 .. 1.2).
+// A horseshoe magnet head with an outline, open end up; origin at the bottom of the U, about 1.6
+// wide and 1.65 tall at scale 1 (the magnet shows it at 0.6 .. 1.2).
 engine::GameObject& BuildMagnetHead(engine::Scene& scene, engine::Transform* parent, const std::string& name);
 
 // The crane truck (the magnet's `vehicle` object) with an outline. `groundOffset` places its origin on

@@ -80,12 +80,18 @@ engine::GameObject& Wheel(engine::Scene& scene, engine::Transform* parent, const
 
 // The horseshoe's meshes into `r` (open end up, origin at the bottom of the U).
 void HorseshoeParts(engine::MeshRenderer& r, int redMaterial, int tipMaterial) {
-    r.AddPart(Mesh::RoundedBox(0.35f), {0.0f, 0.17f, 0.0f}, {1.3f, 0.34f, 0.42f}, glm::quat(1, 0, 0, 0), redMaterial);
+    // The bend of the U: a half ring of short segments, then two legs with silver poles.
+    const float bend = 0.58f, thick = 0.42f, depth = 0.5f;
+    for (int i = 0; i <= 6; ++i) {
+        const float a = glm::radians(180.0f + 30.0f * static_cast<float>(i));
+        const glm::vec3 at(std::cos(a) * bend, 0.79f + std::sin(a) * bend, 0.0f);
+        r.AddPart(Mesh::RoundedBox(0.3f), at, {thick, thick, depth}, AboutZ(30.0f * static_cast<float>(i)), redMaterial);
+    }
     for (float side : {-1.0f, 1.0f}) {
-        r.AddPart(Mesh::RoundedBox(0.3f), {side * 0.48f, 0.56f, 0.0f}, {0.34f, 0.76f, 0.42f}, glm::quat(1, 0, 0, 0),
+        r.AddPart(Mesh::RoundedBox(0.3f), {side * bend, 1.07f, 0.0f}, {thick, 0.56f, depth}, glm::quat(1, 0, 0, 0),
                   redMaterial);
-        r.AddPart(Mesh::RoundedBox(0.15f), {side * 0.48f, 1.04f, 0.0f}, {0.36f, 0.24f, 0.44f}, glm::quat(1, 0, 0, 0),
-                  tipMaterial);
+        r.AddPart(Mesh::RoundedBox(0.15f), {side * bend, 1.5f, 0.0f}, {thick + 0.02f, 0.3f, depth + 0.02f},
+                  glm::quat(1, 0, 0, 0), tipMaterial);
     }
 }
 
@@ -176,8 +182,8 @@ engine::GameObject& BuildCraneTruck(engine::Scene& scene, engine::Transform* par
     const glm::vec3 base(0.0f, 1.45f, -0.3f);
     const glm::vec3 tipAt(-0.29f, 4.5f, -1.95f);
     r.AddPart(Mesh::Cylinder(), base, {1.1f, 0.4f, 1.1f}, none, 1);
-    Beam(r, base + glm::vec3(0.0f, 0.1f, 0.0f), tipAt, 0.36f, 0);
-    Beam(r, {0.0f, 1.45f, 0.45f}, glm::mix(base, tipAt, 0.55f) + glm::vec3(0.0f, 0.0f, 0.2f), 0.16f, 1);
+    Beam(r, base + glm::vec3(0.0f, 0.1f, 0.0f), tipAt, 0.36f, 1);
+    Beam(r, {0.0f, 1.45f, 0.45f}, glm::mix(base, tipAt, 0.55f) + glm::vec3(0.0f, 0.0f, 0.2f), 0.18f, 0);
     r.AddPart(Mesh::Cylinder(), tipAt, {0.42f, 0.44f, 0.42f}, AboutZ(90.0f), 1);
 
     const float d = 0.84f, w = 0.36f, x = 0.98f, y = 0.42f;
@@ -193,9 +199,9 @@ engine::GameObject& BuildCraneTruck(engine::Scene& scene, engine::Transform* par
     // The hanging magnet: a horseshoe opening down, on a short cable under the tip.
     auto& cable = Piece(scene, &tipGo.transform(), "Cable", glm::vec3(0.0f), {dark});
     cable.AddPart(Mesh::Box(), {0.0f, -0.12f, 0.0f}, {0.06f, 0.24f, 0.06f}, none, 0);
-    auto& hanging = Piece(scene, &tipGo.transform(), "ArmMagnet", {0.0f, -0.2f, -0.06f}, {red, tip});
+    auto& hanging = Piece(scene, &tipGo.transform(), "ArmMagnet", {0.0f, -0.22f, -0.06f}, {red, tip});
     hanging.transform().localRotation = AboutZ(180.0f);
-    hanging.transform().localScale = glm::vec3(1.1f);
+    hanging.transform().localScale = glm::vec3(0.95f);
     HorseshoeParts(hanging, 0, 1);
 
     auto& outline = crane.AddComponent<engine::OutlineHighlight>();
@@ -215,11 +221,10 @@ engine::GameObject& BuildLightning(engine::Scene& scene, engine::Transform* pare
         auto& r = Piece(scene, &go.transform(), "Bolt" + std::to_string(i), glm::vec3(0.0f), {glow, core});
         r.castShadows = false;
         // A zigzag of three thin segments, about 0.7 long, along local y.
-        const glm::vec3 a(0.0f, -0.35f, 0.0f), b(0.12f, -0.1f, 0.0f), c(-0.1f, 0.12f, 0.0f), e(0.05f, 0.35f, 0.0f);
-        Beam(r, a, b, 0.07f, 0);
-        Beam(r, b, c, 0.07f, 0);
-        Beam(r, c, e, 0.07f, 0);
-        Beam(r, b, c, 0.03f, 1);
+        const glm::vec3 a(0.0f, -0.28f, 0.0f), b(0.1f, -0.08f, 0.0f), c(-0.08f, 0.1f, 0.0f), e(0.04f, 0.28f, 0.0f);
+        Beam(r, a, b, 0.045f, 0);
+        Beam(r, b, c, 0.045f, 1);
+        Beam(r, c, e, 0.045f, 0);
     }
     auto& sparks = go.AddComponent<engine::ParticleSystem>();
     sparks.looping = true;
