@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlFunctions.h"
+
+#ifdef MAGBOTS_RENDER_BUILD_PHASE
+#include "app/sim/Sim.h"
+#include "engine/render/OutlineHighlight.h"
+#include "game/build/Collectables.h"
+#include "game/build/GameManager.h"
+#include "game/build/LevelSpawnManager.h"
+#include "game/build/LevelTimer.h"
+#include "game/build/Magnet.h"
+#include "game/content/Content.h"
+#include "game/content/Systems.h"
+#include "game/frame/ProcessState.h"
+#include "game/frame/SA.h"
+#include "game/ui/PanelManager.h"
+#endif
 
 namespace {
 
@@ -224,6 +240,117 @@ void BM_ArenaFrame(benchmark::State& state) {
                    "x" + std::to_string(arena.render->device().drawableSize().y));
 }
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+#ifdef MAGBOTS_RENDER_BUILD_PHASE
+// The busiest build-phase frame of the shipped game: the level with the most parts, play started,
+// the magnet in its crane form (the widest camera), every outline on, the whole HUD drawn.
+struct BuildPhase {
+    std::unique_ptr<SdlPlatform> platform;
+    std::unique_ptr<Engine> engine;
+    RenderSystem* render = nullptr;
+    std::string error;
+    int levelIndex = 0, parts = 0, outlines = 0;
+
+    // The level index with the most parts, found headless (a fixed clock makes the intros quick).
+    bool FindLargest() {
+        sim::SimOptions o;
+        o.assetDir = MAGBOTS_ASSET_DIR;
+        sim::Session session(o, stdout);
+        if (!session.Boot()) return Fail(session.error());
+        const int count = game::LevelSpawnManager::scr ? game::LevelSpawnManager::scr->levelCount : 1;
+        for (int i = 0; i < count; ++i) {
+            if (!session.StartLevel(i)) return Fail(session.error());
+            std::vector<game::Collectables*> found;
+            session.engine().activeScene().FindObjectsOfType<game::Collectables>(found);
+            if (static_cast<int>(found.size()) > parts) {
+                parts = static_cast<int>(found.size());
+                levelIndex = i;
+            }
+        }
+        return true;
+    }
+
+    bool Fail(const std::string& why) {
+        error = why;
+        return false;
+    }
+
+    void Until(const std::function<bool()>& done, double seconds) {
+        const double end = engine->time().unscaledTime() + seconds;
+        while (!done() && engine->time().unscaledTime() < end) engine->Tick();
+    }
+
+    bool Open() {
+        if (!FindLargest()) return false;
+        game::ResetProcessState();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SdlOptions options;
+        options.size = {720, 1280};
+        options.vsync = false;
+        options.pauseWhenUnfocused = false;  // an offscreen window never has the focus
+        char folder[] = "/tmp/magbots-render-bench-XXXXXX";
+        if (!mkdtemp(folder)) return Fail("no temporary folder");
+        options.dataDir = folder;
+        platform = SdlPlatform::Create(options, error);
+        if (!platform) return false;
+        engine = std::make_unique<Engine>(*platform, EngineConfig{MAGBOTS_ASSET_DIR, 7});
+        game::content::InstallSystems(*engine);
+        SdlPlatform* p = platform.get();
+        render = RenderSystem::Install(*engine, {SdlPlatform::GlGetProcAddress, [p] { return p->DrawableSize(); }}, &error);
+        if (!render) return false;
+        game::content::Register(*engine);
+        engine->scenes().LoadScene(game::content::kBootScene);
+        engine->Run(0.0);
+        auto inGame = [this] { return engine->activeScene().buildIndex() == game::content::kGameScene && game::GameManager::instance; };
+        Until(inGame, 10.0);
+        if (!inGame() || !game::SA::SaveData) return Fail("the game scene never came up");
+        game::SA::SaveData->level = levelIndex;
+        game::SA::ReloadScene(game::content::kGameScene);
+        engine->Tick();
+        Until([&] { return inGame() && game::GameManager::instance->tapTostart &&
+                           game::GameManager::instance->tapTostart->activeInHierarchy(); }, 15.0);
+        if (!game::PanelManager::manager || !game::GameManager::instance) return Fail("no level scene");
+        game::PanelManager::manager->StartGame();
+        game::GameManager::instance->StartGame();
+        if (game::LevelTimer::Instance) game::LevelTimer::Instance->timer = 1.0e6f;
+        if (game::Magnet::Instance) game::Magnet::Instance->UpgradePartStage(2);
+        for (int k = 0; k < 30; ++k) engine->Tick();  // the camera blends out, popups settle
+        std::vector<OutlineHighlight*> all;
+        engine->activeScene().FindObjectsOfType<OutlineHighlight>(all, true);
+        for (OutlineHighlight* o : all) o->SetEnabled(true);
+        outlines = static_cast<int>(all.size());
+        platform->SetFrameRate(0, false);  // the game asked for 60 Hz pacing; measure unpaced
+        return true;
+    }
+};
+
+void BM_BuildPhaseFrame(benchmark::State& state) {
+    BuildPhase level;
+    if (!level.Open()) {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    const auto& gl = level.render->device().functions();
+    for (int k = 0; k < 10; ++k) level.engine->Tick();
+    if (const char* shot = std::getenv("MAGBOTS_BENCH_BUILD_SHOT")) level.render->Screenshot(shot);
+    for (auto _ : state) {
+        level.engine->Tick();
+        gl.Finish();
+    }
+    const RenderStats& s = level.render->stats();
+    state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["parts"] = level.parts;
+    state.counters["outlines"] = level.outlines;
+    state.counters["level"] = level.levelIndex + 1;
+    state.SetLabel(level.render->device().rendererText() + ", " + std::to_string(level.render->device().drawableSize().x) +
+                   "x" + std::to_string(level.render->device().drawableSize().y));
+    level.engine.reset();
+    game::ResetProcessState();
+}
+BENCHMARK(BM_BuildPhaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+#endif
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "app/sim/Thumb.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "game/arena/LevelManager.h"
 #include "game/build/GameManager.h"
 #include "game/build/LevelSpawnManager.h"
 #include "game/build/LevelTimer.h"
@@ -37,8 +38,10 @@ constexpr double kScreenTimeout = 30.0;
 // Game seconds a build phase may last at most (the longest countdown with every time upgrade is far
 // below this).
 constexpr double kBuildTimeout = 900.0;
-// Game seconds an arena fight may last before the bot ends it with the development buttons.
+// Game seconds an arena fight may last before the bot ends it with the development buttons, and the
+// seconds after the hand-over within which the arena has its enemies (or has been won empty).
 constexpr double kArenaTimeout = 300.0;
+constexpr double kArenaStart = game::LevelManager::kSpawnDelay + 3.0;
 
 }  // namespace
 
@@ -55,6 +58,7 @@ struct SessionImpl {
     InvariantChecker checker;
     Snapshot snapshot;
     std::size_t loads = 0;  // game-scene activations seen
+    engine::ObjectId director;  // the GameManager the checker's history belongs to
     std::string error;      // why the run could not go on
 
     SessionImpl(SimOptions options, std::FILE* o_) : o(std::move(options)), out(o_), trace(o.trace ? stderr : nullptr) {}
@@ -131,6 +135,13 @@ struct SessionImpl {
     }
 
     bool CheckInvariants() {
+        // A reloaded scene is a new attempt: what may only grow starts again from nothing.
+        const game::GameManager* gm = game::GameManager::instance;
+        const engine::ObjectId id = gm ? gm->id() : engine::ObjectId{};
+        if (!(id == director)) {
+            director = id;
+            checker.BeginAttempt();
+        }
         snapshot.Clear();
         if (!bot->Observe(snapshot)) return true;
         return checker.Check(snapshot);
@@ -171,14 +182,14 @@ struct SessionImpl {
         if (!Until([&] { return InGameScene(); }, kScreenTimeout, "the game scene")) return false;
         const std::size_t loadsAtStart = loads;
         checker.BeginAttempt();
-        bot->BeginAttempt();
         line = {};
         line.level = SavedLevel() + 1;
-        line.attempt = SavedAttempt();
 
         // The intro ends with the tap-to-start control and the shop; then shop, then start.
         if (!Until([&] { return StartControl() != nullptr; }, kScreenTimeout, "the tap-to-start control"))
             return false;
+        line.attempt = SavedAttempt();
+        bot->BeginAttempt();
         if (!Shop()) return false;
         engine::GameObject* start = StartControl();
         if (!Until([&] { return (start = StartControl()) && thumb->CanTap(*start); }, kScreenTimeout,
@@ -214,16 +225,28 @@ struct SessionImpl {
         bot->EndBuild();
         FillCounts(line);
 
-        // Arena, or the end the game itself chose.
+        // Arena: the game decides when it can (an empty arena is won as it begins, a fight ends with
+        // the last robot standing); an arena that cannot decide is ended with the development buttons.
+        if (game::SA::IsGame()) {
+            const double wait = eng->time().unscaledTime() + kArenaStart;
+            Until([&] { return !game::SA::IsGame() || eng->time().unscaledTime() >= wait; }, kArenaStart + 1.0,
+                  "the arena to begin");
+            if (game::SA::IsGame() && ArenaFighting()) {
+                const double end = eng->time().unscaledTime() + kArenaTimeout;
+                Until([&] { return !game::SA::IsGame() || eng->time().unscaledTime() >= end; }, kArenaTimeout + 1.0,
+                      "the arena fight");
+            }
+            error.clear();
+        }
         if (game::SA::IsGame()) {
             line.result = "arena";
             const bool complete = line.needed > 0 && line.delivered >= line.needed;
-            // Until the arena fights, a robot short of parts counts as beaten while attempts remain.
+            // A robot short of parts counts as beaten while attempts remain, so the shop gets its turn.
             const bool win = complete || lastAllowed;
-            if (!TapWhenReady(win ? "ForceWin" : "ForceLose", kArenaTimeout)) return false;
+            if (!TapWhenReady(win ? "ForceWin" : "ForceLose", kScreenTimeout)) return false;
             if (!Until([] { return !game::SA::IsGame(); }, 2.0, "the level to end")) return false;
         } else {
-            line.result = Shown(game::PanelType::win) ? "won" : "lost";
+            line.result = SavedLevel() + 1 > line.level ? "won" : "lost";
         }
         const bool won = SavedLevel() + 1 > line.level;
         if (!Until([&] { return Shown(won ? game::PanelType::win : game::PanelType::lose); }, kScreenTimeout,
@@ -234,6 +257,9 @@ struct SessionImpl {
         return Until([&] { return loads > loadsAtStart && InGameScene(); }, kScreenTimeout,
                      "the next attempt's scene");
     }
+
+    // Enemies are alive in the arena (the fight can end by itself).
+    bool ArenaFighting() const { return game::LevelManager::Instance && game::LevelManager::Instance->enemyRobot > 0; }
 
     // The build phase has handed the robot over to the arena.
     bool HandedOver() const { return game::GameManager::instance && game::GameManager::instance->isArena; }
@@ -359,11 +385,11 @@ bool Session::StartLevel(int levelIndex) {
     game::SA::ReloadScene(game::content::kGameScene);
     if (!s.Until([&] { return s.loads > before && s.InGameScene(); }, kScreenTimeout, "the level's scene")) return false;
     s.checker.BeginAttempt();
-    s.bot->BeginAttempt();
     engine::GameObject* start = nullptr;
     if (!s.Until([&] { return (start = s.StartControl()) && s.thumb->CanTap(*start); }, kScreenTimeout,
                  "the tap-to-start control"))
         return false;
+    s.bot->BeginAttempt();
     s.thumb->Tap(*start);
     return s.Until([] { return game::SA::IsGame(); }, 2.0, "play to start after the tap");
 }

@@ -23,22 +23,39 @@ bool Thumb::CentreOf(const engine::GameObject& go, glm::vec2& at) const {
     return true;
 }
 
-bool Thumb::CanTap(const engine::GameObject& go) const {
+bool Thumb::TapPoint(const engine::GameObject& go, glm::vec2& at) const {
     if (!ui_ || !go.activeInHierarchy()) return false;
-    glm::vec2 at;
-    if (!CentreOf(go, at)) return false;
-    const engine::Graphic* hit = ui_->RaycastTopmost(at);
-    if (!hit) return false;
-    for (const engine::Transform* t = &hit->transform(); t; t = t->parent())
-        if (&t->gameObject() == &go) return true;
+    const auto* rect = go.GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    glm::vec3 c[4];
+    rect->GetOutputCorners(c);
+    // The centre first, then a grid over the control (a big control may lie partly under others).
+    static constexpr float kSteps[] = {0.5f, 0.3f, 0.7f, 0.15f, 0.85f};
+    for (float fy : kSteps)
+        for (float fx : kSteps) {
+            const glm::vec2 lower = glm::mix(glm::vec2(c[0]), glm::vec2(c[3]), fx);
+            const glm::vec2 upper = glm::mix(glm::vec2(c[1]), glm::vec2(c[2]), fx);
+            const glm::vec2 p = glm::mix(lower, upper, fy);
+            const engine::Graphic* hit = ui_->RaycastTopmost(p);
+            if (!hit) continue;
+            for (const engine::Transform* t = &hit->transform(); t; t = t->parent())
+                if (&t->gameObject() == &go) {
+                    at = p;
+                    return true;
+                }
+        }
     return false;
+}
+
+bool Thumb::CanTap(const engine::GameObject& go) const {
+    glm::vec2 at;
+    return TapPoint(go, at);
 }
 
 bool Thumb::Tap(engine::GameObject& go) {
     if (down_) return false;
-    if (!CanTap(go)) return false;
     glm::vec2 at;
-    CentreOf(go, at);
+    if (!TapPoint(go, at)) return false;
     platform_.QueuePointer({engine::PointerEvent::Phase::Down, kFinger, at});
     eng_.Tick();
     platform_.QueuePointer({engine::PointerEvent::Phase::Up, kFinger, at});

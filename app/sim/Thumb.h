@@ -21,11 +21,12 @@ public:
     // Window pixels (origin bottom left) of the centre of a UI element after the last layout; false
     // when it has no rectangle.
     bool CentreOf(const engine::GameObject& go, glm::vec2& at) const;
-    // Whether a tap at the centre of `go` would reach it (or a child): it is active, laid out and the
-    // topmost raycast target there belongs to it.
+    // A point of `go` where a tap would reach it (or a child): it is active, laid out and the topmost
+    // raycast target there belongs to it. The centre when possible.
+    bool TapPoint(const engine::GameObject& go, glm::vec2& at) const;
     bool CanTap(const engine::GameObject& go) const;
-    // Presses and releases on the centre of `go` over two frames (runs them). False when the control
-    // cannot be tapped now; the frames are not run then.
+    // Presses and releases on that point over two frames (runs them). False when the control cannot
+    // be tapped now; the frames are not run then.
     bool Tap(engine::GameObject& go);
 
     // Joystick: touch down at `at` (pixels) in the next frame.

@@ -1,0 +1,93 @@
+// Steady build-phase play allocates nothing per frame: the bot drives the shipped game headless on
+// level 1 through driving, pulling, carrying and dropping; once each of those has happened once (pools
+// and buffers warmed), the following frames of the same kinds must not call operator new.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "app/sim/Sim.h"
+#include "engine/core/Core.h"
+#include "game/build/Collectables.h"
+#include "game/build/LevelTimer.h"
+#include "game/build/Magnet.h"
+#include "game/build/PlayerScript.h"
+
+namespace {
+
+enum Kind { kDriving, kPulling, kCarrying, kDropping, kKinds };
+const char* const kKindNames[kKinds] = {"driving", "pulling", "carrying", "dropping"};
+
+class SteadyBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions o;
+        o.assetDir = MAGBOTS_ASSET_DIR;
+        o.seed = 7;
+        session_ = std::make_unique<sim::Session>(o, stdout);
+        ASSERT_TRUE(session_->Boot()) << session_->error();
+        ASSERT_TRUE(session_->StartLevel(0)) << session_->error();
+        ASSERT_NE(game::Magnet::Instance, nullptr);
+        ASSERT_NE(game::LevelTimer::Instance, nullptr);
+        // Long enough to see several drops; the countdown is the game's, lengthened for the test.
+        game::LevelTimer::Instance->timer = 600.0f;
+        session_->engine().activeScene().FindObjectsOfType<game::Collectables>(parts_);
+        parts_.reserve(parts_.size());
+    }
+
+    // What the frame about to run will mostly be doing.
+    Kind Classify() const {
+        const game::Magnet& m = *game::Magnet::Instance;
+        if (m.dropping()) return kDropping;
+        for (const game::Collectables* c : parts_)
+            if (c->IsStarted() && !c->IsCollected() && c->gameObject().activeInHierarchy()) return kPulling;
+        if (m.collectedAmount > 0) return kCarrying;
+        return kDriving;
+    }
+
+    std::unique_ptr<sim::Session> session_;
+    std::vector<game::Collectables*> parts_;
+};
+
+TEST_F(SteadyBuild, DrivingPullingCarryingAndDroppingAllocateNothing) {
+    int seen[kKinds] = {};
+    int drops = 0;
+    bool wasDropping = false;
+    // Warm-up: until every kind of frame has run and two drops have finished.
+    for (int frame = 0; frame < 60 * 120 && (drops < 2 || !seen[kDriving] || !seen[kPulling] || !seen[kCarrying]);
+         ++frame) {
+        const Kind k = Classify();
+        ++seen[k];
+        ASSERT_TRUE(session_->BuildFrame()) << session_->error();
+        const bool dropping = game::Magnet::Instance->dropping();
+        if (wasDropping && !dropping) ++drops;
+        wasDropping = dropping;
+    }
+    ASSERT_GE(drops, 2) << "the bot never delivered twice";
+
+    int counted[kKinds] = {};
+    long allocations[kKinds] = {};
+    drops = 0;
+    for (int frame = 0; frame < 60 * 40 && !session_->BuildOver(); ++frame) {
+        const Kind k = Classify();
+        long n = 0;
+        {
+            testsupport::CountAllocations counter;
+            ASSERT_TRUE(session_->BuildFrame()) << session_->error();
+            n = counter.count();
+        }
+        ++counted[k];
+        allocations[k] += n;
+        const bool dropping = game::Magnet::Instance->dropping();
+        if (wasDropping && !dropping) ++drops;
+        wasDropping = dropping;
+    }
+    for (int k = 0; k < kKinds; ++k) {
+        EXPECT_GT(counted[k], 0) << "no " << kKindNames[k] << " frame in the counted stretch";
+        EXPECT_EQ(allocations[k], 0) << allocations[k] << " allocations over " << counted[k] << " "
+                                     << kKindNames[k] << " frames";
+    }
+}
+
+}  // namespace
