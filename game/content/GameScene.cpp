@@ -7,6 +7,7 @@
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
 #include "game/content/HologramRobots.h"
+#include "game/content/TutorialUi.h"
 #include "game/content/Hud.h"
 #include "game/content/UiBuilder.h"
 #include "game/content/Vehicle.h"
@@ -263,6 +264,7 @@ void BuildGameScene(engine::Scene& scene) {
     // [hook:hud] countdown, load text, delivered bar, shop buttons, floating texts
     BuildHud(ui, canvas, menu, hud, director);
     // [hook:tutorial] tutorial hints and hand cursor
+    BuildTutorialUi(ui, canvas);
     // [hook:arena-ui] joystick canvas, low-health overlay
     BuildArenaUi(scene);
 

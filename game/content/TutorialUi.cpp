@@ -1,0 +1,164 @@
+#include "game/content/TutorialUi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/ui/UiSystem.h"
+#include "game/build/GameManager.h"
+#include "game/build/TutorialCursor.h"
+#include "game/build/TutorialManager.h"
+#include "game/build/UpgradeManager.h"
+
+namespace game::content {
+
+using namespace palette;
+
+namespace {
+
+constexpr const char* kHandSprite = "tutorial_hand";
+constexpr int kHandW = 112, kHandH = 144;  // pixels of the hand sprite
+// Where the index fingertip is in the sprite, as a fraction (the cursor's pivot).
+constexpr glm::vec2 kFingertip{44.0f / kHandW, 141.0f / kHandH};
+
+float RoundedBox(glm::vec2 p, glm::vec2 centre, glm::vec2 half, float radius, float turnDegrees = 0.0f) {
+    glm::vec2 q = p - centre;
+    if (turnDegrees != 0.0f) {
+        const float a = turnDegrees * 0.0174532925f, c = std::cos(a), s = std::sin(a);
+        q = {c * q.x + s * q.y, -s * q.x + c * q.y};
+    }
+    const glm::vec2 d = glm::abs(q) - (half - glm::vec2(radius));
+    return glm::length(glm::max(d, glm::vec2(0.0f))) + std::min(std::max(d.x, d.y), 0.0f) - radius;
+}
+
+// A white cartoon glove pointing up with its index finger, dark outline, sky-blue cuff. Straight
+// alpha, rows bottom to top, the edge smoothed over one pixel.
+std::vector<std::uint8_t> PaintHand() {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kHandW * kHandH * 4), 0);
+    constexpr float kLine = 5.0f;
+    for (int y = 0; y < kHandH; ++y)
+        for (int x = 0; x < kHandW; ++x) {
+            const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            const float finger = RoundedBox(p, {44.0f, 104.0f}, {13.0f, 34.0f}, 13.0f);
+            const float palm = RoundedBox(p, {58.0f, 52.0f}, {34.0f, 30.0f}, 15.0f);
+            const float knuckles = RoundedBox(p, {75.0f, 74.0f}, {21.0f, 13.0f}, 11.0f);
+            const float thumb = RoundedBox(p, {24.0f, 60.0f}, {10.0f, 22.0f}, 10.0f, -35.0f);
+            const float hand = std::min({finger, palm, knuckles, thumb});
+            const float cuff = RoundedBox(p, {58.0f, 16.0f}, {30.0f, 12.0f}, 5.0f);
+            // Creases between the folded fingers.
+            const bool crease = knuckles < -1.0f && p.y > 68.0f && (std::abs(p.x - 69.0f) < 1.6f || std::abs(p.x - 83.0f) < 1.6f);
+            glm::vec4 c(0.0f);
+            if (cuff < 0.0f) c = kSky;
+            else if (cuff < kLine) c = kInk;
+            else if (hand < 0.0f) c = crease ? kInk : kWhite;
+            else if (hand < kLine) c = kInk;
+            const float outer = std::min(hand, cuff) - kLine;
+            c.w = std::clamp(0.5f - outer, 0.0f, 1.0f);
+            if (c.w <= 0.0f) continue;
+            if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f) c = glm::vec4(glm::vec3(kInk), c.w);
+            std::uint8_t* px = &rgba[static_cast<std::size_t>((y * kHandW + x) * 4)];
+            for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+        }
+    return rgba;
+}
+
+// Adds the hand sprite to the UI's sprite library the first time a cursor wakes (once per process
+// and library; headless runs without a UI system skip it).
+struct HandSprite : engine::Component {
+    void Awake() override {
+        auto* ui = engine().FindSystem<engine::UiSystem>();
+        if (!ui || ui->sprites().Find(kHandSprite)) return;
+        ui->sprites().Add(kHandSprite, kHandW, kHandH, PaintHand());
+    }
+};
+
+// The shop tutorial's shade sits right behind the upgrade buttons' group, so the buttons stay lit
+// and pressable above it while everything else dims.
+struct ShadeBehindShop : engine::Component {
+    void OnEnable() override {
+        GameManager* director = GameManager::instance;
+        if (!director || director->upgrades.empty()) return;
+        UpgradeManager* first = director->upgrades.front().get();
+        engine::Transform* group = first ? first->transform().parent() : nullptr;
+        engine::Transform* holder = group ? group->parent() : nullptr;
+        if (!holder || transform().parent() == holder) return;
+        transform().SetParent(holder, false);
+        transform().SetSiblingIndex(group->GetSiblingIndex());
+    }
+};
+
+// A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon.
+engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name, const std::string& title,
+                             const std::string& body, const std::string& icon, glm::vec4 accent, float y) {
+    engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 196.0f}, {0.0f, y});
+    ui.AddImage(card, kShade, "panel");
+    engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {132.0f, 132.0f}, {26.0f, 0.0f});
+    ui.AddImage(badge, accent, "circle");
+    ui.AddImage(ui.Rect(badge, "Icon", {0.5f, 0.5f}, {78.0f, 78.0f}), kWhite, icon);
+    ui.Label(card, "Title", title, 52, accent, {0.0f, 1.0f}, {440.0f, 80.0f}, {172.0f, -22.0f},
+             engine::TextAnchor::MiddleLeft, TextType::t1);
+    ui.Label(card, "Body", body, 32, kWhite, {0.0f, 0.0f}, {440.0f, 80.0f}, {172.0f, 22.0f},
+             engine::TextAnchor::MiddleLeft, TextType::t3);
+    ui.PopIn(card);
+    card.SetActive(false);
+    return card;
+}
+
+}  // namespace
+
+TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
+    engine::Scene& scene = ui.scene();
+    GameManager* director = scene.FindObjectOfType<GameManager>(true);
+
+    // The hints, shown while playing below the countdown and the load text.
+    engine::GameObject& overlay = ui.Fill(canvas, "TutorialUI");
+    engine::GameObject& hints = ui.Fill(overlay, "SafeArea");
+    engine::GameObject& t1 = HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow",
+                                      kGold, -300.0f);
+    engine::GameObject& t2 = HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play",
+                                      kSky, -300.0f);
+    engine::GameObject& t3 = HintCard(ui, hints, "Tutorial3", "BRING THEM HOME!", "Follow the arrow to the robot",
+                                      "lightning", kOrange, -300.0f);
+    engine::GameObject& t4 = HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena", "star",
+                                      kGreen, -300.0f);
+    engine::GameObject& arena = HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots",
+                                         "shield", kRed, -300.0f);
+
+    // The shop tutorial: a shade behind the upgrade buttons with its caption, and the hand.
+    engine::GameObject& bg = ui.Fill(canvas, "ShopTutorial");
+    ui.AddImage(bg, kShade, {}, /*raycastTarget=*/true);
+    bg.AddComponent<ShadeBehindShop>();
+    engine::GameObject& caption = ui.Rect(bg, "Caption", {0.5f, 0.5f}, {640.0f, 210.0f}, {0.0f, 120.0f});
+    ui.Label(caption, "Title", "FREE UPGRADES!", 76, kGold, {0.5f, 1.0f}, {620.0f, 110.0f}, {0.0f, 0.0f},
+             engine::TextAnchor::MiddleCenter, TextType::t1);
+    ui.Label(caption, "Body", "Tap each one to try it", 40, kWhite, {0.5f, 0.0f}, {620.0f, 80.0f}, {0.0f, 10.0f},
+             engine::TextAnchor::MiddleCenter, TextType::t2);
+    ui.PopIn(caption);
+    bg.SetActive(false);
+
+    engine::GameObject& hand = ui.Rect(canvas, "TutorialCursor", {0.5f, 0.5f}, {kHandW * 1.0f, kHandH * 1.0f});
+    hand.GetComponent<engine::RectTransform>()->pivot = kFingertip;
+    hand.AddComponent<HandSprite>();
+    engine::Image& handImage = ui.AddImage(hand, kWhite, kHandSprite);
+    handImage.preserveAspect = true;
+    hand.AddComponent<TutorialCursor>();  // hides its object at creation
+
+    engine::GameObject& managerGo = scene.CreateGameObject("TutorialManager");
+    TutorialManager& manager = managerGo.AddComponent<TutorialManager>();
+    manager.tutorial1 = &t1;
+    manager.tutorial2 = &t2;
+    manager.tutorial3 = &t3;
+    manager.tutorial4 = &t4;
+    manager.tutorialArena = &arena;
+    manager.bg = &bg;
+    manager.cursor = &hand;
+    if (director) {
+        // The director shows the overlay when play can begin; until then it stays out of the intro.
+        director->tutorialUI = &overlay;
+        overlay.SetActive(false);
+    }
+    return manager;
+}
+
+}  // namespace game::content
