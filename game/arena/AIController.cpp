@@ -15,6 +15,13 @@ namespace {
 
 constexpr float kGiveUpDistance = 6.0f;  // the player this far or farther lets a chase end, world units
 constexpr float kStandDistance = 0.5f;   // closer than this the chaser keeps its agent running
+// An agent braking onto its spot ends a few millimetres short of it; with a stopping distance of 0 it
+// would never count as arrived. World units.
+constexpr float kArrived = 0.05f;
+
+bool StillGoing(const engine::NavMeshAgent* a) {
+    return a && a->remainingDistance() > std::max(a->stoppingDistance, kArrived);
+}
 
 bool ArenaRunning() { return GameManager::instance && GameManager::instance->isArena; }
 
@@ -94,8 +101,7 @@ void AIController::Chasing() {
         Move(speedRun);
         SetDestination(m_PlayerPosition);
     }
-    engine::NavMeshAgent* a = agent.get();
-    if (a && a->remainingDistance() > a->stoppingDistance) return;
+    if (StillGoing(agent.get())) return;
 
     engine::Scene* scene = gameObject().scene();
     engine::GameObject* target = scene ? scene->FindWithTag("Robot") : nullptr;
@@ -121,8 +127,7 @@ void AIController::Chasing() {
 void AIController::Patroling() {
     glm::vec3 point;
     if (CurrentWaypoint(point)) SetDestination(point);
-    engine::NavMeshAgent* a = agent.get();
-    if (a && a->remainingDistance() > a->stoppingDistance) return;
+    if (StillGoing(agent.get())) return;
     if (m_WaitTime <= 0.0f) {
         NextPoint();
         Move(speedWalk);

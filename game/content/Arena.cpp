@@ -10,7 +10,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Ui.h"
+#include "game/arena/ArenaPatrolling.h"
+#include "game/arena/LevelManager.h"
+#include "game/arena/LowHpListener.h"
+#include "game/arena/RankingList.h"
 #include "game/build/GameManager.h"
+#include "game/content/UiBuilder.h"
+#include "game/content/levels/Diagnostics.h"
 #include "game/content/models/Palette.h"
 
 namespace game::content {
@@ -236,6 +243,50 @@ engine::GameObject& BuildStand(engine::Scene& scene, const ArenaLayout& layout) 
     return stand;
 }
 
+// A pick-up template placed at a marker, when the template is known.
+void PlaceTemplate(engine::Scene& scene, const std::string& name, engine::GameObject& at, const char* what) {
+    if (name.empty()) return;
+    engine::Templates& templates = scene.engine().templates();
+    if (!templates.Has(name)) {
+        engine::Log::Warning("Arena: " + std::string(what) + " template \"" + name + "\" is not registered; " +
+                             at.name + " stays empty");
+        return;
+    }
+    templates.Instantiate(name, at.transform().position(), glm::quat(1, 0, 0, 0), &at.transform());
+}
+
+// The arena director and the patrol registry, with the weapon and health pick-ups on their places.
+void BuildDirector(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& refs, const ArenaCast& cast) {
+    engine::GameObject& director = Child(scene, arena, "LevelManager", glm::vec3(0.0f));
+    LevelManager& manager = director.AddComponent<LevelManager>();
+    manager.hpUpgradeEveryLevel = cast.hpUpgradeEveryLevel;
+    for (const std::string& e : cast.enemies) {
+        if (scene.engine().templates().Has(e))
+            manager.robots.push_back(e);
+        else
+            engine::Log::Warning("Arena: enemy template \"" + e + "\" is not registered; it does not fight");
+    }
+    for (engine::GameObject* p : refs.spawnPoints) manager.spawnPoints.emplace_back(p);
+    for (engine::GameObject* p : refs.platforms) manager.platforms.emplace_back(p);
+    refs.levelManager = &manager;
+
+    engine::GameObject& patrolGo = Child(scene, arena, "ArenaPatrolling", glm::vec3(0.0f));
+    ArenaPatrolling& patrol = patrolGo.AddComponent<ArenaPatrolling>();
+    for (engine::GameObject* p : refs.patrolPoints) patrol.patrolPoints.emplace_back(p);
+    patrol.pu_shield = cast.shieldPowerUp;
+    patrol.pu_damage = cast.damagePowerUp;
+    patrol.pu_firerate = cast.fireratePowerUp;
+    patrol.spawnShield = cast.spawnShield;
+    patrol.spawnDamage = cast.spawnDamage;
+    patrol.spawnFirerate = cast.spawnFirerate;
+    refs.patrolling = &patrol;
+
+    for (std::size_t i = 0; i < refs.weaponPlaces.size() && i < cast.weaponPickUps.size(); ++i)
+        PlaceTemplate(scene, cast.weaponPickUps[i], *refs.weaponPlaces[i], "weapon pick-up");
+    for (engine::GameObject* place : refs.powerUpPlaces) PlaceTemplate(scene, cast.healPowerUp, *place, "health power-up");
+    if (refs.weaponHolder) PlaceTemplate(scene, cast.gateWeapon, *refs.weaponHolder, "gate weapon");
+}
+
 }  // namespace
 
 ArenaRefs BuildArena(engine::Scene& scene) { return BuildArena(scene, ArenaLayout{}); }
@@ -290,6 +341,7 @@ ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
     for (glm::vec2 at : kPowerUpPlaces)
         refs.powerUpPlaces.push_back(&Marker(scene, pickups, "PowerUpPlace " + std::to_string(++n), at * k, 1.0f));
     refs.weaponHolder = &Marker(scene, arena, "WeaponHolder", kWeaponHolder * k, 1.0f);
+    BuildDirector(scene, arena, refs, layout.cast);
 
     auto& surface = arena.AddComponent<engine::NavMeshSurface>();
     surface.collectObjects = engine::NavMeshSurface::CollectObjects::Children;
@@ -314,6 +366,142 @@ void LinkArena(const ArenaRefs& arena, GameManager& director) {
             arena.robotStand->transform().SetParent(&spawn->transform(), false);
             arena.robotStand->transform().localPosition = glm::vec3(0.0f);
         }
+}
+
+ArenaUiRefs BuildArenaUi(engine::Scene& scene) {
+    ArenaUiRefs refs;
+    UiBuilder ui(scene);
+    // Under the game's panels (sorting order 0), so the win and lose cards cover the board.
+    engine::GameObject& canvas = ui.Canvas("ArenaUI", -1);
+    refs.canvas = &canvas;
+
+    // Low-health overlay: red soft edges on all four sides of the screen.
+    engine::GameObject& overlay = ui.Fill(canvas, "LowHp");
+    const glm::vec4 red{0.95f, 0.12f, 0.12f, 0.75f};
+    struct Edge {
+        const char* name;
+        glm::vec2 anchor, size, at;
+        float turn;  // degrees about the screen normal; the gradient is opaque at its rectangle's bottom
+    };
+    const Edge edges[] = {
+        {"Bottom", {0.5f, 0.0f}, {1600.0f, 230.0f}, {0.0f, 0.0f}, 0.0f},
+        {"Top", {0.5f, 1.0f}, {1600.0f, 230.0f}, {0.0f, 0.0f}, 180.0f},
+        {"Left", {0.0f, 0.5f}, {2400.0f, 170.0f}, {85.0f, 0.0f}, -90.0f},
+        {"Right", {1.0f, 0.5f}, {2400.0f, 170.0f}, {-85.0f, 0.0f}, 90.0f},
+    };
+    for (const Edge& e : edges) {
+        engine::GameObject& go = ui.Rect(overlay, e.name, e.anchor, e.size, e.at);
+        if (e.turn != 0.0f) {
+            auto* rt = go.GetComponent<engine::RectTransform>();
+            rt->pivot = {0.5f, 0.5f};
+            // Point anchors at the edge with a centred pivot: the strip straddles the edge until
+            // turned, so its centre is moved half its thickness inward.
+            if (e.anchor.y == 1.0f) rt->anchoredPosition = {0.0f, -e.size.y * 0.5f};
+            go.transform().localRotation = glm::angleAxis(glm::radians(e.turn), glm::vec3(0, 0, 1));
+        }
+        ui.AddImage(go, red, "gradient");
+    }
+    overlay.SetActive(false);
+    refs.overlay = &overlay;
+    LowHpListener& listener = canvas.AddComponent<LowHpListener>();
+    listener.hpCanvas = &overlay;
+    refs.lowHp = &listener;
+
+    // The ranking board: rows from the top left down, under the level caption.
+    engine::GameObject& board = ui.Rect(canvas, "RankingBoard", {0.0f, 1.0f}, {330.0f, 50.0f * kRankingRows},
+                                        {24.0f, -250.0f});
+    RankingList& list = board.AddComponent<RankingList>();
+    for (int i = 0; i < kRankingRows; ++i) {
+        engine::GameObject& row = ui.Rect(board, "Rank " + std::to_string(i + 1), {0.0f, 1.0f}, {300.0f, 44.0f},
+                                          {0.0f, -50.0f * static_cast<float>(i)});
+        // The row is a dark pill; its first child is the text the board writes.
+        ui.AddImage(row, palette::kShade, "panel_small");
+        ui.Label(row, "Text", "", 30, palette::kWhite, {0.0f, 0.5f}, {280.0f, 44.0f}, {16.0f, 0.0f},
+                 engine::TextAnchor::MiddleLeft, TextType::t2);
+        row.SetActive(false);
+        list.ranks.emplace_back(&row);
+        refs.rows.push_back(&row);
+    }
+    refs.board = &list;
+    return refs;
+}
+
+void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out) {
+    LevelManager* manager = scene.FindObjectOfType<LevelManager>(true);
+    ArenaPatrolling* patrol = scene.FindObjectOfType<ArenaPatrolling>(true);
+    RankingList* board = scene.FindObjectOfType<RankingList>(true);
+    engine::Templates& templates = scene.engine().templates();
+    if (!manager) {
+        out.Error(file, "/LevelManager", "no arena director (LevelManager) in the scene");
+        return;
+    }
+    const std::size_t templateCount = manager->robots.size();
+    if (templateCount == 0) out.Error(file, "/LevelManager/robots", "no enemy robot templates: the arena can never be won");
+    for (std::size_t i = 0; i < templateCount; ++i)
+        if (!templates.Has(manager->robots[i]))
+            out.Error(file, PointerJoin("/LevelManager/robots", i), "unknown template \"" + manager->robots[i] + "\"");
+    // A level fights at most as many enemies as there are templates, each on its own spawn point
+    // and platform.
+    if (manager->spawnPoints.size() < templateCount)
+        out.Error(file, "/LevelManager/spawnPoints",
+                  std::to_string(manager->spawnPoints.size()) + " spawn points for up to " +
+                      std::to_string(templateCount) + " enemies (one per enemy template)");
+    if (manager->platforms.size() < templateCount)
+        out.Error(file, "/LevelManager/platforms",
+                  std::to_string(manager->platforms.size()) + " platforms for up to " + std::to_string(templateCount) +
+                      " enemies");
+    if (!board)
+        out.Error(file, "/RankingList", "no ranking board (RankingList) in the scene");
+    else if (board->ranks.size() < templateCount + 1)
+        out.Error(file, "/RankingList/ranks",
+                  std::to_string(board->ranks.size()) + " ranking rows for up to " + std::to_string(templateCount) +
+                      " enemies and the player (" + std::to_string(templateCount + 1) + " needed)");
+    if (!patrol) {
+        out.Error(file, "/ArenaPatrolling", "no patrol registry (ArenaPatrolling) in the scene");
+    } else {
+        int used = 0;
+        for (int p = 0; p < static_cast<int>(patrol->patrolPoints.size()); ++p)
+            if (std::find(patrol->usedTransforms.begin(), patrol->usedTransforms.end(), p) != patrol->usedTransforms.end())
+                ++used;
+        const int free = static_cast<int>(patrol->patrolPoints.size()) - used;
+        const int wanted = std::max(0, patrol->spawnShield) + std::max(0, patrol->spawnDamage) +
+                           std::max(0, patrol->spawnFirerate);
+        if (free < wanted)
+            out.Error(file, "/ArenaPatrolling/patrolPoints",
+                      std::to_string(free) + " free patrol points for " + std::to_string(wanted) +
+                          " power-ups (each needs a point of its own)");
+        const struct {
+            const std::string& name;
+            int count;
+            const char* pointer;
+        } powerUps[] = {{patrol->pu_shield, patrol->spawnShield, "/ArenaPatrolling/pu_shield"},
+                        {patrol->pu_damage, patrol->spawnDamage, "/ArenaPatrolling/pu_damage"},
+                        {patrol->pu_firerate, patrol->spawnFirerate, "/ArenaPatrolling/pu_firerate"}};
+        for (const auto& pu : powerUps)
+            if (pu.count > 0 && !templates.Has(pu.name))
+                out.Error(file, pu.pointer, "unknown power-up template \"" + pu.name + "\"");
+    }
+
+    // The mesh must lead from the start point to every spawn point.
+    engine::GameObject* start = scene.Find("ArenaStart", true);
+    engine::NavMeshSurface* surface = scene.FindObjectOfType<engine::NavMeshSurface>(true);
+    if (!start || !surface) {
+        out.Error(file, "/ArenaStart", start ? "no navigation surface in the arena" : "no arena start point");
+        return;
+    }
+    engine::NavWorld& world = scene.System<engine::NavWorld>();
+    if (!world.hasMesh() && !surface->BuildNavMesh()) {
+        out.Error(file, "/NavMeshSurface", "the arena's navigation mesh does not bake: " + surface->lastBake().error);
+        return;
+    }
+    const glm::vec3 from = start->transform().position();
+    for (std::size_t i = 0; i < manager->spawnPoints.size(); ++i) {
+        engine::GameObject* point = manager->spawnPoints[i].get();
+        if (!point) continue;
+        if (!world.HasPath(from, point->transform().position()))
+            out.Error(file, PointerJoin("/LevelManager/spawnPoints", i),
+                      "\"" + point->name + "\" cannot be reached over the navigation mesh from the arena start");
+    }
 }
 
 void PlaceRobotStand(const ArenaRefs& arena, const glm::vec3& position) {

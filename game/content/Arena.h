@@ -2,6 +2,8 @@
 // stand of the reveal, the start point, spawn points with platforms, patrol points and pick-up places.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -13,8 +15,12 @@ class NavMeshSurface;
 }
 
 namespace game {
+class ArenaPatrolling;
 class GameManager;
-}
+class LevelManager;
+class LowHpListener;
+class RankingList;
+}  // namespace game
 
 namespace game::content {
 
@@ -25,6 +31,23 @@ inline constexpr int kArenaObstacleLayer = 9;  // fence, gate posts, cover and c
 inline constexpr int kPlayerRobotLayer = 10;   // the player's robot (tag "Robot")
 inline constexpr int kEnemyRobotLayer = 11;    // enemy robots (tag "RobotEnemy")
 
+// The templates the arena fights with and hands out (registered by the combat content). Names that
+// are not registered when the arena is built are left out with a warning.
+struct ArenaCast {
+    std::vector<std::string> enemies = {"Enemy/Gunner", "Enemy/Flamer", "Enemy/Laser", "Enemy/Dog"};
+    std::string shieldPowerUp = "PowerUp/Shield";
+    std::string damagePowerUp = "PowerUp/Damage";
+    std::string fireratePowerUp = "PowerUp/FireRate";
+    std::string healPowerUp = "PowerUp/Heal";  // stands on the fixed health places
+    // One per weapon place, in order (a shorter list leaves the later places empty).
+    std::vector<std::string> weaponPickUps = {"Weapon/Flamethrower", "Weapon/Laser", "Weapon/Minigun"};
+    std::string gateWeapon;  // first child of the weapon holder; empty: none
+    int spawnShield = 1;     // timed power-ups scattered over the patrol points
+    int spawnDamage = 1;
+    int spawnFirerate = 1;
+    int hpUpgradeEveryLevel = 50;  // enemy health added per completed cycle of levels
+};
+
 // Where the arena sits and how big it is. The build area of every level lies around the world origin
 // within about ±25 units; the arena stands beyond its far (+z) edge so that the two never overlap and
 // the reveal camera sees the gate behind the stand.
@@ -32,6 +55,7 @@ struct ArenaLayout {
     glm::vec3 origin{0.0f, 0.0f, 70.0f};  // centre of the arena floor, world units (floor top at y)
     float halfSize = 18.0f;               // half the inner width and depth, world units
     glm::vec3 standPosition{0.0f, 0.0f, 3.0f};  // robot stand, until the level's robot marker moves it
+    ArenaCast cast;
 };
 
 // What BuildArena made. Pointers look into the scene (owned by it); they are valid while it builds
@@ -49,7 +73,22 @@ struct ArenaRefs {
     std::vector<engine::GameObject*> patrolPoints;  // patrol loop and power-up places
     std::vector<engine::GameObject*> weaponPlaces;  // weapon pick-up places inside the arena
     std::vector<engine::GameObject*> powerUpPlaces;  // health pick-up places (timed ones use patrol points)
+    LevelManager* levelManager = nullptr;  // the arena director
+    ArenaPatrolling* patrolling = nullptr;  // the patrol registry, scattering the timed power-ups
 };
+
+// The arena's screen UI: the ranking board (top left, under the level caption) and the red
+// low-health overlay. Rows are 50 canvas units apart, the distance a row slides when one falls.
+struct ArenaUiRefs {
+    engine::GameObject* canvas = nullptr;
+    RankingList* board = nullptr;
+    std::vector<engine::GameObject*> rows;  // inactive until the board is turned on
+    engine::GameObject* overlay = nullptr;  // inactive until the player's robot is low
+    LowHpListener* lowHp = nullptr;
+};
+
+// Board rows built: one more than the most enemies any level fights (six spawn points).
+inline constexpr int kRankingRows = 8;
 
 // Builds the arena into the scene with the default layout.
 ArenaRefs BuildArena(engine::Scene& scene);
@@ -59,6 +98,18 @@ ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout);
 // hologramSpawnPoint2), gate and weapon holder. The stand follows the director's hologram spawn point
 // when it has one, so it stands under the revealed robot wherever the level puts the hologram.
 void LinkArena(const ArenaRefs& arena, GameManager& director);
+
+// Builds the arena's screen UI into its own canvas, drawn under the game's panels.
+ArenaUiRefs BuildArenaUi(engine::Scene& scene);
+
+// The arena's content checks: too few spawn points or platforms for the enemy templates, fewer
+// ranking rows than the largest enemy count plus the player, fewer free patrol points than
+// power-ups, missing enemy or power-up templates, and a mesh that does not connect the start point
+// to every spawn point (the mesh is baked here if the scene has not run yet). Reads the scene's
+// LevelManager, ArenaPatrolling, RankingList, NavMeshSurface and "ArenaStart". `file` names the
+// source in the messages.
+struct Diagnostics;
+void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out);
 
 // Moves the robot stand (a level's robot marker decides where the hologram and the robot stand).
 void PlaceRobotStand(const ArenaRefs& arena, const glm::vec3& position);

@@ -7,7 +7,7 @@
 namespace game::content::palette {
 
 // Arena: floor, lines, fence, gate, cover, platforms and the reveal stand.
-inline constexpr glm::vec4 kArenaFloor{0.86f, 0.88f, 0.93f, 1.0f};
+inline constexpr glm::vec4 kArenaFloor{0.97f, 0.80f, 0.55f, 1.0f};
 inline constexpr glm::vec4 kArenaLine{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr glm::vec4 kArenaRim{0.98f, 0.88f, 0.62f, 1.0f};
 inline constexpr glm::vec4 kArenaGrass{0.50f, 0.83f, 0.42f, 1.0f};
@@ -16,7 +16,7 @@ inline constexpr glm::vec4 kArenaFence{0.36f, 0.42f, 0.62f, 1.0f};
 inline constexpr glm::vec4 kArenaFenceTop{1.0f, 0.82f, 0.20f, 1.0f};
 inline constexpr glm::vec4 kArenaGate{0.95f, 0.30f, 0.32f, 1.0f};
 inline constexpr glm::vec4 kArenaCover{0.55f, 0.45f, 0.95f, 1.0f};
-inline constexpr glm::vec4 kArenaCrate{0.98f, 0.62f, 0.22f, 1.0f};
+inline constexpr glm::vec4 kArenaCrate{0.93f, 0.42f, 0.30f, 1.0f};
 inline constexpr glm::vec4 kArenaPillar{0.35f, 0.75f, 1.0f, 1.0f};
 inline constexpr glm::vec4 kArenaPlatform{0.95f, 0.30f, 0.32f, 1.0f};
 inline constexpr glm::vec4 kArenaPlatformGlow{1.0f, 0.62f, 0.55f, 1.0f};
