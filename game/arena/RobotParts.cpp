@@ -17,7 +17,10 @@ void SetShown(const engine::Ref<engine::GameObject>& piece, bool shown) {
 
 }  // namespace
 
-void RobotParts::Awake() { canDestroy = static_cast<int>(leftArm.size() + rightArm.size()); }
+void RobotParts::Awake() {
+    canDestroy = static_cast<int>(leftArm.size() + rightArm.size());
+    RegisterAnimationEvent("AttackAnim", [this] { AttackAnim(); });
+}
 
 void RobotParts::Start() {
     destroyParticle = leftDestroy;

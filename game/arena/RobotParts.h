@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Core.h"
+#include "engine/motion/Animator.h"
 
 namespace engine {
 class ParticleSystem;
@@ -17,7 +18,8 @@ namespace game {
 
 class Robot;
 
-class RobotParts : public engine::Component {
+// Receives the shooting animation's event "AttackAnim" (the Animator sits on the same object).
+class RobotParts : public engine::Component, public engine::AnimationEventReceiver {
 public:
     using Pieces = std::vector<engine::Ref<engine::GameObject>>;
 
