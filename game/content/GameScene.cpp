@@ -12,6 +12,7 @@
 #include "game/content/UiBuilder.h"
 #include "game/content/Vehicle.h"
 #include "game/content/levels/LevelLoader.h"
+#include "game/content/models/CombatModels.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"
 #include "game/frame/Initialize.h"
@@ -88,6 +89,7 @@ void BuildGameScene(engine::Scene& scene) {
     BuildHologramSpawn(scene, director);
     // [hook:arena] arena, gate, enemies, ranking board
     LinkArena(BuildArena(scene), director);
+    BuildCombatPools(scene);
 
     UiBuilder ui(scene);
     engine::GameObject& canvas = ui.Canvas("UI", 0);
@@ -280,6 +282,7 @@ void Register(engine::Engine& engine) {
     RegisterHologramTemplates(engine);
     RegisterHudTemplates(engine);
     RegisterLevelContent(engine);
+    RegisterCombatTemplates(engine);
 }
 
 }  // namespace game::content
