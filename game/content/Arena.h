@@ -34,14 +34,16 @@ inline constexpr int kEnemyRobotLayer = 11;    // enemy robots (tag "RobotEnemy"
 // The templates the arena fights with and hands out (registered by the combat content). Names that
 // are not registered when the arena is built are left out with a warning.
 struct ArenaCast {
-    std::vector<std::string> enemies = {"Enemy/Gunner", "Enemy/Flamer", "Enemy/Laser", "Enemy/Dog"};
-    std::string shieldPowerUp = "PowerUp/Shield";
-    std::string damagePowerUp = "PowerUp/Damage";
-    std::string fireratePowerUp = "PowerUp/FireRate";
-    std::string healPowerUp = "PowerUp/Heal";  // stands on the fixed health places
+    // In the order a level's enemy count takes them (five: levels fight 1 to 5 enemies in turn).
+    std::vector<std::string> enemies = {"Enemy/Gunner", "Enemy/Flamer", "Enemy/Sniper", "Enemy/Brute", "Enemy/Dog"};
+    std::string shieldPowerUp = "PowerUp/shield";
+    std::string damagePowerUp = "PowerUp/damageBoost";
+    std::string fireratePowerUp = "PowerUp/fireRate";
+    std::string healPowerUp = "PowerUp/health";  // stands on the fixed health places
     // One per weapon place, in order (a shorter list leaves the later places empty).
-    std::vector<std::string> weaponPickUps = {"Weapon/Flamethrower", "Weapon/Laser", "Weapon/Minigun"};
-    std::string gateWeapon;  // first child of the weapon holder; empty: none
+    std::vector<std::string> weaponPickUps = {"Pickup/Weapon/flamethrower", "Pickup/Weapon/lasergun"};
+    // First child of the weapon holder beside the start (the reveal's weapon hand-over); empty: none.
+    std::string gateWeapon = "Pickup/Weapon/minigun";
     int spawnShield = 1;     // timed power-ups scattered over the patrol points
     int spawnDamage = 1;
     int spawnFirerate = 1;

@@ -25,6 +25,7 @@ protected:
         for (const std::string& n : {cast.shieldPowerUp, cast.damagePowerUp, cast.fireratePowerUp, cast.healPowerUp})
             names.push_back(n);
         for (const std::string& n : cast.weaponPickUps) names.push_back(n);
+        names.push_back(cast.gateWeapon);
         for (const std::string& n : names)
             eng_->templates().Register(n, [n](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject(n); });
     }
@@ -119,7 +120,7 @@ TEST_F(ArenaContentTest, TheShippedArenaPassesItsChecks) {
     Diagnostics d;
     game::content::ValidateArena(*scene_, "Arena", d);
     EXPECT_TRUE(d.empty()) << d.ToString();
-    EXPECT_EQ(arena_.levelManager->robots.size(), 4u);
+    EXPECT_EQ(arena_.levelManager->robots.size(), 5u);
     EXPECT_EQ(arena_.patrolling->placed().size(), 3u) << "one of each timed power-up";
 }
 
@@ -134,11 +135,11 @@ TEST_F(ArenaContentTest, ChecksRefuseBrokenArenas) {
     };
     const Case cases[] = {
         {"spawn points", [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->spawnPoints.resize(3); },
-         "/LevelManager/spawnPoints", "3 spawn points for up to 4 enemies"},
+         "/LevelManager/spawnPoints", "3 spawn points for up to 5 enemies"},
         {"platforms", [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->platforms.resize(2); },
-         "/LevelManager/platforms", "2 platforms for up to 4 enemies"},
+         "/LevelManager/platforms", "2 platforms for up to 5 enemies"},
         {"rows", [](ArenaRefs&, ArenaUiRefs& u, engine::Scene&) { u.board->ranks.resize(4); }, "/RankingList/ranks",
-         "4 ranking rows for up to 4 enemies and the player (5 needed)"},
+         "4 ranking rows for up to 5 enemies and the player (6 needed)"},
         {"patrol points",
          [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) {
              a.patrolling->patrolPoints.resize(4);

@@ -1,0 +1,164 @@
+// The arena director: enemy count and health bonus by level, platforms and the spawn 4 s after the
+// first frame, spawn points that run short, the death count that wins the level once, and the goal
+// arrow on the nearest enemy.
+#include <gtest/gtest.h>
+
+#include "arena_fixture.h"
+#include "game/arena/LevelManager.h"
+#include "game/arena/Robot.h"
+#include "game/build/QuestPointer.h"
+
+namespace {
+
+using arenatest::ArenaTest;
+using game::LevelManager;
+
+TEST(LevelManagerMath, EnemyCountAndHealthBonusFollowTheLevel) {
+    struct Case {
+        int level, templates, enemies, bonus;
+    };
+    const Case cases[] = {
+        {0, 3, 1, 0},   {1, 3, 2, 0},  {2, 3, 3, 0},   {3, 3, 1, 50},  {5, 3, 3, 50}, {6, 3, 1, 100},
+        {0, 4, 1, 0},   {3, 4, 4, 0},  {4, 4, 1, 50},  {5, 4, 2, 50},  {8, 4, 1, 100}, {11, 4, 4, 100},
+        {0, 1, 1, 0},   {3, 1, 1, 150}, {0, 0, 0, 0},  {7, 0, 0, 0},  {-1, 4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.templates << " templates");
+        EXPECT_EQ(LevelManager::EnemyCount(c.level, c.templates), c.enemies);
+        EXPECT_EQ(LevelManager::HealthBonus(c.level, c.templates, 50), c.bonus);
+    }
+}
+
+class ArenaDirectorTest : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        for (const char* n : {"E/One", "E/Two", "E/Three"})
+            eng_->templates().Register(n, [n](engine::Scene& s) -> engine::GameObject& {
+                engine::GameObject& go = s.CreateGameObject(n);
+                go.tag = "RobotEnemy";
+                return go;
+            });
+        game::SA::SetIsGame(true);
+        endToken_ = game::SA::onEnd.Subscribe([this](bool win) { ends_.push_back(win); });
+    }
+    void TearDown() override {
+        game::SA::onEnd.Unsubscribe(endToken_);
+        ArenaTest::TearDown();
+    }
+    // An arena director for `level` with three templates, `points` spawn points and platforms.
+    void Arena(int level, int points, bool arena = true) {
+        game::SA::SaveData->level = level;
+        Load([&](engine::Scene& s) {
+            director_ = &Director(s, arena);
+            manager_ = &s.CreateGameObject("LevelManager").AddComponent<LevelManager>();
+            manager_->robots = {"E/One", "E/Two", "E/Three"};
+            for (int i = 0; i < points; ++i) {
+                engine::GameObject& p = s.CreateGameObject("SpawnPoint");
+                p.transform().localPosition = {5.0f * static_cast<float>(i), 0.0f, 30.0f};
+                manager_->spawnPoints.emplace_back(&p);
+                engine::GameObject& platform = s.CreateGameObject("Platform");
+                platform.SetActive(false);
+                manager_->platforms.emplace_back(&platform);
+            }
+            player_ = &PlayerRobot(s, glm::vec3(0.0f));
+            director_->robot = player_;
+        });
+    }
+    int ActivePlatforms() const {
+        int n = 0;
+        for (const auto& p : manager_->platforms) n += p->activeSelf();
+        return n;
+    }
+    game::GameManager* director_ = nullptr;
+    LevelManager* manager_ = nullptr;
+    engine::GameObject* player_ = nullptr;
+    std::vector<bool> ends_;
+    engine::EventToken endToken_;
+};
+
+TEST_F(ArenaDirectorTest, PlatformsMarkTheSpawnsThenTheEnemiesArriveAfterFourSeconds) {
+    Arena(2, 4);  // level index 2 with three templates: three enemies
+    EXPECT_EQ(ActivePlatforms(), 3);
+    EXPECT_TRUE(manager_->enemyRobots.empty());
+    Seconds(3.9);
+    EXPECT_TRUE(manager_->enemyRobots.empty());
+    Seconds(0.2);
+    ASSERT_EQ(manager_->enemyRobots.size(), 3u);
+    EXPECT_EQ(manager_->enemyRobot, 3);
+    EXPECT_EQ(ActivePlatforms(), 0) << "platforms go when the enemies come";
+    for (std::size_t i = 0; i < 3; ++i) {
+        engine::GameObject* e = manager_->enemyRobots[i].get();
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->activeInHierarchy());
+        EXPECT_EQ(e->transform().position(), manager_->spawnPoints[i]->transform().position()) << "spawn points in order";
+    }
+}
+
+// Fewer spawn points than templates: the enemies that have a point fight (rather than none).
+TEST_F(ArenaDirectorTest, FewerSpawnPointsThanTemplatesSpawnAtThePointsThatExist) {
+    engine::Log::Capture log;
+    Arena(2, 2);
+    EXPECT_TRUE(log.Contains("not enough spawn points", engine::LogLevel::Warning));
+    EXPECT_EQ(ActivePlatforms(), 2);
+    Seconds(4.1);
+    EXPECT_EQ(manager_->enemyRobots.size(), 2u);
+    EXPECT_EQ(manager_->enemyRobot, 2);
+    game::Robot::RobotDied.Raise();
+    game::Robot::RobotDied.Raise();
+    EXPECT_EQ(ends_, std::vector<bool>{true}) << "the two that fought can still be beaten";
+}
+
+// No spawn point at all: nobody to fight, so the empty arena is won once it begins, not hung.
+TEST_F(ArenaDirectorTest, AnArenaWithoutEnemiesIsWonWhenItBegins) {
+    engine::Log::Capture log;
+    Arena(0, 0, false);
+    Seconds(4.5);
+    EXPECT_TRUE(manager_->enemyRobots.empty());
+    EXPECT_TRUE(log.Contains("no enemy could be created", engine::LogLevel::Error));
+    EXPECT_TRUE(ends_.empty()) << "not before the arena begins";
+    director_->isArena = true;
+    Seconds(0.1);
+    EXPECT_EQ(ends_, std::vector<bool>{true});
+}
+
+TEST_F(ArenaDirectorTest, TheLastEnemysFallWinsTheLevelOnce) {
+    Arena(1, 3);
+    Seconds(4.1);
+    ASSERT_EQ(manager_->enemyRobot, 2);
+    engine::GameObject* first = manager_->enemyRobots[0].get();
+    game::Robot::RobotDied.Raise();
+    manager_->EnemyDied(first);
+    EXPECT_EQ(manager_->enemyRobots.size(), 1u);
+    EXPECT_TRUE(ends_.empty());
+    game::Robot::RobotDied.Raise();
+    EXPECT_EQ(ends_, std::vector<bool>{true});
+    EXPECT_EQ(game::SA::SaveData->level, 2) << "the win advanced the level";
+    game::Robot::RobotDied.Raise();  // a stray extra event: nothing more
+    EXPECT_EQ(ends_.size(), 1u);
+    EXPECT_EQ(manager_->enemyRobot, 0);
+}
+
+TEST_F(ArenaDirectorTest, GoalArrowPointsAtTheNearestEnemyWhileAllAreFar) {
+    game::QuestPointer* arrow = nullptr;
+    eng_->templates().Register("E/Near", [](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject("E"); });
+    Arena(2, 3);
+    arrow = &scene_->CreateGameObject("Arrow").AddComponent<game::QuestPointer>();
+    Seconds(4.1);
+    ASSERT_EQ(manager_->enemyRobots.size(), 3u);
+    // Spawn points at (0, 0, 30), (5, 0, 30), (10, 0, 30): all beyond 20 units of the player.
+    Seconds(0.1);
+    EXPECT_TRUE(arrow->steering());
+    EXPECT_EQ(manager_->closestObject.get(), manager_->enemyRobots[0].get()) << "ties and order: the first nearest";
+    EXPECT_EQ(arrow->targetPosition.get(), &manager_->enemyRobots[0]->transform());
+    manager_->enemyRobots[2]->transform().SetPosition({0.0f, 0.0f, 10.0f});
+    Seconds(0.1);
+    EXPECT_FALSE(arrow->steering()) << "an enemy within 20 units hides the arrow";
+    EXPECT_EQ(manager_->closestObject.get(), manager_->enemyRobots[2].get());
+    manager_->enemyRobots.clear();
+    arrow->StartArrow();
+    Seconds(0.1);
+    EXPECT_FALSE(arrow->steering()) << "no enemy left: no arrow";
+}
+
+}  // namespace

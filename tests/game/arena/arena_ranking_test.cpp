@@ -1,0 +1,158 @@
+// The ranking board: enemy rows and the player's row, rows sliding up as enemies fall, the player at
+// rank 1 at the end, a board with fewer rows than robots, late registrations and opponent names.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "arena_fixture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/arena/FakePlayer.h"
+#include "game/arena/RankingList.h"
+
+namespace {
+
+using arenatest::ArenaTest;
+using game::RankingList;
+
+class RankingTest : public ArenaTest {
+protected:
+    // A board of `rows` rows laid out 50 units apart as in the game (the layout places them; their
+    // transforms carry only the slides) and `enemies` enemy objects.
+    void Board(int rows, int enemies) {
+        Load([&](engine::Scene& s) {
+            list_ = &s.CreateGameObject("Board").AddComponent<RankingList>();
+            for (int i = 0; i < rows; ++i) {
+                engine::GameObject& row = s.CreateGameObject("Row", &list_->gameObject().transform());
+                row.AddComponent<engine::RectTransform>().anchoredPosition = {0.0f, -50.0f * static_cast<float>(i)};
+                s.CreateGameObject("Text", &row.transform()).AddComponent<engine::Text>();
+                row.SetActive(false);
+                list_->ranks.emplace_back(&row);
+                rows_.push_back(&row);
+            }
+            for (int i = 0; i < enemies; ++i) enemies_.push_back(&s.CreateGameObject("Enemy"));
+        });
+    }
+    std::string Text(std::size_t row) const {
+        return rows_[row]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text;
+    }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i]->activeSelf()) out.push_back(Text(i));
+        return out;
+    }
+    RankingList* list_ = nullptr;
+    std::vector<engine::GameObject*> rows_;
+    std::vector<engine::GameObject*> enemies_;
+};
+
+TEST_F(RankingTest, RowsHideSlideUpAndRenumberAsEnemiesFall) {
+    Board(6, 3);
+    list_->GetName("A", enemies_[0]);
+    list_->GetName("B", enemies_[1]);
+    list_->GetName("C", enemies_[2]);
+    list_->AddPlayer();
+    list_->TurnOnRanks();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 A", "#2 B", "#3 C", "#4 You"}));
+    EXPECT_EQ(list_->ranks.size(), 4u) << "unused rows leave the list";
+    EXPECT_FALSE(rows_[4]->activeSelf());
+
+    list_->RemoveRank(enemies_[1]);
+    EXPECT_FALSE(rows_[1]->activeSelf());
+    EXPECT_EQ(Text(2), "#2 C");
+    EXPECT_EQ(Text(3), "#3 You");
+    Seconds(0.25);
+    EXPECT_GT(rows_[2]->transform().localPosition.y, 0.0f);
+    EXPECT_LT(rows_[2]->transform().localPosition.y, 50.0f) << "sliding over half a second";
+    Seconds(0.35);
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 50.0f) << "C's row took B's place";
+    EXPECT_FLOAT_EQ(rows_[3]->transform().localPosition.y, 50.0f);
+    EXPECT_FLOAT_EQ(rows_[0]->transform().localPosition.y, 0.0f) << "rows above stay";
+
+    list_->RemoveRank(enemies_[1]);  // already gone: nothing happens
+    EXPECT_EQ(list_->ranks.size(), 3u);
+    // Two falls in quick succession: the second slide starts from where the first ends.
+    list_->RemoveRank(enemies_[0]);
+    list_->RemoveRank(enemies_[2]);
+    Seconds(0.6);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 You"}));
+    EXPECT_FLOAT_EQ(rows_[3]->transform().localPosition.y, 150.0f) << "the player's row climbed three rows";
+    list_->PlayerIsDead();
+    EXPECT_TRUE(Shown().empty());
+}
+
+// A board with fewer rows than robots keeps its last row for the player and never reaches past it.
+TEST_F(RankingTest, ABoardWithFewerRowsThanRobotsKeepsThePlayerLast) {
+    Board(3, 4);
+    engine::Log::Capture log;
+    for (int i = 0; i < 4; ++i) list_->GetName(std::string(1, static_cast<char>('A' + i)), enemies_[static_cast<std::size_t>(i)]);
+    list_->AddPlayer();
+    list_->TurnOnRanks();
+    EXPECT_TRUE(log.Contains("no board row left", engine::LogLevel::Warning));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 A", "#2 B", "#5 You"}));
+    list_->RemoveRank(enemies_[3]);  // an enemy without a row falls: only the player's rank changes
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 A", "#2 B", "#4 You"}));
+    list_->RemoveRank(enemies_[0]);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 B", "#3 You"}));
+    list_->RemoveRank(enemies_[1]);
+    list_->RemoveRank(enemies_[2]);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 You"}));
+}
+
+TEST_F(RankingTest, NoRowsAtAllIsHarmless) {
+    Board(0, 1);
+    list_->GetName("A", enemies_[0]);
+    list_->AddPlayer();
+    list_->TurnOnRanks();
+    list_->RemoveRank(enemies_[0]);
+    list_->PlayerIsDead();
+    list_->RemoveRank(nullptr);
+    EXPECT_TRUE(list_->ranks.empty());
+}
+
+// Enemies registering after the board was shown (a very short build phase) go above the player.
+TEST_F(RankingTest, EnemiesRegisteringAfterTheBoardIsUpGoAboveThePlayer) {
+    Board(5, 2);
+    list_->AddPlayer();
+    list_->TurnOnRanks();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 You"}));
+    list_->GetName("A", enemies_[0]);
+    list_->GetName("B", enemies_[1]);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 A", "#2 B", "#3 You"}));
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 0.0f) << "the new bottom row sits in its own place";
+    list_->RemoveRank(enemies_[0]);
+    Seconds(0.6);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 B", "#2 You"}));
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 50.0f);
+}
+
+TEST_F(ArenaTest, FakePlayerNamesTheEnemyAndRegistersItsRow) {
+    const auto& names = game::FakePlayer::DefaultNames();
+    ASSERT_EQ(names.size(), 20u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 19u) << "one name twice";
+
+    RankingList* list = nullptr;
+    game::FakePlayer* fake = nullptr;
+    engine::Text* tag = nullptr;
+    Load([&](engine::Scene& s) {
+        list = &s.CreateGameObject("Board").AddComponent<RankingList>();
+        engine::GameObject& row = s.CreateGameObject("Row", &list->gameObject().transform());
+        s.CreateGameObject("Text", &row.transform()).AddComponent<engine::Text>();
+        list->ranks.emplace_back(&row);
+        list->ranks.emplace_back(&s.CreateGameObject("PlayerRow", &list->gameObject().transform()));
+        engine::GameObject& enemy = s.CreateGameObject("Enemy");
+        fake = &enemy.AddComponent<game::FakePlayer>();
+        tag = &s.CreateGameObject("NameTag", &enemy.transform()).AddComponent<engine::Text>();
+        fake->nameText = tag;
+    });
+    ASSERT_FALSE(fake->randomName.empty());
+    EXPECT_NE(std::find(names.begin(), names.end(), fake->randomName), names.end());
+    EXPECT_EQ(tag->text, fake->randomName);
+    ASSERT_EQ(list->gameObjects.size(), 1u);
+    EXPECT_EQ(list->gameObjects[0].get(), &fake->gameObject());
+    EXPECT_EQ(list->ranks[0]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
+              "#1 " + fake->randomName);
+}
+
+}  // namespace
