@@ -325,7 +325,7 @@ Hud BuildHud(engine::Scene& scene, GameObject& robot, const CombatantSetup& setu
     GameObject& go = scene.CreateGameObject("HpCanvas", &robot.transform());
     go.SetLayer(5);
     go.transform().localPosition = {0.0f, setup.height + 0.55f, 0.0f};
-    go.transform().localScale = glm::vec3(0.012f);  // canvas units → world units
+    go.transform().localScale = glm::vec3(0.01f);  // canvas units → world units
     auto& canvas = go.AddComponent<engine::Canvas>();
     canvas.renderMode = engine::RenderMode::WorldSpace;
     go.AddComponent<engine::RectTransform>().sizeDelta = {240.0f, 100.0f};
