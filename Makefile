@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= dev
 
-.PHONY: play test test-asan bench fuzz deps configure build screenshots clean
+.PHONY: play test test-asan bench fuzz deps configure build screenshots package clean
 
 deps:
 	@scripts/deps
@@ -44,6 +44,11 @@ fuzz: deps
 	    || failed="$$failed $$t"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "fuzz: failed:$$failed (inputs in out/fuzz/crashes/)"; exit 1; fi
+
+# The Debian package of the release build, out/release/magbots_<version>_<arch>.deb (cmake/Package.cmake).
+package:
+	@$(MAKE) --no-print-directory build PRESET=release
+	@cmake --build out/release --target package
 
 screenshots:
 	@$(MAKE) --no-print-directory build PRESET=release

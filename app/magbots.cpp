@@ -10,20 +10,18 @@
 
 #include "app/Tour.h"
 #include "engine/core/Core.h"
+#include "engine/platform/AssetFolder.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/content/Content.h"
 #include "game/content/Systems.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
+#include "magbots/BuildInfo.h"
 
 #ifdef MAGBOTS_WITH_WINDOW
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/RenderSystem.h"
-#endif
-
-#ifndef MAGBOTS_ASSET_DIR
-#define MAGBOTS_ASSET_DIR "assets"
 #endif
 
 namespace {
@@ -33,7 +31,7 @@ struct Options {
     double seconds = -1.0;  // < 0: until the window closes
     std::uint64_t seed = 0x5EEDu;
     bool trace = false;
-    std::string assetDir = MAGBOTS_ASSET_DIR;
+    std::string assetDir;  // empty: the assets installed beside the program
     std::string tourDir;  // non-empty: play the screenshot tour into this folder, then quit
 #ifdef MAGBOTS_WITH_WINDOW
     engine::SdlOptions window;
@@ -51,7 +49,8 @@ void PrintUsage(std::FILE* out) {
         "  --trace              print scene activations and panel switches\n"
         "  --size WxH           window size (default 405x720)\n"
         "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
-        "  --assets DIR         folder holding Resources/ (default: the source tree's assets)\n"
+        "  --assets DIR         folder holding Resources/ (default: ../share/magbots beside the program)\n"
+        "  --version            print the version and quit\n"
         "  --screenshots DIR    play a short tour of every screen, saving PNGs into DIR\n"
         "  --help               this text\n",
         out);
@@ -64,8 +63,11 @@ bool ParseNumber(std::string_view text, T& out) {
 }
 
 // Returns nullopt after printing a usage error; sets `help` for --help.
-std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
+std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& version) {
     Options o;
+#ifdef MAGBOTS_WITH_WINDOW
+    o.window.title = "Magbots " MAGBOTS_VERSION;  // --title may replace it
+#endif
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::vector<std::string> rest;
 #ifdef MAGBOTS_WITH_WINDOW
@@ -91,6 +93,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
         };
         if (arg == "--help" || arg == "-h") {
             help = true;
+            return o;
+        } else if (arg == "--version") {
+            version = true;
             return o;
         } else if (arg == "--headless") {
             o.headless = true;
@@ -136,15 +141,27 @@ std::unique_ptr<engine::Platform> MakeHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool help = false;
-    std::optional<Options> options = ParseOptions(argc, argv, help);
+    bool help = false, version = false;
+    std::optional<Options> options = ParseOptions(argc, argv, help, version);
     if (help) {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (version) {
+        std::printf("magbots %s\n", MAGBOTS_VERSION);
         return 0;
     }
     if (!options) {
         PrintUsage(stderr);
         return 2;
+    }
+    {
+        std::string error;
+        options->assetDir = engine::LocateGameAssets(options->assetDir, argv[0], error);
+        if (options->assetDir.empty()) {
+            std::fprintf(stderr, "magbots: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     std::unique_ptr<engine::Platform> platform;

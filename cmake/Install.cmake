@@ -1,0 +1,71 @@
+# Installed layout, the generated build info, and the build tree's mirror of the installed layout.
+#
+#   P/bin/{magbots,magbots-sim,savetool,levelcheck}   the programs
+#   P/share/magbots/                                  assets/ (Resources, fonts, sprites)
+#   P/share/applications/magbots.desktop              desktop entry
+#   P/share/icons/hicolor/<n>x<n>/apps/magbots.png    icon
+#   P/share/doc/magbots/{copyright,LICENSE-LeagueSpartan.txt}
+#
+# A program finds its assets at <its folder>/MAGBOTS_ASSETS_FROM_PROGRAM (or --assets). The build tree
+# holds the same relative link from its program folders (out/<preset>/share/magbots → the source
+# tree's assets), so programs run from the build tree find them by the same rule, and an installed
+# copy never reaches back to the machine that built it.
+include(GNUInstallDirs)
+
+set(MAGBOTS_DATA_DESTINATION "${CMAKE_INSTALL_DATADIR}/magbots")
+file(RELATIVE_PATH MAGBOTS_ASSETS_FROM_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${MAGBOTS_DATA_DESTINATION}")
+
+set(MAGBOTS_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/BuildInfo.h.in" "${MAGBOTS_GENERATED_DIR}/magbots/BuildInfo.h" @ONLY)
+add_library(magbots_buildinfo INTERFACE)
+target_include_directories(magbots_buildinfo INTERFACE "${MAGBOTS_GENERATED_DIR}")
+
+# Programs are built into out/<preset>/app/ (bench/ and the like sit at the same depth).
+cmake_path(ABSOLUTE_PATH MAGBOTS_ASSETS_FROM_PROGRAM BASE_DIRECTORY "${CMAKE_BINARY_DIR}/app" NORMALIZE
+           OUTPUT_VARIABLE _magbots_build_tree_assets)
+cmake_path(GET _magbots_build_tree_assets PARENT_PATH _magbots_build_tree_share)
+file(MAKE_DIRECTORY "${_magbots_build_tree_share}")
+if(IS_SYMLINK "${_magbots_build_tree_assets}" OR NOT EXISTS "${_magbots_build_tree_assets}")
+  file(REMOVE "${_magbots_build_tree_assets}")
+  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/assets" "${_magbots_build_tree_assets}" SYMBOLIC)
+endif()
+
+# install(TARGETS) for each named program that this build defines (others may not exist yet).
+function(magbots_install_programs)
+  foreach(program ${ARGN})
+    if(TARGET ${program})
+      install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    endif()
+  endforeach()
+endfunction()
+
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${MAGBOTS_DATA_DESTINATION}")
+install(FILES "${CMAKE_SOURCE_DIR}/scripts/package/magbots.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+foreach(size 48 256)
+  install(FILES "${CMAKE_SOURCE_DIR}/scripts/package/magbots-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME magbots.png)
+endforeach()
+install(FILES "${CMAKE_SOURCE_DIR}/scripts/package/copyright" "${CMAKE_SOURCE_DIR}/assets/fonts/LICENSE-LeagueSpartan.txt"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/magbots")
+
+# A CTest that installs this build into a temporary prefix, copies the prefix elsewhere, removes the
+# original, and runs the installed programs from the copy (cmake/InstallTest.cmake).
+function(magbots_install_test)
+  set(programs "")
+  foreach(program magbots magbots-sim savetool levelcheck)
+    if(TARGET ${program})
+      list(APPEND programs ${program})
+    endif()
+  endforeach()
+  string(REPLACE ";" "," programs "${programs}")
+  set(sim_in_build_tree "")
+  if(TARGET magbots-sim)
+    set(sim_in_build_tree -DBUILD_SIM=$<TARGET_FILE:magbots-sim>)
+  endif()
+  add_test(NAME install_runs_from_a_moved_prefix
+           COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-test
+                   -DPROGRAMS=${programs} -DVERSION=${PROJECT_VERSION} -DCONFIG=$<CONFIG>
+                   -DSOURCE_ASSETS=${CMAKE_SOURCE_DIR}/assets ${sim_in_build_tree}
+                   -P "${CMAKE_SOURCE_DIR}/cmake/InstallTest.cmake")
+  set_tests_properties(install_runs_from_a_moved_prefix PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+endfunction()
