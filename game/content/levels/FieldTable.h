@@ -63,7 +63,7 @@ std::string_view TypeName(const typename FieldInfo<Def>::Member& m) {
         case 1: return "number";
         case 2: return "bool";
         case 3: return "string";
-        case 4: return "[x, z]";
+        case 4: return "[a, b]";
         default: return "[x, y, z]";
     }
 }
@@ -86,7 +86,7 @@ void ReadField(const nlohmann::json& v, const FieldInfo<Def>& f, Def& def, std::
     auto inRange = [&](double x) { return x >= f.min && x <= f.max; };
     std::visit(
         [&](auto member) {
-            using T = std::remove_reference_t<decltype(def.*member)>;
+            using T = std::remove_cvref_t<decltype(def.*member)>;
             if constexpr (std::is_same_v<T, int>) {
                 double x = 0.0;
                 if (!ReadNumber(v, x) || x != std::floor(x))
@@ -195,7 +195,7 @@ std::string FieldsMarkdown(std::span<const FieldInfo<Def>> table, const Def& def
         std::string range;
         std::visit(
             [&](auto member) {
-                using T = std::remove_reference_t<decltype(defaults.*member)>;
+                using T = std::remove_cvref_t<decltype(defaults.*member)>;
                 const T& v = defaults.*member;
                 if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
                     def = Number(static_cast<double>(v));

@@ -274,8 +274,9 @@ bool OnGround(const GroundDef& g, glm::vec2 p, float margin) {
     const glm::vec2 d = p - g.at;
     switch (g.Shape()) {
         case GroundShape::island: {
-            // The slab is a 16-sided polygon: its edges run up to 2 % inside the ellipse.
-            const glm::vec2 q = d / (half * 0.98f);
+            // The sand rim is ground too. The slab is a 16-sided polygon: its edges run up to 2 %
+            // inside the ellipse.
+            const glm::vec2 q = d / ((half + glm::vec2(kIslandRimWidth)) * 0.98f);
             return glm::dot(q, q) <= 1.0f + 1e-4f;
         }
         case GroundShape::rounded: {
@@ -304,6 +305,8 @@ std::string RootNameOf(std::string_view fileName) {
     if (s.size() > 5 && s.substr(s.size() - 5) == ".json") s = s.substr(0, s.size() - 5);
     return s.empty() ? std::string("Level") : std::string(s);
 }
+
+constexpr float kDropAreaHeight = 6.0f;  // world units, from the ground up
 
 const glm::vec4 kReachableOutline{1.0f, 1.0f, 1.0f, 1.0f};  // white reads on every ground theme
 const glm::vec4 kTooHighOutline{1.0f, 0.0f, 0.0f, 1.0f};
@@ -345,8 +348,9 @@ engine::GameObject& BuildDropArea(engine::Scene& scene, engine::Transform* paren
     go.transform().localRotation = engine::Transform::Euler({0.0f, n.yaw, 0.0f});
     auto& trigger = go.AddComponent<engine::BoxCollider>();
     trigger.isTrigger = true;
-    trigger.size = {n.dropArea.size.x, 3.0f, n.dropArea.size.y};
-    trigger.center = {0.0f, 1.5f, 0.0f};
+    // Tall enough for every magnet form: the crane's magnet box rides up to about 4 units high.
+    trigger.size = {n.dropArea.size.x, kDropAreaHeight, n.dropArea.size.y};
+    trigger.center = {0.0f, 0.5f * kDropAreaHeight, 0.0f};
     BuildDropAreaPad(scene, go.transform(), n.dropArea.size);
     return go;
 }
@@ -529,6 +533,15 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
                 break;
             }
     }
+    // The arena and its bridge stand beyond the build area's far edge.
+    {
+        const glm::vec2 half = g.size * 0.5f;
+        const float maxZ = g.at.y + half.y, maxX = std::max(std::abs(g.at.x - half.x), std::abs(g.at.x + half.x));
+        if (maxZ > kBuildAreaMaxZ || maxX > kBuildAreaMaxX)
+            d.Error(file, "/ground",
+                    "ground reaches x = " + Fmt(maxX) + ", z = " + Fmt(maxZ) + ": expected the build area within |x| <= " +
+                        Fmt(kBuildAreaMaxX) + " and z <= " + Fmt(kBuildAreaMaxZ) + " (the arena's bridge starts beyond)");
+    }
     const std::vector<glm::vec2> world = WorldXZ(level);
     int drops = 0, positioners = 0, spawners = 0, outside = 0;
     for (std::size_t i = 0; i < level.nodes.size(); ++i) {
@@ -552,6 +565,24 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
         } else if (!part && !marker && !OnGround(g, world[i], 0.0f)) {
             d.Warning(file, n.pointer, n.templateName + " at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) +
                                            ") stands off the ground");
+        }
+    }
+    // A part hidden in a prop cannot be seen (one message per generator and prop).
+    for (std::size_t pi = 0; pi < level.nodes.size(); ++pi) {
+        const NodeDef& prop = level.nodes[pi];
+        const float propR = PropRadius(prop.templateName) * prop.scale;
+        if (propR <= 0.0f) continue;
+        std::string lastPointer;
+        for (std::size_t i = 0; i < level.nodes.size(); ++i) {
+            const NodeDef& n = level.nodes[i];
+            if (n.templateName != kPartNode || n.pointer == lastPointer) continue;
+            const float reach = propR + 0.5f * PartRadius(n.part.stage - 1);
+            if (glm::length(world[i] - world[pi]) < reach) {
+                lastPointer = n.pointer;
+                d.Warning(file, n.pointer,
+                          "part at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) + ") lies inside " + prop.templateName +
+                              " at " + prop.pointer + ": expected parts in the open");
+            }
         }
     }
     auto one = [&](int count, std::string_view kind) {

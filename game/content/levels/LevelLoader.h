@@ -25,6 +25,13 @@ inline constexpr int kLevelStageCount = 11;
 // Height of a lying part's centre above the ground (the height a pulled part settles back to), world units.
 inline constexpr float kPartLyingHeight = 0.55f;
 
+// The build area of every level: the arena, its island and bridge stand beyond z = 20 (world units).
+inline constexpr float kBuildAreaMaxZ = 20.0f;
+inline constexpr float kBuildAreaMaxX = 40.0f;
+
+// Width of the sand rim an island shows beyond its grass (drivable), world units.
+inline constexpr float kIslandRimWidth = 1.6f;
+
 // The node kinds the loader builds itself; every other "template" must be a registered template.
 inline constexpr std::string_view kPartNode = "Part";
 inline constexpr std::string_view kDropAreaNode = "DropArea";

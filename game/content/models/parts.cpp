@@ -75,10 +75,10 @@ const std::array<Family, kLevelStageCount>& Families() {
                    {&lp::Prism(8), {0.0f, 0.19f, 0.0f}, {0.42f, 0.37f, 0.42f}, {}, 1}}},
                  {"Bolt",
                   {kPartBrass, kPartSteel},
-                  {{&lp::Prism(6), {-0.36f, 0.25f, 0.0f}, {0.5f, 0.26f, 0.5f}, {0.0f, 0.0f, 90.0f}},
-                   {&lp::Prism(8), {0.12f, 0.25f, 0.0f}, {0.26f, 0.74f, 0.26f}, {0.0f, 0.0f, 90.0f}, 1},
-                   {&lp::Ring(0.2f), {0.12f, 0.25f, 0.0f}, {0.32f, 0.5f, 0.32f}, {0.0f, 0.0f, 90.0f}, 1},
-                   {&lp::Ring(0.2f), {0.34f, 0.25f, 0.0f}, {0.32f, 0.5f, 0.32f}, {0.0f, 0.0f, 90.0f}, 1}}},
+                  {{&lp::Prism(6), {-0.34f, 0.3f, 0.0f}, {0.62f, 0.3f, 0.62f}, {0.0f, 0.0f, 90.0f}},
+                   {&lp::Prism(8), {0.14f, 0.3f, 0.0f}, {0.34f, 0.7f, 0.34f}, {0.0f, 0.0f, 90.0f}, 1},
+                   {&lp::Ring(0.2f), {0.1f, 0.3f, 0.0f}, {0.42f, 0.5f, 0.42f}, {0.0f, 0.0f, 90.0f}, 1},
+                   {&lp::Ring(0.2f), {0.34f, 0.3f, 0.0f}, {0.42f, 0.5f, 0.42f}, {0.0f, 0.0f, 90.0f}, 1}}},
                  {"Washer",
                   {kPartCopper},
                   {{&lp::Ring(0.2f), {0.0f, 0.1f, 0.0f}, {0.9f, 0.5f, 0.9f}}}}}};
@@ -135,8 +135,8 @@ const std::array<Family, kLevelStageCount>& Families() {
                    {&lp::Prism(6), {0.0f, 0.5f, 0.0f}, {0.22f, 0.4f, 0.22f}, {90.0f, 0.0f, 0.0f}, 2}}},
                  {"Tyre",
                   {kPartRubber, kPartYellow},
-                  {{&lp::Ring(0.24f), {0.0f, 0.17f, 0.0f}, {1.0f, 0.7f, 1.0f}},
-                   {&lp::Gear(6), {0.0f, 0.16f, 0.0f}, {0.58f, 0.22f, 0.58f}, {}, 1}}}}};
+                  {{&lp::Ring(0.17f), {0.0f, 0.17f, 0.0f}, {1.0f, 1.0f, 1.0f}},
+                   {&lp::Gear(6), {0.0f, 0.15f, 0.0f}, {0.7f, 0.2f, 0.7f}, {}, 1}}}}};
         // 6: pistons.
         f[5] = {"pistons",
                 {{"Piston",
@@ -185,9 +185,10 @@ const std::array<Family, kLevelStageCount>& Families() {
         // 9: heads.
         f[8] = {"heads",
                 {{"Head",
-                  {kPartWhite, Glow(kPartGlow), kPartDark, kPartRed},
+                  {kPartSteel, Glow(kPartGlow), kPartDark, kPartRed},
                   {{&Mesh::Box(), {0.0f, 0.3f, 0.0f}, {0.78f, 0.6f, 0.68f}},
-                   {&Mesh::Box(), {0.0f, 0.36f, 0.345f}, {0.6f, 0.16f, 0.04f}, {}, 1},
+                   // The visor runs through the head, so it shows front and back whichever way it lies.
+                   {&Mesh::Box(), {0.0f, 0.36f, 0.0f}, {0.6f, 0.17f, 0.72f}, {}, 1},
                    {&lp::Prism(8), {0.0f, 0.3f, 0.0f}, {0.28f, 0.92f, 0.28f}, {0.0f, 0.0f, 90.0f}, 2},
                    {&lp::Prism(6), {0.15f, 0.72f, 0.0f}, {0.06f, 0.26f, 0.06f}, {}, 2},
                    {&lp::LowSphere(), {0.15f, 0.86f, 0.0f}, {0.13f, 0.13f, 0.13f}, {}, 3}}},
@@ -252,7 +253,7 @@ engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant&
 
 float PartRadius(int stageIndex0) {
     const int s = stageIndex0 < 0 ? 0 : (stageIndex0 > kLevelStageCount - 1 ? kLevelStageCount - 1 : stageIndex0);
-    return 0.3f + 0.1f * static_cast<float>(s);
+    return 0.38f + 0.1f * static_cast<float>(s);
 }
 
 std::string_view PartFamily(int stageIndex0) {

@@ -188,7 +188,7 @@ engine::GameObject& BuildGround(engine::Scene& scene, engine::Transform* parent,
     root.transform().localPosition = {at.x, 0.0f, at.y};
     // The sea sits a little below the one the menu backdrop draws, so the two never fight.
     Slab(scene, &root.transform(), "Sea", kSea).AddPart(Mesh::Plane(), {0.0f, -0.62f, 0.0f}, {400.0f, 1.0f, 400.0f});
-    const float rimGrow = 1.6f;  // world units the rim shows beyond the top
+    const float rimGrow = kIslandRimWidth;  // world units the rim shows beyond the top
     switch (shape) {
         case GroundShape::island:
             Slab(scene, &root.transform(), "Rim", rim)
