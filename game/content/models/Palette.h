@@ -26,7 +26,7 @@ inline constexpr glm::vec4 kStandBase{0.22f, 0.26f, 0.40f, 1.0f};
 inline constexpr glm::vec4 kStandRing{0.35f, 0.95f, 1.0f, 1.0f};
 
 // Robots: the hologram glow and the three designs (primary, metal, joints, lights).
-inline constexpr glm::vec4 kHologram{0.35f, 0.92f, 1.0f, 0.62f};
+inline constexpr glm::vec4 kHologram{0.22f, 0.80f, 1.0f, 0.92f};
 inline constexpr glm::vec4 kHologramPad{0.22f, 0.26f, 0.40f, 1.0f};
 inline constexpr glm::vec4 kHologramPadRing{0.35f, 0.95f, 1.0f, 1.0f};
 inline constexpr glm::vec4 kBrawlerMain{0.98f, 0.55f, 0.18f, 1.0f};

@@ -98,7 +98,7 @@ RobotDesign Strider() {
                  {S(Mesh::Cylinder(), {0.0f, 0.0f, 0.0f}, {0.16f, 0.2f, 0.16f}, 2),
                   S(Mesh::RoundedBox(0.3f), {0.0f, 0.28f, 0.0f}, {0.48f, 0.5f, 0.48f}, 1),
                   S(Mesh::RoundedBox(0.4f), {0.0f, 0.32f, -0.24f}, {0.38f, 0.13f, 0.05f}, 3)}});
-    v.push_back({L::Head, {S(Mesh::RoundedBox(0.4f), {0.0f, 0.62f, 0.04f}, {0.09f, 0.26f, 0.44f}, 0)}});
+    v.push_back({L::Head, {S(Mesh::RoundedBox(0.4f), {0.0f, 0.64f, 0.04f}, {0.16f, 0.32f, 0.5f}, 0)}});
     d.aimPoint = {0.0f, 2.5f, -0.35f};
     d.weaponMount = {0.0f, -1.24f, -0.16f};
     d.leftHand = {0.0f, -1.24f, 0.0f};
@@ -210,7 +210,7 @@ const std::vector<std::shared_ptr<engine::Material>>& RobotMaterials(const Robot
 const std::shared_ptr<engine::Material>& HologramMaterial() {
     static const std::shared_ptr<engine::Material> material = [] {
         auto m = engine::Material::Create(engine::ShaderKind::Hologram, palette::kHologram, "Hologram");
-        m->SetFloat("_GlowIntensity", 1.25f);
+        m->SetFloat("_GlowIntensity", 1.5f);
         m->SetFloat("_GlitchIntensity", 0.0f);
         return m;
     }();
