@@ -110,10 +110,17 @@ bool Bot::HasBuildPhase() const {
 game::UpgradeManager* Bot::ChooseUpgrade() const {
     game::GameManager* gm = game::GameManager::instance;
     if (!gm) return nullptr;
+    // The shop tutorial makes the buttons free and opens one at a time: take the open one.
+    for (const engine::Ref<game::UpgradeManager>& ref : gm->upgrades) {
+        game::UpgradeManager* u = ref.get();
+        if (!u || !u->isTutorial || u->isMaxLevel || !u->gameObject().activeInHierarchy() || !u->button) continue;
+        if (u->button->enabled() && thumb_.CanTap(u->button->gameObject())) return u;
+    }
     game::UpgradeManager* best = nullptr;
     for (const engine::Ref<game::UpgradeManager>& ref : gm->upgrades) {
         game::UpgradeManager* u = ref.get();
         if (!u || !u->gameObject().activeInHierarchy() || u->isMaxLevel || !u->HaveMoney()) continue;
+        if (!u->button || !u->button->enabled()) continue;
         // Robot power only matters in a fight; until the arena decides levels it buys nothing here.
         if (u->upgradeType == game::UpgradeTypes::Power) continue;
         if (!u->button || !thumb_.CanTap(u->button->gameObject())) continue;
@@ -252,6 +259,10 @@ void Bot::Frame() {
         waitSince_ = -1.0;
         if (target_ >= 0) {
             ++targeted_;
+            const game::Collectables& c = *parts_[static_cast<std::size_t>(target_)].part;
+            Trace("target stage %d part %.1f away (magnet stage %d, %d/%d carried)", game::ToInt(c.GetPartStage()) + 1,
+                  glm::length(XZ(c.transform().position()) - sphere), game::ToInt(magnet->GetPartStage()) + 1,
+                  magnet->collectedAmount, magnet->maxCollectable);
         } else if (carrying && haveDrop) {
             goal_ = Goal::Deliver;
             Trace("nothing more to take: deliver %d", magnet->collectedAmount);

@@ -40,7 +40,7 @@ constexpr double kScreenTimeout = 30.0;
 constexpr double kBuildTimeout = 900.0;
 // Game seconds an arena fight may last before the bot ends it with the development buttons, and the
 // seconds after the hand-over within which the arena has its enemies (or has been won empty).
-constexpr double kArenaTimeout = 300.0;
+constexpr double kArenaTimeout = 120.0;
 constexpr double kArenaStart = game::LevelManager::kSpawnDelay + 3.0;
 
 }  // namespace
@@ -173,22 +173,20 @@ struct SessionImpl {
     }
 
     int SavedLevel() const { return game::SA::SaveData ? game::SA::SaveData->level : 0; }
-    int SavedAttempt() const { return game::SA::SaveData ? game::SA::SaveData->attemp : 0; }
     int SavedMoney() const { return game::SA::SaveData ? game::SA::SaveData->money : 0; }
 
     // One attempt, from the game scene's menu to the reload that starts the next one. `lastAllowed`:
     // no further attempt at this level follows.
-    bool PlayAttempt(AttemptLine& line, bool lastAllowed) {
+    bool PlayAttempt(AttemptLine& line, int attempt, bool lastAllowed) {
         if (!Until([&] { return InGameScene(); }, kScreenTimeout, "the game scene")) return false;
         const std::size_t loadsAtStart = loads;
         checker.BeginAttempt();
         line = {};
+        line.attempt = attempt;
         line.level = SavedLevel() + 1;
 
         // The intro ends with the tap-to-start control and the shop; then shop, then start.
-        if (!Until([&] { return StartControl() != nullptr; }, kScreenTimeout, "the tap-to-start control"))
-            return false;
-        line.attempt = SavedAttempt();
+        if (!Until([&] { return IntroOver(); }, kScreenTimeout, "the end of the intro")) return false;
         bot->BeginAttempt();
         if (!Shop()) return false;
         engine::GameObject* start = StartControl();
@@ -292,20 +290,33 @@ struct SessionImpl {
         return tap && tap->activeInHierarchy() ? tap : nullptr;
     }
 
+    // The intro has shown the tap-to-start control or the shop.
+    bool IntroOver() {
+        if (StartControl()) return true;
+        const game::GameManager* gm = game::GameManager::instance;
+        if (!gm) return false;
+        for (const engine::Ref<game::UpgradeManager>& u : gm->upgrades)
+            if (u && u->gameObject().activeInHierarchy()) return true;
+        return false;
+    }
+
     // Taps the cheapest useful upgrade while one is affordable; each purchase must take the price.
     bool Shop() {
         // Let the buttons' pop-in finish before the first tap.
         const double settle = eng->time().unscaledTime() + 0.8;
         if (!Until([&] { return eng->time().unscaledTime() >= settle; }, 1.0, "the shop")) return false;
-        for (int bought = 0; bought < 50; ++bought) {
+        for (int purchases = 0; purchases < 50; ++purchases) {
             game::UpgradeManager* u = bot->ChooseUpgrade();
             if (!u) return true;
             const int before = SavedMoney();
             const int cost = u->buyCost;
             const char* kind = game::ToString(u->upgradeType);
             Trace("buy %s level %d for %d (money %d)", kind, u->level + 2, cost, before);
+            const int levelBefore = u->level;
+            engine::Ref<game::UpgradeManager> bought(*u);
             thumb->Tap(u->button->gameObject());
-            if (!Until([&] { return SavedMoney() != before; }, 1.0, "a purchase to take the money")) {
+            if (!Until([&] { return SavedMoney() != before || (bought && bought->level != levelBefore); }, 1.0,
+                       "a purchase to take effect")) {
                 error.clear();
                 Trace("the %s button took no money", kind);
                 return true;
@@ -329,7 +340,7 @@ struct SessionImpl {
             for (int a = 0; a < o.attempts; ++a) {
                 AttemptLine line;
                 const int levelBefore = SavedLevel();
-                if (!PlayAttempt(line, a + 1 == o.attempts)) {
+                if (!PlayAttempt(line, a + 1, a + 1 == o.attempts)) {
                     status = 1;
                     break;
                 }
@@ -374,7 +385,10 @@ int Sim::Run() {
 Session::Session(SimOptions options, std::FILE* out) : impl_(std::make_unique<SessionImpl>(std::move(options), out)) {}
 Session::~Session() = default;
 
-bool Session::Boot() { return impl_->Setup() && impl_->Until([this] { return impl_->InGameScene(); }, kScreenTimeout, "the game scene"); }
+bool Session::Boot() {
+    SessionImpl& s = *impl_;
+    return s.Setup() && s.Until([&] { return s.InGameScene() && s.StartControl(); }, kScreenTimeout, "the game scene");
+}
 
 bool Session::StartLevel(int levelIndex) {
     SessionImpl& s = *impl_;
@@ -385,10 +399,17 @@ bool Session::StartLevel(int levelIndex) {
     game::SA::ReloadScene(game::content::kGameScene);
     if (!s.Until([&] { return s.loads > before && s.InGameScene(); }, kScreenTimeout, "the level's scene")) return false;
     s.checker.BeginAttempt();
+    if (!s.Until([&] { return s.IntroOver(); }, kScreenTimeout, "the end of the intro") || !s.Shop()) return false;
     engine::GameObject* start = nullptr;
     if (!s.Until([&] { return (start = s.StartControl()) && s.thumb->CanTap(*start); }, kScreenTimeout,
-                 "the tap-to-start control"))
+                 "the tap-to-start control")) {
+        const game::GameManager* gm = game::GameManager::instance;
+        s.Trace("start control %s (director %s, group %s, time scale %.2f, paused %d); under the screen's centre: %s",
+                start ? "shown" : "hidden", gm ? "up" : "missing", gm && gm->tapTostart ? "set" : "unset",
+                s.eng->time().timeScale, s.eng->paused() ? 1 : 0,
+                s.thumb->WhatIsAt(glm::vec2(s.platform->ScreenSize()) * 0.5f).c_str());
         return false;
+    }
     s.bot->BeginAttempt();
     s.thumb->Tap(*start);
     return s.Until([] { return game::SA::IsGame(); }, 2.0, "play to start after the tap");

@@ -17,7 +17,7 @@ namespace sim {
 
 // What one attempt came to.
 struct AttemptLine {
-    int attempt = 0;       // SaveData.attemp of this attempt (1 = first at this level)
+    int attempt = 0;       // 1 = the run's first attempt at this level
     int level = 0;         // 1-based
     int templateNumber = 0;  // the level template played ("Levels/Level N"); 0 = unknown
     const char* result = "lost";  // "arena", "lost" or "won"

@@ -82,6 +82,11 @@ void Thumb::Release() {
     down_ = false;
 }
 
+std::string Thumb::WhatIsAt(glm::vec2 at) const {
+    const engine::Graphic* hit = ui_ ? ui_->RaycastTopmost(at) : nullptr;
+    return hit ? engine::UiSystem::PathOf(hit->gameObject()) : std::string("nothing");
+}
+
 bool Thumb::FreeSpot(glm::vec2& at) const {
     const glm::vec2 screen = ui_ ? ui_->screenSize() : glm::vec2(platform_.ScreenSize());
     // Where a right thumb rests on a portrait phone first, then a widening search.

@@ -3,6 +3,8 @@
 // presses, drags and releases the floating joystick as a player's thumb would.
 #pragma once
 
+#include <string>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Core.h"
@@ -42,6 +44,8 @@ public:
     // A point of the lower middle of the screen that no raycast target covers, where a thumb rests to
     // steer; false when the whole screen is covered.
     bool FreeSpot(glm::vec2& at) const;
+    // The path of the topmost raycast target at a window point, or "nothing" (for messages).
+    std::string WhatIsAt(glm::vec2 at) const;
 
 private:
     engine::Engine& eng_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "allocation_counter.h"
@@ -25,6 +26,7 @@ protected:
         sim::SimOptions o;
         o.assetDir = MAGBOTS_ASSET_DIR;
         o.seed = 7;
+        o.trace = std::getenv("MAGBOTS_SIM_TRACE") != nullptr;
         session_ = std::make_unique<sim::Session>(o, stdout);
         ASSERT_TRUE(session_->Boot()) << session_->error();
         ASSERT_TRUE(session_->StartLevel(0)) << session_->error();
