@@ -58,6 +58,13 @@ LevelReport Report(bool afterIncrement) {
 void GameManager::Awake() { instance = this; }
 
 void GameManager::Start() {
+    // The level comes first, so the hologram stands where the level's robot marker says.
+    if (LevelSpawnManager* spawner = LevelSpawnManager::scr) spawner->EnsureSpawned();
+    if (engine::GameObject* level = LevelSpawnManager::currentLevel.get()) {
+        glm::vec3 marker;
+        if (engine::GameObject* point = hologramSpawnPoint.get(); point && links::LevelRobotMarker(*level, marker))
+            point->transform().SetPosition(marker);
+    }
     SpawnHologram();
     SA::onStart.Subscribe([self = engine::Ref<GameManager>(this)] {
         if (GameManager* gm = self.get()) gm->GameStart();

@@ -11,6 +11,7 @@
 #include "game/build/Magnet.h"
 #include "game/build/PlayerScript.h"
 #include "game/build/QuestPointer.h"
+#include "game/build/RobotPositioner.h"
 #include "game/build/TutorialManager.h"
 #include "game/build/ViewrigController.h"
 
@@ -46,6 +47,17 @@ void MagnetSetCapacity(int capacity) {
     if (Magnet* magnet = Magnet::Instance) magnet->SetCapacity(capacity);
 }
 FloatingJoy* JoystickOf(const GameManager& gm) { return gm.Joystick.get(); }
+
+bool LevelRobotMarker(engine::GameObject& level, glm::vec3& position) {
+    std::vector<RobotPositioner*> markers;
+    level.GetComponentsInChildren(markers, /*includeInactive=*/true);
+    for (RobotPositioner* m : markers) {
+        if (m->isRobot) continue;
+        position = m->transform().position();
+        return true;
+    }
+    return false;
+}
 
 engine::GameObject* HologramPlayerRobot() {
     return HologramParts::Instance ? HologramParts::Instance->playerRobot.get() : nullptr;

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Core.h"
 
 namespace game {
@@ -29,6 +31,9 @@ int MagnetLoad();  // parts carried now (0 without a magnet)
 void MagnetEnterDropArea();
 void MagnetSetCapacity(int capacity);
 FloatingJoy* JoystickOf(const GameManager& gm);
+
+// The level's robot marker (RobotPositioner without isRobot) below `level`; false when it has none.
+bool LevelRobotMarker(engine::GameObject& level, glm::vec3& position);
 
 // Hologram robot.
 engine::GameObject* HologramPlayerRobot();

@@ -25,7 +25,11 @@ std::string TemplatePath(int number) { return "Levels/Level " + std::to_string(n
 
 void LevelSpawnManager::Awake() { scr = this; }
 
-void LevelSpawnManager::Start() {
+void LevelSpawnManager::Start() { EnsureSpawned(); }
+
+void LevelSpawnManager::EnsureSpawned() {
+    if (spawned_) return;
+    spawned_ = true;
     SetValues();
     SpawnLevel();
 }

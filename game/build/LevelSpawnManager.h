@@ -29,6 +29,9 @@ public:
 
     void SetValues();
     void SpawnLevel();
+    // SetValues and SpawnLevel once per scene, whoever asks first (the first frame, or the director,
+    // which must place the hologram where the level's robot marker stands).
+    void EnsureSpawned();
     static void DisableCurrentLevel();
 
     // The template number the attempt at 0-based level `level` plays (before any fallback). The
@@ -43,6 +46,7 @@ public:
 private:
     // Loads and instantiates "Levels/Level <number>"; null (with a message) when missing or broken.
     engine::GameObject* Instantiate(int templateNumber, bool requireClean);
+    bool spawned_ = false;
 };
 
 }  // namespace game
