@@ -32,7 +32,9 @@ void AIController::Start() {
     m_PlayerNear = false;
     m_IsPatrol = false;
     m_CaughtPlayer = false;
-    m_PlayerPosition = glm::vec3(0.0f);
+    // The chase starts toward the centre of the arena the enemy patrols (the world origin when it
+    // has none): the arena need not stand at the origin, and the origin may be off its mesh.
+    m_PlayerPosition = patrolArea ? patrolArea->transform().position() : glm::vec3(0.0f);
     m_WaitTime = startWaitTime;
     m_TimeToRotate = timeToRotate;
     m_CurrentWaypointIndex = 0;

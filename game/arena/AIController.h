@@ -50,7 +50,7 @@ public:
     bool m_IsPatrol = false;  // true: patrolling; false: chasing
     bool m_CaughtPlayer = false;
     engine::Ref<AnimationController> animator;
-    engine::Ref<engine::GameObject> patrolArea;
+    engine::Ref<engine::GameObject> patrolArea;  // the arena patrolled: its centre is where a chase starts
     bool isDead = false;  // set by Robot at destruction: stops all steering
     bool randomName = false;
     engine::Ref<engine::GameObject> robot;  // the player's robot as last found by tag

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/arena/AIController.h"
 #include "game/arena/Robot.h"
 #include "game/build/GameManager.h"
 #include "game/build/QuestPointer.h"
@@ -86,7 +87,15 @@ engine::GameObject* LevelManager::EnemySpawner() {
         robots[static_cast<std::size_t>(engine().random().Range(0, static_cast<int>(robots.size())))];
     const glm::vec3 at = point ? point->transform().position() : glm::vec3(0.0f);
     engine::GameObject* enemy = engine().templates().Instantiate(templ, at);
-    if (enemy) enemyRobots.emplace_back(enemy);
+    if (!enemy) return nullptr;
+    enemyRobots.emplace_back(enemy);
+    // A template does not know the arena: its patrol loop starts at its spawn point, and the arena
+    // it patrols is this director's (which stands at the arena's centre).
+    if (AIController* ai = enemy->GetComponent<AIController>()) {
+        if (ai->waypoints.empty()) ai->waypoints.resize(1);
+        if (!ai->waypoints[0] && point) ai->waypoints[0] = &point->transform();
+        if (!ai->patrolArea) ai->patrolArea = &gameObject();
+    }
     return enemy;
 }
 

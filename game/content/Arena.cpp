@@ -196,7 +196,7 @@ void BuildFence(engine::Scene& scene, engine::GameObject& arena, float half) {
 void BuildSurroundings(engine::Scene& scene, engine::GameObject& arena, float half, const ArenaLayout& layout) {
     engine::GameObject& land = Child(scene, arena, "Island", glm::vec3(0.0f));
     engine::MeshRenderer& r = Draw(land, palette::kArenaRim, false);
-    r.AddPart(Mesh::Plane(), {0.0f, -0.6f, 0.0f}, {160.0f, 1.0f, 160.0f}, glm::quat(1, 0, 0, 0), 2);
+    r.AddPart(Mesh::Plane(), {0.0f, -0.62f, 0.0f}, {160.0f, 1.0f, 160.0f}, glm::quat(1, 0, 0, 0), 2);
     r.AddPart(Mesh::RoundedBox(0.05f), {0.0f, -0.55f, 0.0f}, {2.0f * half + 10.0f, 0.7f, 2.0f * half + 10.0f});
     r.AddPart(Mesh::Box(), {0.0f, -0.22f, 0.0f}, {2.0f * half + 7.0f, 0.1f, 2.0f * half + 7.0f},
               glm::quat(1, 0, 0, 0), 1);

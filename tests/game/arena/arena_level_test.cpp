@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "arena_fixture.h"
+#include "game/arena/AIController.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/Robot.h"
 #include "game/build/QuestPointer.h"
@@ -137,6 +138,35 @@ TEST_F(ArenaDirectorTest, TheLastEnemysFallWinsTheLevelOnce) {
     game::Robot::RobotDied.Raise();  // a stray extra event: nothing more
     EXPECT_EQ(ends_.size(), 1u);
     EXPECT_EQ(manager_->enemyRobot, 0);
+}
+
+// A spawned enemy's patrol loop starts at its spawn point, and its first run goes to the arena's
+// centre (the director's place), not to the world origin off the arena's mesh.
+TEST_F(ArenaDirectorTest, SpawnedEnemiesPatrolFromTheirSpawnPointAndFirstRunToTheArenaCentre) {
+    eng_->templates().Register("E/Ai", [](engine::Scene& s) -> engine::GameObject& {
+        engine::GameObject& go = s.CreateGameObject("E/Ai");
+        go.AddComponent<engine::NavMeshAgent>();
+        go.AddComponent<game::AIController>();
+        return go;
+    });
+    game::SA::SaveData->level = 0;
+    Load([&](engine::Scene& s) {
+        director_ = &Director(s, false);
+        engine::GameObject& arena = s.CreateGameObject("Arena");
+        arena.transform().localPosition = {0.0f, 0.0f, 40.0f};
+        manager_ = &s.CreateGameObject("LevelManager", &arena.transform()).AddComponent<LevelManager>();
+        manager_->robots = {"E/Ai"};
+        engine::GameObject& p = s.CreateGameObject("SpawnPoint", &arena.transform());
+        p.transform().localPosition = {3.0f, 0.0f, 5.0f};
+        manager_->spawnPoints.emplace_back(&p);
+    });
+    Seconds(4.1);
+    ASSERT_EQ(manager_->enemyRobots.size(), 1u);
+    auto* ai = manager_->enemyRobots[0]->GetComponent<game::AIController>();
+    ASSERT_NE(ai, nullptr);
+    ASSERT_GE(ai->waypoints.size(), 6u);
+    EXPECT_EQ(ai->waypoints[0].get(), &manager_->spawnPoints[0]->transform());
+    EXPECT_EQ(ai->m_PlayerPosition, glm::vec3(0.0f, 0.0f, 40.0f));
 }
 
 TEST_F(ArenaDirectorTest, GoalArrowPointsAtTheNearestEnemyWhileAllAreFar) {
