@@ -233,7 +233,7 @@ TEST_F(PlayerTest, PowerPurchasePlaysTheBurst) {
 }
 
 TEST_F(PlayerTest, LevelMarkersPlaceTheVehicleTheStandTargetAndTheHologram) {
-    Build([](engine::Scene& s) {
+    Build([this](engine::Scene& s) {
         engine::GameObject& level = s.CreateGameObject("Level");
         engine::GameObject& start = s.CreateGameObject("PlayerSpawner", &level.transform());
         start.transform().SetPosition({5.0f, 3.0f, -7.0f});
@@ -242,7 +242,7 @@ TEST_F(PlayerTest, LevelMarkersPlaceTheVehicleTheStandTargetAndTheHologram) {
         robot.transform().SetPosition({4.0f, 0.0f, 9.0f});
         robot.AddComponent<game::RobotPositioner>();  // a level's marker: isRobot clear
         engine::GameObject& spawn = s.CreateGameObject("HologramSpawnPoint");
-        GameManager::instance->hologramSpawnPoint = &spawn;
+        director_->hologramSpawnPoint = &spawn;
     });
     Frames(1);
     EXPECT_EQ(Pos(), glm::vec3(5.0f, 0.0f, -7.0f)) << "x and z from the marker, the vehicle's own height";
