@@ -33,6 +33,8 @@ constexpr double kWaitLimit = 3.0;
 constexpr double kChaseLimit = 25.0;
 // Game seconds without progress while steering that count as stuck against a bound or a prop.
 constexpr double kStuckLimit = 1.0;
+// Game seconds between searches while no part is in reach.
+constexpr double kSearchPause = 0.25;
 // Seconds kept in hand when deciding the time left is just enough to reach the drop area.
 constexpr float kDeliverMargin = 0.6f;
 
@@ -91,6 +93,7 @@ void Bot::BeginAttempt() {
     goal_ = Goal::Collect;
     target_ = -1;
     waitSince_ = stuckSince_ = -1.0;
+    nextSearch_ = 0.0;
     heading_ = glm::vec2(0.0f);
     wasDropping_ = false;
     targeted_ = givenUp_ = deliveries_ = 0;
@@ -131,9 +134,10 @@ game::UpgradeManager* Bot::ChooseUpgrade() const {
 
 bool Bot::Lying(const Part& p) const {
     const game::Collectables* c = p.part.get();
-    if (!c || p.givenUp || !c->gameObject().activeInHierarchy() || c->IsCollected()) return false;
+    if (!c || p.givenUp || c->IsCollected()) return false;
     const game::Magnet* m = game::Magnet::Instance;
-    return m && game::ToInt(c->GetPartStage()) <= game::ToInt(m->GetPartStage());
+    if (!m || game::ToInt(c->GetPartStage()) > game::ToInt(m->GetPartStage())) return false;
+    return c->gameObject().activeInHierarchy();
 }
 
 glm::vec2 Bot::ClampToBounds(glm::vec2 car) const {
@@ -253,8 +257,10 @@ void Bot::Frame() {
         Trace("deliver %d/%d with %.1f s left, %.1f to go", magnet->collectedAmount, magnet->maxCollectable,
               timer->timer, toDrop);
     }
-    if (goal_ == Goal::Collect && target_ < 0) {
+    if (goal_ == Goal::Collect && target_ < 0 && now >= nextSearch_) {
         target_ = NearestPart(sphere, car, offset, reach);
+        // With nothing in reach, look again a little later rather than every frame.
+        nextSearch_ = target_ < 0 ? now + kSearchPause : now;
         targetSince_ = now;
         waitSince_ = -1.0;
         if (target_ >= 0) {

@@ -70,6 +70,7 @@ private:
     int target_ = -1;            // index into parts_
     double targetSince_ = 0.0;   // game time the current target was chosen
     double waitSince_ = -1.0;    // game time the car stopped over the target (< 0: not waiting)
+    double nextSearch_ = 0.0;    // game time of the next search for a part
     glm::vec2 lastCar_{0.0f};
     double stuckSince_ = -1.0;   // game time the car stopped making progress while steering
     glm::vec2 heading_{0.0f};    // the direction the thumb holds (world x, z); zero when lifted

@@ -10,6 +10,7 @@
 #include "app/sim/Thumb.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/arena/LevelManager.h"
 #include "game/build/GameManager.h"
 #include "game/build/LevelSpawnManager.h"
@@ -108,6 +109,8 @@ struct SessionImpl {
         platform->QueueDialogAnswer(engine::HeadlessPlatform::DialogAnswer::Positive);
         eng = std::make_unique<engine::Engine>(*platform, engine::EngineConfig{o.assetDir, o.seed});
         game::content::InstallSystems(*eng);
+        // Nothing draws headless: the UI keeps its layout and hit-testing but gathers no vertices.
+        if (auto* ui = eng->FindSystem<engine::UiSystem>(); ui && o.skipDrawData) ui->gatherDrawData = false;
         game::content::Register(*eng);
         eng->scenes().sceneLoaded.Subscribe([this](engine::Scene& s) {
             if (s.buildIndex() == game::content::kGameScene) ++loads;
@@ -224,8 +227,9 @@ struct SessionImpl {
         FillCounts(line);
 
         // Arena: the game decides when it can (an empty arena is won as it begins, a fight ends with
-        // the last robot standing); an arena that cannot decide is ended with the development buttons.
-        if (game::SA::IsGame()) {
+        // the last robot standing); an arena that cannot decide, and the last allowed attempt (the run
+        // must go on to the next level), end with the development buttons.
+        if (game::SA::IsGame() && !lastAllowed) {
             const double wait = eng->time().unscaledTime() + kArenaStart;
             Until([&] { return !game::SA::IsGame() || eng->time().unscaledTime() >= wait; }, kArenaStart + 1.0,
                   "the arena to begin");

@@ -17,6 +17,7 @@ struct SimOptions {
     std::string dataDir;      // empty: a fresh temporary folder, removed at the end
     std::string assetDir;     // folder holding Resources/
     bool trace = false;       // print the bot's decisions and the game's log
+    bool skipDrawData = true; // headless UI gathers no vertices (the steady-frame tests keep them)
     bool help = false;
 };
 

@@ -204,7 +204,7 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
 
 void UiSystem::Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worldCanvas) {
     const std::vector<UiVertex>& mesh = graphic.mesh();
-    if (mesh.empty() || !graphic.texture()) return;
+    if (!gatherDrawData || mesh.empty() || !graphic.texture()) return;
     const std::uint32_t first = static_cast<std::uint32_t>(vertices_.size());
     if (batches_.empty() || batches_.back().texture != graphic.texture() ||
         batches_.back().mode != graphic.textureMode() || !(batches_.back().worldCanvas == worldCanvas)) {

@@ -44,6 +44,9 @@ public:
     // call it after building UI when you need rects at once).
     void Layout();
     std::uint64_t layoutCount() const { return layoutCount_; }
+    // Whether layouts gather the draw data below. A headless run that never draws (the simulator)
+    // switches it off: rects, meshes and hit-testing stay exact, the vertex copies are skipped.
+    bool gatherDrawData = true;
     // Window size used by the last layout (never below 1 × 1).
     glm::vec2 screenSize() const { return screenSize_; }
 
