@@ -22,6 +22,7 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/build/UpgradeManager.h"
 #include "game/content/Content.h"
+#include "game/content/Arena.h"
 #include "game/content/levels/Diagnostics.h"
 #include "game/content/levels/LevelLoader.h"
 #include "game/content/levels/LevelTables.h"
@@ -191,6 +192,7 @@ const std::vector<Check>& Checks() {
         {"levels", CheckLevels},
         {"shop", CheckShop},
         // [check:arena] arena checks join here
+        {"arena", [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
     };
     return checks;
 }

@@ -15,6 +15,8 @@
 #include "game/arena/LevelManager.h"
 #include "game/arena/LowHpListener.h"
 #include "game/arena/RankingList.h"
+#include "game/arena/SO_PowerUP.h"
+#include "game/arena/SO_Weapon.h"
 #include "game/build/GameManager.h"
 #include "game/content/UiBuilder.h"
 #include "game/content/levels/Diagnostics.h"
@@ -502,6 +504,55 @@ void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out
             out.Error(file, PointerJoin("/LevelManager/spawnPoints", i),
                       "\"" + point->name + "\" cannot be reached over the navigation mesh from the arena start");
     }
+}
+
+namespace {
+
+template <class Asset>
+void CheckTuning(const engine::Resources& resources, const char* path, Diagnostics& out) {
+    const std::string file = std::string(path) + ".json";
+    std::string error;
+    const std::optional<nlohmann::json> json = resources.LoadJson(path, &error);
+    if (!json) {
+        out.Error(file, "", error.empty() ? "missing" : error);
+        return;
+    }
+    std::vector<std::string> errors;
+    Asset::FromJson(*json, file, errors);
+    for (const std::string& e : errors) {
+        // The reader's messages already start with "<file>: ".
+        const std::string prefix = file + ": ";
+        out.Error(file, "", e.rfind(prefix, 0) == 0 ? e.substr(prefix.size()) : e);
+    }
+}
+
+}  // namespace
+
+void ValidateArenaCast(engine::Engine& engine, const ArenaCast& cast, Diagnostics& out) {
+    CheckTuning<SO_Weapon>(engine.resources(), "SO_Weapon", out);
+    CheckTuning<SO_PowerUP>(engine.resources(), "SO_PowerUP", out);
+    const engine::Templates& templates = engine.templates();
+    auto need = [&](const std::string& name, const std::string& pointer, const char* what) {
+        if (!name.empty() && !templates.Has(name))
+            out.Error("Arena", pointer, std::string("unknown ") + what + " template \"" + name + "\"");
+    };
+    // The arena drops unknown enemies from its list when it is built, so they are named here.
+    for (std::size_t i = 0; i < cast.enemies.size(); ++i) need(cast.enemies[i], PointerJoin("/cast/enemies", i), "enemy");
+    for (std::size_t i = 0; i < cast.weaponPickUps.size(); ++i)
+        need(cast.weaponPickUps[i], PointerJoin("/cast/weaponPickUps", i), "weapon pick-up");
+    need(cast.gateWeapon, "/cast/gateWeapon", "weapon pick-up");
+    need(cast.healPowerUp, "/cast/healPowerUp", "power-up");
+}
+
+void ValidateShippedArena(engine::Engine& engine, Diagnostics& out) {
+    const ArenaCast cast;
+    ValidateArenaCast(engine, cast, out);
+    // A scene of its own that never runs: nothing wakes, only the content is looked at.
+    engine::Scene scene(engine, -1, "ArenaCheck");
+    scene.BeginBuild();
+    BuildArena(scene);
+    BuildArenaUi(scene);
+    ValidateArena(scene, "Arena", out);
 }
 
 void PlaceRobotStand(const ArenaRefs& arena, const glm::vec3& position) {

@@ -113,6 +113,14 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene);
 struct Diagnostics;
 void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out);
 
+// The assets and templates the arena's cast needs: the weapon and power-up tuning assets
+// ("SO_Weapon", "SO_PowerUP") readable and complete, and every template the cast names registered.
+void ValidateArenaCast(engine::Engine& engine, const ArenaCast& cast, Diagnostics& out);
+
+// Everything levelcheck asks of the shipped arena: builds it (with its UI) into a scratch scene that
+// never runs, then ValidateArena and ValidateArenaCast. Messages name "Arena".
+void ValidateShippedArena(engine::Engine& engine, Diagnostics& out);
+
 // Moves the robot stand (a level's robot marker decides where the hologram and the robot stand).
 void PlaceRobotStand(const ArenaRefs& arena, const glm::vec3& position);
 

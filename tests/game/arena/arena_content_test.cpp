@@ -124,6 +124,19 @@ TEST_F(ArenaContentTest, TheShippedArenaPassesItsChecks) {
     EXPECT_EQ(arena_.patrolling->placed().size(), 3u) << "one of each timed power-up";
 }
 
+// levelcheck's view: the shipped arena built into a scene that never runs, with its cast and tuning.
+TEST_F(ArenaContentTest, TheShippedArenaCheckFindsMissingCastAndPassesWithIt) {
+    Diagnostics before;
+    game::content::ValidateShippedArena(*eng_, before);
+    EXPECT_TRUE(before.Contains("/cast/enemies/0", "unknown enemy template \"Enemy/Gunner\"")) << before.ToString();
+    EXPECT_TRUE(before.Contains("/cast/gateWeapon", "unknown weapon pick-up template")) << before.ToString();
+    EXPECT_TRUE(before.Contains("/ArenaPatrolling/pu_shield", "unknown power-up template")) << before.ToString();
+    RegisterCast();
+    Diagnostics after;
+    game::content::ValidateShippedArena(*eng_, after);
+    EXPECT_TRUE(after.empty()) << after.ToString();
+}
+
 // Each broken arena gives its own message at its own pointer.
 TEST_F(ArenaContentTest, ChecksRefuseBrokenArenas) {
     RegisterCast();
