@@ -214,7 +214,7 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     if (engine::GameObject* mainCam = scene.Find("Main Camera", true))
         if (!mainCam->GetComponent<engine::CameraRig>()) mainCam->AddComponent<engine::CameraRig>();
     engine::VirtualCamera& intro = VirtualCam(scene, "VCam Intro", kIntroCamPriority, 55.0f, 34.0f, {0.0f, 0.0f, 4.0f});
-    engine::VirtualCamera& stand = VirtualCam(scene, "VCam RobotStand", kStandCamPriority, 26.0f, 13.0f, {0.0f, 1.8f, 0.0f});
+    engine::VirtualCamera& stand = VirtualCam(scene, "VCam RobotStand", kStandCamPriority, 32.0f, 19.0f, {0.0f, 1.5f, 0.0f});
     engine::VirtualCamera& follow = VirtualCam(scene, "VCam Player", kPlayerCamPriority, kPlayerCamPitch, kPlayerCamDistance,
                                                {0.0f, 0.0f, kPlayerCamLookAhead});
     engine::VirtualCamera& robotCam = VirtualCam(scene, "VCam Robot", kRobotCamPriority, 50.0f, 16.0f, {0.0f, 1.0f, 0.0f});

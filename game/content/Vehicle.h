@@ -45,10 +45,11 @@ inline constexpr int kPlayerCamPriority = 30;
 inline constexpr int kStandCamPriority = 20;
 inline constexpr int kRobotCamPriority = 10;
 // How far the vehicle camera sits from the car in the first form, world units, and how far ahead of
-// the car it looks.
-inline constexpr float kPlayerCamDistance = 14.0f;
-inline constexpr float kPlayerCamLookAhead = 3.0f;
-inline constexpr float kPlayerCamPitch = 50.0f;  // degrees below the horizon
+// the car it looks. A portrait screen sees about 31 degrees across, so at this distance the car
+// takes about a seventh of the screen's width and the parts around it still read.
+inline constexpr float kPlayerCamDistance = 22.0f;
+inline constexpr float kPlayerCamLookAhead = 4.0f;
+inline constexpr float kPlayerCamPitch = 55.0f;  // degrees below the horizon
 
 // Builds everything above into `scene` and wires the director's vehicle, joystick and camera fields.
 // A camera rig is put on the scene's "Main Camera" when it has none.
