@@ -1,6 +1,7 @@
 // Robot part visuals, eleven families that grow with the stage: bolts and nuts, gears, springs,
 // batteries, wheels, pistons, circuit boards, arms, heads, engines and cores. Each visual is one
 // renderer of two to six coarse pieces (hundreds of parts lie in a level: vertices decide the frame).
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -231,6 +232,28 @@ const std::array<Family, kLevelStageCount>& Families() {
     return families;
 }
 
+// Widest horizontal extent of a design in its unit space (over the pieces' mesh vertices), and
+// its lowest point.
+struct UnitExtent {
+    float width;
+    float bottom;
+};
+UnitExtent Measure(const Variant& v) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    float bottom = 1e9f;
+    for (const Piece& p : v.pieces) {
+        const glm::quat q = engine::Transform::Euler(p.euler);
+        for (const engine::MeshVertex& vert : p.mesh->vertices()) {
+            const glm::vec3 w = p.at + q * (vert.position * p.size);
+            lo = glm::min(lo, glm::vec2(w.x, w.z));
+            hi = glm::max(hi, glm::vec2(w.x, w.z));
+            bottom = std::min(bottom, w.y);
+        }
+    }
+    const float width = std::max(hi.x - lo.x, hi.y - lo.y);
+    return {width > 1e-3f ? width : 1.0f, bottom < 1e8f ? bottom : 0.0f};
+}
+
 engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant& v, const std::string& name) {
     engine::GameObject& root = scene.CreateGameObject(name);
     root.AddComponent<Parts>().stage = PartStageFromInt(stage0);
@@ -241,9 +264,12 @@ engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant&
     r.SetSharedMaterials(std::move(materials));
     // Small parts cast no shadow: hundreds of them would double the vertex work for specks.
     r.castShadows = stage0 >= 4;
-    const float s = 2.0f * PartRadius(stage0);
+    // Every visual of a stage gets the same footprint, 2 × PartRadius across (its widest side), so
+    // sizes grow with the stage whatever the design's proportions, and the collider fits.
+    const UnitExtent unit = Measure(v);
+    const float s = 2.0f * PartRadius(stage0) / unit.width;
     // The part object sits at its lying height; its visual stands on the ground below it.
-    const glm::vec3 lift(0.0f, -kPartLyingHeight, 0.0f);
+    const glm::vec3 lift(0.0f, -kPartLyingHeight - unit.bottom * s, 0.0f);
     for (const Piece& p : v.pieces)
         r.AddPart(*p.mesh, p.at * s + lift, p.size * s, engine::Transform::Euler(p.euler), p.material);
     return root;
