@@ -8,10 +8,13 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Magbots developers")
 set(CPACK_PACKAGE_CONTACT "Magbots developers <magbots@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-thumb 3D game: build a robot from parts with a magnet car, then fight")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Drive a small magnet car over a level, pick up robot parts of eleven stages and deliver them to a \
-hologram that becomes your robot, buy upgrades between attempts, then fight enemy robots in an arena. \
-Also installs magbots-sim (the game played headless by a bot), savetool and levelcheck.")
+# Lines of at most 80 columns, as Debian descriptions are shown.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Drive a small magnet car over a level, pick up robot parts of eleven stages"
+       "and deliver them to a hologram that becomes your robot, buy upgrades between"
+       "attempts, then fight enemy robots in an arena."
+       "Also installs magbots-sim (the game played headless by a bot), savetool and"
+       "levelcheck.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -242,8 +242,9 @@ double SdlPlatform::Now() {
 
 void SdlPlatform::EndFrame() {
     SDL_GL_SwapWindow(window_);
-    // A minimised or hidden window presents nothing and its swaps return at once: do not spin.
-    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+    // A minimised or hidden window presents nothing and its swaps return at once: do not spin. While
+    // play is paused (in the background) the same picture is drawn again, so a slow pace will do.
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) || suspended()) {
         SDL_Delay(kHiddenFrameMs);
         return;
     }
