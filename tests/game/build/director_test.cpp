@@ -134,12 +134,13 @@ TEST_F(Director, LevelWithoutLateStagesNeverSettlesThemAndItsLastStageUpgradesNo
     Build();
     Frames(1);
     SetStageCounts({1, 1, 1, 1, 1, 1, 1});
-    void (GameManager::*pickups[])() = {&GameManager::Stage1Collected, &GameManager::Stage2Collected,
-                                        &GameManager::Stage3Collected, &GameManager::Stage4Collected,
-                                        &GameManager::Stage5Collected, &GameManager::Stage6Collected};
+    GameManager& gm = *gm_;
+    const std::function<void()> pickups[] = {
+        [&gm] { gm.Stage1Collected(); }, [&gm] { gm.Stage2Collected(); }, [&gm] { gm.Stage3Collected(); },
+        [&gm] { gm.Stage4Collected(); }, [&gm] { gm.Stage5Collected(); }, [&gm] { gm.Stage6Collected(); }};
     const int expected[] = {1, 2, 3, 4, 5, 6};
     for (int i = 0; i < 6; ++i) {
-        (gm_->*pickups[i])();
+        pickups[i]();
         EXPECT_EQ(MagnetStage(), expected[i]) << "after stage " << i + 1;
     }
     EXPECT_FALSE(magnet_->inStage3Form()) << "stage 6 right after 5 without late stages: plain upgrade";
