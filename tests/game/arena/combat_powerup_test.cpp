@@ -1,0 +1,205 @@
+// Power-ups: shield, damage and fire-rate boosts for their durations (also stacked), the heal in
+// percent of full health, pick-ups that disappear on contact; and the tuning assets' error reports.
+#include <gtest/gtest.h>
+
+#include "combat_fixture.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/arena/PowerUP.h"
+#include "game/arena/PowerUpHandler.h"
+#include "game/arena/SO_PowerUP.h"
+
+namespace {
+
+using combattest::Bot;
+using combattest::CombatTest;
+using game::PowerUPs;
+using game::PowerUpHandler;
+using game::SO_PowerUP;
+
+std::shared_ptr<const SO_PowerUP> Tuning() {
+    SO_PowerUP p;
+    p.shieldLength = 2.0f, p.shieldPower = 2.0f;
+    p.damageBoostLength = 2.0f, p.damageBoostMultiplication = 2.0f;
+    p.rateLength = 2.0f, p.rateMultiplication = 2.0f;
+    p.HpHealPercantage = 25;
+    return std::make_shared<const SO_PowerUP>(p);
+}
+
+class PowerUpTest : public CombatTest {
+protected:
+    void SetUpRobot() {
+        Load([&](engine::Scene& s) {
+            b_ = MakeBot(s, false, glm::vec3(0.0f));
+            b_.robot->SetEnabled(false);  // no searches or attacks: only the fields matter here
+            handler_ = &b_.go->AddComponent<PowerUpHandler>();
+            handler_->robot = b_.robot;
+            handler_->powerup = Tuning();
+            auto vfx = [&](const char* name) {
+                auto& ps = s.CreateGameObject(name, &b_.go->transform()).AddComponent<engine::ParticleSystem>();
+                ps.looping = true;
+                return &ps;
+            };
+            handler_->shieldVFX = vfx("Shield");
+            handler_->damageVFX = vfx("Damage");
+            handler_->firerateVFX = vfx("Rate");
+            handler_->heal = vfx("Heal");
+        });
+        b_.robot->MaxHealth(200), b_.robot->CurrentHealth(200);
+    }
+    engine::GameObject& PickUp(PowerUPs kind, glm::vec3 at, bool tagged = true) {
+        engine::GameObject& go = scene_->CreateGameObject("PowerUp");
+        if (tagged) go.tag = "PowerUP";
+        go.transform().localPosition = at;
+        go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f, 1.0f, 0.0f), 0.5f).isTrigger = true;
+        go.AddComponent<game::PowerUP>().powerUP = kind;
+        return go;
+    }
+    Bot b_;
+    PowerUpHandler* handler_ = nullptr;
+};
+
+TEST_F(PowerUpTest, ShieldHalvesHitsForItsDuration) {
+    SetUpRobot();
+    handler_->ShieldBoost();
+    EXPECT_TRUE(handler_->shieldVFX->isPlaying());
+    b_.robot->Damage(10);
+    EXPECT_EQ(b_.robot->CurrentHealth(), 195);
+    Seconds(2.1);
+    EXPECT_FLOAT_EQ(b_.robot->shieldMultiplication, 1.0f);
+    EXPECT_FALSE(handler_->shieldVFX->isPlaying());
+    b_.robot->Damage(10);
+    EXPECT_EQ(b_.robot->CurrentHealth(), 185);
+}
+
+TEST_F(PowerUpTest, DamageBoostDoublesAndRestoresAlsoWhenStacked) {
+    SetUpRobot();
+    b_.robot->currentDamage = 8.0f;
+    handler_->DamageBoost();
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage, 16.0f);
+    EXPECT_TRUE(b_.robot->damageBoosted);
+    Seconds(2.1);
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage, 8.0f);
+    EXPECT_FALSE(b_.robot->damageBoosted);
+    // A second boost while one runs multiplies again; the later end restores half the boosted value.
+    handler_->DamageBoost();
+    Seconds(1.0);
+    handler_->DamageBoost();
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage, 32.0f);
+    Seconds(1.1);
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage, 8.0f) << "first end";
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage, 8.0f) << "second end: 16 x 0.5";
+    EXPECT_EQ(handler_->activeBoosts(), 0u);
+}
+
+TEST_F(PowerUpTest, FireRateBoostHalvesTheIntervalAndStackedBoostsEndAtThePreBoostValue) {
+    SetUpRobot();
+    b_.robot->fireRate = 1.0f;
+    handler_->FireRate();
+    EXPECT_FLOAT_EQ(b_.robot->fireRate, 0.5f);
+    Seconds(1.0);
+    handler_->FireRate();
+    EXPECT_FLOAT_EQ(b_.robot->fireRate, 0.25f);
+    Seconds(1.1);
+    EXPECT_FLOAT_EQ(b_.robot->fireRate, 1.0f);
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(b_.robot->fireRate, 1.0f);
+    EXPECT_FALSE(b_.robot->firerateBoosted);
+}
+
+TEST_F(PowerUpTest, HealthPickUpHealsAQuarterOfFullHealthCappedAtFull) {
+    SetUpRobot();
+    b_.robot->CurrentHealth(120);
+    handler_->Health();
+    EXPECT_EQ(b_.robot->CurrentHealth(), 170);
+    handler_->Health();
+    EXPECT_EQ(b_.robot->CurrentHealth(), 200);
+    EXPECT_TRUE(handler_->heal->isPlaying());
+}
+
+TEST_F(PowerUpTest, EveryPickUpDisappearsOnContactAlsoOneWithoutEffect) {
+    SetUpRobot();
+    engine::GameObject& shield = PickUp(PowerUPs::shield, {0.0f, 0.0f, 0.0f});
+    engine::GameObject& odd = PickUp(static_cast<PowerUPs>(7), {0.0f, 0.0f, 0.0f});
+    engine::GameObject& untagged = PickUp(PowerUPs::damageBoost, {0.0f, 0.0f, 0.0f}, false);
+    const engine::Ref<engine::GameObject> shieldRef(shield), oddRef(odd);
+    Frames(3);
+    EXPECT_FALSE(shieldRef) << "taken";
+    EXPECT_FALSE(oddRef) << "an unknown kind is taken too";
+    EXPECT_TRUE(untagged.activeSelf()) << "only \"PowerUP\" objects count";
+    EXPECT_FLOAT_EQ(b_.robot->shieldMultiplication, 2.0f);
+    EXPECT_EQ(handler_->activeBoosts(), 1u);
+}
+
+TEST_F(PowerUpTest, BoostsStopWithoutRestoringWhenTheRobotIsSwitchedOff) {
+    SetUpRobot();
+    b_.robot->currentDamage = 8.0f;
+    handler_->DamageBoost();
+    b_.go->SetActive(false);
+    Seconds(2.5);
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage, 16.0f);
+    EXPECT_EQ(handler_->activeBoosts(), 0u);
+}
+
+TEST(PowerUpAsset, ReadsFieldsAndReportsEachProblemWithFileAndPointer) {
+    std::vector<std::string> errors;
+    const auto good = nlohmann::json::parse(R"({"shieldLength": 6, "shieldPower": 2, "damageBoostLength": 5,
+        "damageBoostMultiplication": 1.5, "rateLength": 4, "rateMultiplication": 3, "HpHealPercantage": 35})");
+    const SO_PowerUP p = SO_PowerUP::FromJson(good, "SO_PowerUP.json", errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FLOAT_EQ(p.damageBoostMultiplication, 1.5f);
+    EXPECT_EQ(p.HpHealPercantage, 35);
+
+    const auto bad = nlohmann::json::parse(R"({"shieldLength": -1, "shieldPower": 0, "damageBoostLength": "long",
+        "rateLength": 4, "rateMultiplication": 2, "HpHealPercantage": 250})");
+    const SO_PowerUP q = SO_PowerUP::FromJson(bad, "SO_PowerUP.json", errors);
+    EXPECT_FLOAT_EQ(q.shieldLength, 0.0f);
+    EXPECT_FLOAT_EQ(q.shieldPower, 1.0f) << "a zero shield would divide by zero";
+    EXPECT_FLOAT_EQ(q.damageBoostMultiplication, 1.0f);
+    EXPECT_EQ(q.HpHealPercantage, 100);
+    ASSERT_EQ(errors.size(), 5u);
+    EXPECT_EQ(errors[0], "SO_PowerUP.json: /shieldLength: expected a duration of 0 s or more");
+    EXPECT_NE(errors[1].find("/shieldPower"), std::string::npos);
+    EXPECT_NE(errors[2].find("/damageBoostLength: expected a number"), std::string::npos);
+    EXPECT_NE(errors[3].find("/damageBoostMultiplication: expected a factor above 0 (field missing)"), std::string::npos);
+    EXPECT_NE(errors[4].find("/HpHealPercantage"), std::string::npos);
+}
+
+TEST(WeaponAsset, ReadsTheTableAndKeepsIntervalsAboveZero) {
+    std::vector<std::string> errors;
+    const auto json = nlohmann::json::parse(R"({"mgDamage": 6, "mgFRate": 0, "ftDamage": 4, "ftFRate": 0.2,
+        "lgDamage": "x", "lgFRate": 0.8, "kickDamage": 12, "kickFRate": 0.9, "dogDamage": 7, "dogFRate": 0.6,
+        "punchDamage": -3})");
+    const game::SO_Weapon w = game::SO_Weapon::FromJson(json, "SO_Weapon.json", errors);
+    EXPECT_FLOAT_EQ(w.mgFRate, 0.1f);
+    EXPECT_FLOAT_EQ(w.lgDamage, 0.0f);
+    EXPECT_FLOAT_EQ(w.punchDamage, 0.0f);
+    EXPECT_FLOAT_EQ(w.punchFRate, 0.1f);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0], "SO_Weapon.json: /mgFRate: expected an interval of at least 0.1 s");
+    EXPECT_EQ(errors[1], "SO_Weapon.json: /lgDamage: expected a number");
+    EXPECT_EQ(errors[3], "SO_Weapon.json: /punchFRate: expected a number (field missing)");
+    float damage = -1.0f, interval = -1.0f;
+    EXPECT_FALSE(w.Lookup(static_cast<game::Weapons>(9), damage, interval));
+    EXPECT_EQ(damage, -1.0f) << "a value outside the table changes nothing";
+    EXPECT_TRUE(w.Lookup(game::Weapons::kick, damage, interval));
+    EXPECT_FLOAT_EQ(interval, 0.9f);
+}
+
+TEST(WeaponAsset, ShippedTuningAssetsReadWithoutProblems) {
+    engine::Resources resources(std::string(MAGBOTS_ASSET_DIR) + "/Resources");
+    for (const char* path : {"SO_Weapon", "SO_PowerUP"}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        const auto json = resources.LoadJson(path, &error);
+        ASSERT_TRUE(json) << error;
+        std::vector<std::string> errors;
+        if (std::string_view(path) == "SO_Weapon")
+            game::SO_Weapon::FromJson(*json, path, errors);
+        else
+            SO_PowerUP::FromJson(*json, path, errors);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+}
+
+}  // namespace
