@@ -10,6 +10,7 @@
 #include "game/build/TutorialCursor.h"
 #include "game/build/TutorialManager.h"
 #include "game/build/UpgradeManager.h"
+#include "game/ui/PanelSafeArea.h"
 
 namespace game::content {
 
@@ -88,18 +89,20 @@ struct ShadeBehindShop : engine::Component {
     }
 };
 
-// A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon.
+// A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon badge,
+// hung just below the delivered-parts bar so the level caption, the bar and the vehicle stay clear.
+constexpr float kHintTop = -350.0f;  // canvas units from the top of the safe area
 engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name, const std::string& title,
-                             const std::string& body, const std::string& icon, glm::vec4 accent, float y) {
-    engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 196.0f}, {0.0f, y});
+                             const std::string& body, const std::string& icon, glm::vec4 accent) {
+    engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 164.0f}, {0.0f, kHintTop});
     ui.AddImage(card, kShade, "panel");
-    engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {132.0f, 132.0f}, {26.0f, 0.0f});
+    engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {116.0f, 116.0f}, {22.0f, 0.0f});
     ui.AddImage(badge, accent, "circle");
-    ui.AddImage(ui.Rect(badge, "Icon", {0.5f, 0.5f}, {78.0f, 78.0f}), kWhite, icon);
-    ui.Label(card, "Title", title, 52, accent, {0.0f, 1.0f}, {440.0f, 80.0f}, {172.0f, -22.0f},
+    ui.AddImage(ui.Rect(badge, "Icon", {0.5f, 0.5f}, {68.0f, 68.0f}), kWhite, icon);
+    ui.Label(card, "Title", title, 56, accent, {0.0f, 1.0f}, {460.0f, 78.0f}, {152.0f, -12.0f},
              engine::TextAnchor::MiddleLeft, TextType::t1);
-    ui.Label(card, "Body", body, 32, kWhite, {0.0f, 0.0f}, {440.0f, 80.0f}, {172.0f, 22.0f},
-             engine::TextAnchor::MiddleLeft, TextType::t3);
+    ui.Label(card, "Body", body, 36, kWhite, {0.0f, 0.0f}, {460.0f, 62.0f}, {152.0f, 16.0f},
+             engine::TextAnchor::MiddleLeft, TextType::t2);
     ui.PopIn(card);
     card.SetActive(false);
     return card;
@@ -114,16 +117,14 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
     // The hints, shown while playing below the countdown and the load text.
     engine::GameObject& overlay = ui.Fill(canvas, "TutorialUI");
     engine::GameObject& hints = ui.Fill(overlay, "SafeArea");
-    engine::GameObject& t1 = HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow",
-                                      kGold, -300.0f);
-    engine::GameObject& t2 = HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play",
-                                      kSky, -300.0f);
+    hints.AddComponent<PanelSafeArea>();
+    engine::GameObject& t1 = HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow", kGold);
+    engine::GameObject& t2 = HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play", kSky);
     engine::GameObject& t3 = HintCard(ui, hints, "Tutorial3", "BRING THEM HOME!", "Follow the arrow to the robot",
-                                      "lightning", kOrange, -300.0f);
-    engine::GameObject& t4 = HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena", "star",
-                                      kGreen, -300.0f);
+                                      "lightning", kOrange);
+    engine::GameObject& t4 = HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena", "star", kGreen);
     engine::GameObject& arena = HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots",
-                                         "shield", kRed, -300.0f);
+                                         "shield", kRed);
 
     // The shop tutorial: a shade behind the upgrade buttons with its caption, and the hand.
     engine::GameObject& bg = ui.Fill(canvas, "ShopTutorial");
