@@ -1,7 +1,9 @@
-// Each call below names the class it joins; a call whose class is not part of the build yet does
-// nothing (marked "not in the build yet").
+// Each call below names the class it joins and does nothing while that class's single instance is
+// absent (tests, tools, a scene without an arena).
 #include "game/build/GameManagerLinks.h"
 
+#include "game/arena/LevelManager.h"
+#include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/RankingList.h"
 #include "game/arena/Robot.h"
 #include "game/arena/Weapon.h"
@@ -85,16 +87,21 @@ void SetArrowTarget(engine::Transform& target) {
     if (QuestPointer* arrow = QuestPointer::Instance) arrow->targetPosition = target;
 }
 
-// LevelManager: not in the build yet (its player falls back to the director's robot).
-void SetArenaPlayer(engine::GameObject& /*robot*/) {}
+void SetArenaPlayer(engine::GameObject& robot) {
+    if (LevelManager* arena = LevelManager::Instance) arena->player = &robot;
+}
 void PrepareRobot(engine::GameObject& robot, int neededParts, int collected) {
     if (Robot* r = robot.GetComponent<Robot>()) {
         r->UpdateDamage();
         r->SetHPupgrade(neededParts, collected);
     }
 }
-void AllowArenaRobotMove() {}  // PlayerTouchMovement: not in the build yet
-void StopArenaRobot() {}       // PlayerTouchMovement: not in the build yet
+void AllowArenaRobotMove() {
+    if (PlayerTouchMovement* touch = PlayerTouchMovement::Instance) touch->canRobotMove = true;
+}
+void StopArenaRobot() {
+    if (PlayerTouchMovement* touch = PlayerTouchMovement::Instance) touch->canRobotMove = false;
+}
 void ShowRanking() {
     if (RankingList* ranks = RankingList::Instance) {
         ranks->AddPlayer();

@@ -151,11 +151,25 @@ void TimerUIController::ResetUIMove() {
     if (auto* rect = GetComponent<engine::RectTransform>()) rect->anchoredPosition = glm::vec2(startPos);
 }
 
+glm::vec2 TimerUIController::EndPosition() const {
+    glm::vec2 end(endPos);
+    if (endBelowTop > 0.0f) {
+        const engine::Transform* parent = transform().parent();
+        const auto* rect = GetComponent<engine::RectTransform>();
+        const auto* parentRect = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+        if (rect && parentRect && parentRect->laidOut()) {
+            const float anchorY = parentRect->rect().height * rect->anchorMin.y;
+            end.y = parentRect->rect().height - endBelowTop - anchorY;
+        }
+    }
+    return end;
+}
+
 engine::Sequence TimerUIController::DecreaseNumberOverTime() {
     float e = 0.0f;
     while (e < duration) {
         if (auto* rect = GetComponent<engine::RectTransform>())
-            rect->anchoredPosition = glm::mix(glm::vec2(startPos), glm::vec2(endPos), e / duration);
+            rect->anchoredPosition = glm::mix(glm::vec2(startPos), EndPosition(), e / duration);
         e += engine().time().deltaTime();
         co_await engine::NextFrame{};
     }

@@ -38,6 +38,9 @@ public:
     bool popupAnim = false;
     float popupElapsed = 0.0f;
     float duration = 2.0f;  // seconds of the entry movement
+    // Above 0: the movement ends this far below the top of the parent's rectangle (canvas units)
+    // instead of at endPos.y, so the display lands under the top HUD on screens of any height.
+    float endBelowTop = 0.0f;
 
     void SetFillAmount(float f, float time);
     void SetTimer(float time);
@@ -59,6 +62,7 @@ public:
 
 private:
     engine::Sequence DecreaseNumberOverTime();
+    glm::vec2 EndPosition() const;
     bool frozen_ = false;
     int shownMinutes_ = -1, shownSeconds_ = -1;
 };

@@ -3,6 +3,7 @@
 #include "engine/ui/InputField.h"
 #include "game/build/GameManager.h"
 #include "game/build/LevelSpawnManager.h"
+#include "game/build/Magnet.h"
 #include "game/content/Arena.h"
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"
@@ -84,7 +85,7 @@ void BuildGameScene(engine::Scene& scene) {
         director.initTime = 20.0f;  // seconds before the Time upgrade; the shop adds to it
     }
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
-    BuildVehicle(scene, director);
+    VehicleRefs vehicle = BuildVehicle(scene, director);
     // [hook:hologram] hologram spawn point, robot stand
     BuildHologramSpawn(scene, director);
     // [hook:arena] arena, gate, enemies, ranking board
@@ -264,7 +265,8 @@ void BuildGameScene(engine::Scene& scene) {
     }
 
     // [hook:hud] countdown, load text, delivered bar, shop buttons, floating texts
-    BuildHud(ui, canvas, menu, hud, director);
+    HudRefs hudRefs = BuildHud(ui, canvas, menu, hud, director);
+    if (vehicle.magnet) vehicle.magnet->levelSlider = hudRefs.delivered;
     // [hook:tutorial] tutorial hints and hand cursor
     BuildTutorialUi(ui, canvas);
     // [hook:arena-ui] joystick canvas, low-health overlay

@@ -22,7 +22,8 @@ struct HudRefs {
     TimerUIController* timer = nullptr;
     std::array<UpgradeManager*, 3> upgrades{};  // time, capacity, power
     DamageIndicator* floatingTexts = nullptr;
-    engine::GameObject* hud = nullptr;  // the always-shown holder (inside the safe area)
+    engine::GameObject* hud = nullptr;        // the always-shown holder (inside the safe area)
+    engine::GameObject* delivered = nullptr;  // the delivered-parts bar ("Size UP!" shows beside it)
 };
 
 // Name of the floating-text template (a DamageTextScript root with a styled label).

@@ -54,7 +54,9 @@ TEST_F(BootTest, ShippedSettingsBringUpTheGameSceneAfterGateAndFade) {
     EXPECT_NEAR(GameSceneAt(), 0.625, 2.0 / 60.0 + 1e-6);
     EXPECT_EQ(LoadScript::_loadOperation, 0);
     EXPECT_EQ(eng_->scenes().activeScene()->buildIndex(), 1);
-    EXPECT_FALSE(saveExists()) << "nothing has saved yet";
+    // The game scene's first frame counts the attempt at the level and saves it.
+    ASSERT_TRUE(saveExists());
+    EXPECT_EQ(game::InspectSaveFile(savePath()).data.attemp, 1);
     ASSERT_NE(game::PanelManager::manager, nullptr);
 }
 
