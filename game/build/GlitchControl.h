@@ -30,8 +30,8 @@ private:
     engine::Sequence GlitchLoop();
     void Restore();
 
-    engine::Material* hologramMaterial = nullptr;        // this renderer's own first material
-    std::vector<engine::Material*> hologramMats;         // its own materials, with multipleMat
+    engine::Material* hologramMaterial = nullptr;         // this renderer's own first material
+    std::vector<engine::Material*> hologramMats;          // its own materials, with multipleMat
     engine::WaitForSeconds glitchLoopWait{kRollSeconds};  // the pause between rolls, made once
     std::vector<engine::Material*> glitched_;
     int glitchingIndex_ = -1;  // material being glitched now, -1 between glitches

@@ -26,12 +26,14 @@ void HologramParts::Start() {
     if (!spawnParticles.empty() && engine().templates().Has(spawnParticles)) {
         bursts_.reserve(kBurstPool);
         for (int i = 0; i < kBurstPool; ++i) {
-            engine::GameObject* burst = engine().templates().Instantiate(spawnParticles, transform().position());
+            engine::GameObject* burst =
+                engine().templates().Instantiate(spawnParticles, transform().position());
             if (!burst) break;
             bursts_.emplace_back(burst);
         }
     } else if (!spawnParticles.empty()) {
-        engine::Log::Warning("HologramParts: burst template '" + spawnParticles + "' is not registered; deliveries play no burst");
+        engine::Log::Warning("HologramParts: burst template '" + spawnParticles +
+                             "' is not registered; deliveries play no burst");
     }
 }
 
@@ -49,7 +51,9 @@ void HologramParts::Unsubscribe() {
     GameManager::robotSize.Unsubscribe(sizeToken_);
 }
 
-void HologramParts::OnDisable() { Unsubscribe(); }
+void HologramParts::OnDisable() {
+    Unsubscribe();
+}
 
 void HologramParts::OnDestroy() {
     Unsubscribe();
@@ -70,8 +74,10 @@ void HologramParts::TurnOnParts(int collectedParts) {
     collectedParts_ = collectedParts;
     Pending p;
     p.due = engine().time().time() + kDelay;
-    if (engine::Transform* at = SpawnLocation()) p.burstAt = at->position();
-    else p.burstAt = transform().position();
+    if (engine::Transform* at = SpawnLocation())
+        p.burstAt = at->position();
+    else
+        p.burstAt = transform().position();
     if (pendingCount_ == static_cast<int>(pending_.size())) {
         // Ring full: the oldest delivery runs now rather than being dropped.
         const Pending oldest = pending_[static_cast<std::size_t>(pendingHead_)];

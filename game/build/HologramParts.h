@@ -22,8 +22,8 @@ public:
     // The arena robot's own twin of each piece (hidden until lit): shown together with the solid twin,
     // so the revealed robot wears exactly the pieces the player delivered. May be shorter or empty.
     std::vector<engine::Ref<engine::GameObject>> robotParts;
-    int totalNeededParts = 0;  // copied from GameManager::TotalNeededParts at each robotSize
-    engine::Ref<engine::GameObject> holoRobot;    // the whole hologram (hidden by the director at the reveal)
+    int totalNeededParts = 0;                   // copied from GameManager::TotalNeededParts at each robotSize
+    engine::Ref<engine::GameObject> holoRobot;  // the whole hologram (hidden by the director at the reveal)
     engine::Ref<engine::GameObject> playerRobot;  // the arena robot, released on SA::onStart
     engine::Ref<engine::GameObject> nonholo;      // the whole solid twin set (hidden with holoRobot)
     engine::Ref<engine::Transform> spawnPos;      // a marker in the template; nothing reads it

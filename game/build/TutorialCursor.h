@@ -13,8 +13,8 @@ public:
     // The single instance; a second one destroys itself. Both deactivate their object at creation.
     static TutorialCursor* Instance;
 
-    float bobHeight = 14.0f;   // canvas units the hand dips per tap
-    float bobSeconds = 0.7f;   // real seconds per tap
+    float bobHeight = 14.0f;  // canvas units the hand dips per tap
+    float bobSeconds = 0.7f;  // real seconds per tap
 
     // Moves the cursor's object to a world position (kept for tools; the game points at elements).
     void setTransform(const glm::vec3& position);

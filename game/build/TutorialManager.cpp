@@ -19,7 +19,9 @@ void Show(const engine::Ref<engine::GameObject>& go, bool active) {
     if (engine::GameObject* g = go.get()) g->SetActive(active);
 }
 
-game::SaveData* Save() { return SA::SaveData.get(); }
+game::SaveData* Save() {
+    return SA::SaveData.get();
+}
 
 }  // namespace
 
@@ -144,7 +146,8 @@ void TutorialManager::HandleBuy() {
     // player press a button the money does not cover.
     if (!shopTutorial_) return;
     if (static_cast<std::size_t>(buyCount_) < upgrades.size())
-        if (UpgradeManager* next = upgrades[static_cast<std::size_t>(buyCount_)].get()) next->ActivateButton();
+        if (UpgradeManager* next = upgrades[static_cast<std::size_t>(buyCount_)].get())
+            next->ActivateButton();
     PointCursorAt(buyCount_);
 }
 
@@ -172,7 +175,8 @@ void TutorialManager::PointCursorAt(int upgradeIndex) {
     if (auto* hand = c->GetComponent<TutorialCursor>()) {
         hand->PointAt(u->GetComponent<engine::RectTransform>(), {kCursorOffsetX, kCursorOffsetY});
     } else {
-        c->transform().SetPosition(u->transform().position() + glm::vec3(kCursorOffsetX, kCursorOffsetY, 0.0f));
+        c->transform().SetPosition(u->transform().position() +
+                                   glm::vec3(kCursorOffsetX, kCursorOffsetY, 0.0f));
     }
 }
 

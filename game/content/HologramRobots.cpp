@@ -22,7 +22,9 @@ using engine::Ref;
 constexpr const char* kBurst = "Hologram/Burst";
 
 // Half a turn about y: robot space faces +z, the templates show the robot's face to the camera (−z).
-glm::quat FacingCamera() { return engine::Transform::Euler({0.0f, 180.0f, 0.0f}); }
+glm::quat FacingCamera() {
+    return engine::Transform::Euler({0.0f, 180.0f, 0.0f});
+}
 
 GameObject& Piece(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec3 at,
                   const RobotDesign& design, const RobotPiece& piece, bool hologram) {
@@ -52,10 +54,12 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
     {
         GameObject& pad = scene.CreateGameObject("Pad", &root.transform());
         auto& r = pad.AddComponent<engine::MeshRenderer>();
-        r.SetSharedMaterials({engine::Material::Create(engine::ShaderKind::Lit, palette::kHologramPad, "Pad"),
-                              engine::Material::Create(engine::ShaderKind::Unlit, palette::kHologramPadRing, "PadRing")});
+        r.SetSharedMaterials(
+            {engine::Material::Create(engine::ShaderKind::Lit, palette::kHologramPad, "Pad"),
+             engine::Material::Create(engine::ShaderKind::Unlit, palette::kHologramPadRing, "PadRing")});
         r.AddPart(Mesh::Cylinder(), {0.0f, kPadTop * 0.5f, 0.0f}, {3.3f, kPadTop, 3.3f});
-        r.AddPart(Mesh::Cylinder(), {0.0f, kPadTop + 0.01f, 0.0f}, {2.9f, 0.03f, 2.9f}, glm::quat(1, 0, 0, 0), 1);
+        r.AddPart(Mesh::Cylinder(), {0.0f, kPadTop + 0.01f, 0.0f}, {2.9f, 0.03f, 2.9f}, glm::quat(1, 0, 0, 0),
+                  1);
         r.AddPart(Mesh::Cylinder(), {0.0f, kPadTop + 0.02f, 0.0f}, {2.5f, 0.03f, 2.5f});
     }
 
@@ -73,8 +77,9 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
     // The arena robot's limbs, direct children at their pivots.
     std::array<GameObject*, kRobotLimbCount> limbs{};
     for (int l = 0; l < kRobotLimbCount; ++l)
-        limbs[static_cast<std::size_t>(l)] = &Marker(scene, RobotLimbName(static_cast<RobotLimb>(l)),
-                                                      robot.transform(), design.pivots[static_cast<std::size_t>(l)]);
+        limbs[static_cast<std::size_t>(l)] =
+            &Marker(scene, RobotLimbName(static_cast<RobotLimb>(l)), robot.transform(),
+                    design.pivots[static_cast<std::size_t>(l)]);
     auto limb = [&](RobotLimb l) -> GameObject& { return *limbs[static_cast<std::size_t>(l)]; };
 
     auto& lists = robot.AddComponent<RobotPieceLists>();
@@ -85,7 +90,8 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
         const glm::vec3 inRobot = design.pivots[l] + piece.Centre();
         GameObject& h = Piece(scene, "Holo " + name, holoGroup.transform(), inRobot, design, piece, true);
         GameObject& s = Piece(scene, "Solid " + name, solidGroup.transform(), inRobot, design, piece, false);
-        GameObject& r = Piece(scene, name, limb(piece.limb).transform(), piece.Centre(), design, piece, false);
+        GameObject& r =
+            Piece(scene, name, limb(piece.limb).transform(), piece.Centre(), design, piece, false);
         s.SetActive(false);
         r.SetActive(false);
         holo.holoParts.emplace_back(h);
@@ -93,12 +99,24 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
         holo.robotParts.emplace_back(r);
         lists.allParts.emplace_back(r);
         switch (piece.limb) {
-            case RobotLimb::LegL: lists.leftLeg.emplace_back(r); break;
-            case RobotLimb::LegR: lists.rightLeg.emplace_back(r); break;
-            case RobotLimb::Body: lists.body.emplace_back(r); break;
-            case RobotLimb::ArmL: lists.leftArm.emplace_back(r); break;
-            case RobotLimb::ArmR: lists.rightArm.emplace_back(r); break;
-            case RobotLimb::Head: lists.head.emplace_back(r); break;
+            case RobotLimb::LegL:
+                lists.leftLeg.emplace_back(r);
+                break;
+            case RobotLimb::LegR:
+                lists.rightLeg.emplace_back(r);
+                break;
+            case RobotLimb::Body:
+                lists.body.emplace_back(r);
+                break;
+            case RobotLimb::ArmL:
+                lists.leftArm.emplace_back(r);
+                break;
+            case RobotLimb::ArmR:
+                lists.rightArm.emplace_back(r);
+                break;
+            case RobotLimb::Head:
+                lists.head.emplace_back(r);
+                break;
         }
     }
     // Arms break from the hand inwards (the reverse of the order they light up); the body from the
@@ -113,7 +131,8 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
     lists.rightDestroy = &Marker(scene, "RightDestroy", limb(RobotLimb::ArmR).transform(), design.rightHand);
     lists.midDestroy = &Marker(scene, "MidDestroy", limb(RobotLimb::Body).transform(), design.chest);
 
-    GameObject& spawn = Marker(scene, "SpawnPos", root.transform(), {0.0f, kPadTop + design.height * 0.55f, 0.0f});
+    GameObject& spawn =
+        Marker(scene, "SpawnPos", root.transform(), {0.0f, kPadTop + design.height * 0.55f, 0.0f});
 
     holo.holoRobot = &holoGroup;
     holo.nonholo = &solidGroup;
@@ -174,10 +193,12 @@ void RegisterHologramTemplates(engine::Engine& engine) {
     const auto& designs = RobotDesigns();
     for (std::size_t i = 0; i < designs.size(); ++i) {
         const RobotDesign* design = &designs[i];
-        engine.templates().Register(HologramTemplateNames()[i],
-                                    [design](engine::Scene& scene) -> GameObject& { return BuildHologram(scene, *design); });
+        engine.templates().Register(
+            HologramTemplateNames()[i],
+            [design](engine::Scene& scene) -> GameObject& { return BuildHologram(scene, *design); });
     }
-    engine.templates().Register(kBurst, [](engine::Scene& scene) -> GameObject& { return BuildBurst(scene); });
+    engine.templates().Register(kBurst,
+                                [](engine::Scene& scene) -> GameObject& { return BuildBurst(scene); });
 }
 
 }  // namespace game::content

@@ -34,7 +34,7 @@ struct RobotPieceLists : engine::Component {
     std::vector<engine::Ref<engine::GameObject>> leftArm, rightArm, leftLeg, rightLeg, body, head;
     std::vector<engine::Ref<engine::GameObject>> allParts;
     engine::Ref<engine::GameObject> leftDestroy, rightDestroy, midDestroy;  // break-effect anchors
-    engine::Ref<engine::GameObject> gunHolder;                             // ArmR/WeaponMount
+    engine::Ref<engine::GameObject> gunHolder;                              // ArmR/WeaponMount
 };
 
 // Registers "Hologram/Brawler", "Hologram/Strider", "Hologram/Orbit" and "Hologram/Burst".

@@ -48,18 +48,24 @@ std::vector<std::uint8_t> PaintHand() {
             const float hand = std::min({finger, palm, knuckles, thumb});
             const float cuff = RoundedBox(p, {58.0f, 16.0f}, {30.0f, 12.0f}, 5.0f);
             // Creases between the folded fingers.
-            const bool crease = knuckles < -1.0f && p.y > 68.0f && (std::abs(p.x - 69.0f) < 1.6f || std::abs(p.x - 83.0f) < 1.6f);
+            const bool crease = knuckles < -1.0f && p.y > 68.0f &&
+                                (std::abs(p.x - 69.0f) < 1.6f || std::abs(p.x - 83.0f) < 1.6f);
             glm::vec4 c(0.0f);
-            if (cuff < 0.0f) c = kSky;
-            else if (cuff < kLine) c = kInk;
-            else if (hand < 0.0f) c = crease ? kInk : kWhite;
-            else if (hand < kLine) c = kInk;
+            if (cuff < 0.0f)
+                c = kSky;
+            else if (cuff < kLine)
+                c = kInk;
+            else if (hand < 0.0f)
+                c = crease ? kInk : kWhite;
+            else if (hand < kLine)
+                c = kInk;
             const float outer = std::min(hand, cuff) - kLine;
             c.w = std::clamp(0.5f - outer, 0.0f, 1.0f);
             if (c.w <= 0.0f) continue;
             if (c.x == 0.0f && c.y == 0.0f && c.z == 0.0f) c = glm::vec4(glm::vec3(kInk), c.w);
             std::uint8_t* px = &rgba[static_cast<std::size_t>((y * kHandW + x) * 4)];
-            for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+            for (int k = 0; k < 4; ++k)
+                px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
         }
     return rgba;
 }
@@ -92,8 +98,9 @@ struct ShadeBehindShop : engine::Component {
 // A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon badge,
 // hung just below the delivered-parts bar so the level caption, the bar and the vehicle stay clear.
 constexpr float kHintTop = -350.0f;  // canvas units from the top of the safe area
-engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name, const std::string& title,
-                             const std::string& body, const std::string& icon, glm::vec4 accent) {
+engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name,
+                             const std::string& title, const std::string& body, const std::string& icon,
+                             glm::vec4 accent) {
     engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 164.0f}, {0.0f, kHintTop});
     ui.AddImage(card, kShade, "panel");
     engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {116.0f, 116.0f}, {22.0f, 0.0f});
@@ -118,13 +125,16 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
     engine::GameObject& overlay = ui.Fill(canvas, "TutorialUI");
     engine::GameObject& hints = ui.Fill(overlay, "SafeArea");
     hints.AddComponent<PanelSafeArea>();
-    engine::GameObject& t1 = HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow", kGold);
-    engine::GameObject& t2 = HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play", kSky);
-    engine::GameObject& t3 = HintCard(ui, hints, "Tutorial3", "BRING THEM HOME!", "Follow the arrow to the robot",
-                                      "lightning", kOrange);
-    engine::GameObject& t4 = HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena", "star", kGreen);
-    engine::GameObject& arena = HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots",
-                                         "shield", kRed);
+    engine::GameObject& t1 =
+        HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow", kGold);
+    engine::GameObject& t2 =
+        HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play", kSky);
+    engine::GameObject& t3 = HintCard(ui, hints, "Tutorial3", "BRING THEM HOME!",
+                                      "Follow the arrow to the robot", "lightning", kOrange);
+    engine::GameObject& t4 =
+        HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena", "star", kGreen);
+    engine::GameObject& arena =
+        HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots", "shield", kRed);
 
     // The shop tutorial: a shade behind the upgrade buttons with its caption, and the hand.
     engine::GameObject& bg = ui.Fill(canvas, "ShopTutorial");
@@ -133,12 +143,13 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
     engine::GameObject& caption = ui.Rect(bg, "Caption", {0.5f, 0.5f}, {640.0f, 210.0f}, {0.0f, 120.0f});
     ui.Label(caption, "Title", "FREE UPGRADES!", 76, kGold, {0.5f, 1.0f}, {620.0f, 110.0f}, {0.0f, 0.0f},
              engine::TextAnchor::MiddleCenter, TextType::t1);
-    ui.Label(caption, "Body", "Tap each one to try it", 40, kWhite, {0.5f, 0.0f}, {620.0f, 80.0f}, {0.0f, 10.0f},
-             engine::TextAnchor::MiddleCenter, TextType::t2);
+    ui.Label(caption, "Body", "Tap each one to try it", 40, kWhite, {0.5f, 0.0f}, {620.0f, 80.0f},
+             {0.0f, 10.0f}, engine::TextAnchor::MiddleCenter, TextType::t2);
     ui.PopIn(caption);
     bg.SetActive(false);
 
-    engine::GameObject& hand = ui.Rect(canvas, "TutorialCursor", {0.5f, 0.5f}, {kHandW * 1.0f, kHandH * 1.0f});
+    engine::GameObject& hand =
+        ui.Rect(canvas, "TutorialCursor", {0.5f, 0.5f}, {kHandW * 1.0f, kHandH * 1.0f});
     hand.GetComponent<engine::RectTransform>()->pivot = kFingertip;
     hand.AddComponent<HandSprite>();
     engine::Image& handImage = ui.AddImage(hand, kWhite, kHandSprite);

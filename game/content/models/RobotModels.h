@@ -39,7 +39,7 @@ struct RobotPiece {
 };
 
 struct RobotDesign {
-    std::string name;                           // "Brawler" → template "Hologram/Brawler"
+    std::string name;                               // "Brawler" → template "Hologram/Brawler"
     std::array<glm::vec3, kRobotLimbCount> pivots;  // limb pivots in robot space (feet at y = 0)
     std::array<glm::vec4, 4> tones;
     std::vector<RobotPiece> pieces;  // lighting order

@@ -34,7 +34,7 @@ RobotDesign Brawler() {
     namespace p = palette;
     RobotDesign d;
     d.name = "Brawler";
-    d.pivots = {glm::vec3(-0.42f, 1.0f, 0.0f), glm::vec3(0.42f, 1.0f, 0.0f),  glm::vec3(0.0f, 1.0f, 0.0f),
+    d.pivots = {glm::vec3(-0.42f, 1.0f, 0.0f),  glm::vec3(0.42f, 1.0f, 0.0f),  glm::vec3(0.0f, 1.0f, 0.0f),
                 glm::vec3(-1.12f, 2.25f, 0.0f), glm::vec3(1.12f, 2.25f, 0.0f), glm::vec3(0.0f, 2.55f, 0.0f)};
     d.tones = {p::kBrawlerMain, p::kBrawlerMetal, p::kBrawlerJoint, p::kBrawlerLight};
     auto& v = d.pieces;
@@ -124,9 +124,10 @@ RobotDesign Orbit() {
           S(Mesh::Cylinder(), {0.0f, -0.2f, 0.0f}, {0.36f, 0.07f, 0.36f}, 2)});
     v.push_back({L::Body, {S(Mesh::Sphere(), {0.0f, 0.72f, 0.0f}, {1.6f, 1.5f, 1.5f}, 0)}});
     v.push_back({L::Body, {S(Mesh::Cylinder(), {0.0f, 0.6f, 0.0f}, {1.66f, 0.16f, 1.56f}, 1)}});
-    v.push_back({L::Body,
-                 {S(Mesh::Sphere(), {0.0f, 0.84f, -0.68f}, {0.56f, 0.56f, 0.2f}, 3),
-                  S(Mesh::Cylinder(), {0.0f, 0.84f, -0.66f}, {0.74f, 0.06f, 0.74f}, 2, {90.0f, 0.0f, 0.0f})}});
+    v.push_back(
+        {L::Body,
+         {S(Mesh::Sphere(), {0.0f, 0.84f, -0.68f}, {0.56f, 0.56f, 0.2f}, 3),
+          S(Mesh::Cylinder(), {0.0f, 0.84f, -0.66f}, {0.74f, 0.06f, 0.74f}, 2, {90.0f, 0.0f, 0.0f})}});
     Pair(v, L::ArmL, L::ArmR,
          {S(Mesh::Sphere(), {0.0f, 0.0f, 0.0f}, glm::vec3(0.42f), 2),
           S(Mesh::Capsule(), {0.0f, -0.38f, 0.0f}, {0.24f, 0.22f, 0.24f}, 1)});
@@ -163,12 +164,18 @@ RobotDesign FaceForward(RobotDesign d) {
 
 const char* RobotLimbName(RobotLimb limb) {
     switch (limb) {
-        case RobotLimb::LegL: return "LegL";
-        case RobotLimb::LegR: return "LegR";
-        case RobotLimb::Body: return "Body";
-        case RobotLimb::ArmL: return "ArmL";
-        case RobotLimb::ArmR: return "ArmR";
-        case RobotLimb::Head: return "Head";
+        case RobotLimb::LegL:
+            return "LegL";
+        case RobotLimb::LegR:
+            return "LegR";
+        case RobotLimb::Body:
+            return "Body";
+        case RobotLimb::ArmL:
+            return "ArmL";
+        case RobotLimb::ArmR:
+            return "ArmR";
+        case RobotLimb::Head:
+            return "Head";
     }
     return "Body";
 }

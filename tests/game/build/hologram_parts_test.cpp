@@ -58,7 +58,8 @@ protected:
         for (std::size_t i = 0; i < holo_->holoParts.size(); ++i) {
             const bool solid = holo_->nonholoParts[i]->activeSelf();
             EXPECT_NE(solid, holo_->holoParts[i]->activeSelf()) << "piece " << i << " is shown exactly once";
-            EXPECT_EQ(solid, holo_->robotParts[i]->activeSelf()) << "the robot wears piece " << i << " once lit";
+            EXPECT_EQ(solid, holo_->robotParts[i]->activeSelf())
+                << "the robot wears piece " << i << " once lit";
             if (solid) ++n;
         }
         return n;
@@ -67,8 +68,10 @@ protected:
     bool LitInOrder() const {
         bool seenHologram = false;
         for (const auto& p : holo_->nonholoParts) {
-            if (!p->activeSelf()) seenHologram = true;
-            else if (seenHologram) return false;
+            if (!p->activeSelf())
+                seenHologram = true;
+            else if (seenHologram)
+                return false;
         }
         return true;
     }
@@ -111,8 +114,7 @@ TEST_P(HologramLighting, PiecesLightInProportionAndPartsAimAtThePieceUnderConstr
 INSTANTIATE_TEST_SUITE_P(
     Hologram, HologramLighting,
     ::testing::Values(LightingCase{10, 20, {0, 1, 1, 2, 2}, {0, 1, 1, 2, 2}},
-                      LightingCase{10, 10, {1, 2}, {1, 2}},
-                      LightingCase{10, 3, {3, 6, 10}, {3, 6, 9}},
+                      LightingCase{10, 10, {1, 2}, {1, 2}}, LightingCase{10, 3, {3, 6, 10}, {3, 6, 9}},
                       // Past the need every piece stays solid and the parts keep aiming at the last one.
                       LightingCase{4, 2, {2, 4, 4, 4}, {2, 3, 3, 3}}));
 
@@ -120,7 +122,8 @@ TEST_F(HologramTest, PiecesTurnSolidOneSecondAfterTheDeliveryWithABurstAtTheAime
     Build(10, 10);
     std::vector<engine::ParticleSystem*> bursts;
     eng_->activeScene().FindObjectsOfType(bursts, true);
-    ASSERT_EQ(bursts.size(), static_cast<std::size_t>(HologramParts::kBurstPool)) << "the burst pool is made at the first frame";
+    ASSERT_EQ(bursts.size(), static_cast<std::size_t>(HologramParts::kBurstPool))
+        << "the burst pool is made at the first frame";
     const std::size_t objects = eng_->activeScene().objectCount();
 
     Deliver(1);

@@ -98,14 +98,20 @@ TEST_F(HologramTemplates, EachDesignHasTwinPiecesAndAnArenaRobotWithNamedLimbs) 
         EXPECT_GT(lists->head.size(), 0u);
         EXPECT_EQ(legsAndBody + arms + lists->head.size(), lists->allParts.size());
         // Lighting order: legs, then body, then arms, then head.
-        auto limbOf = [&](std::size_t i) { return lists->allParts[i]->transform().parent()->gameObject().name; };
+        auto limbOf = [&](std::size_t i) {
+            return lists->allParts[i]->transform().parent()->gameObject().name;
+        };
         for (std::size_t i = 0; i < lists->allParts.size(); ++i) {
             EXPECT_EQ(lists->allParts[i].get(), holo->robotParts[i].get());
             const std::string limb = limbOf(i);
-            if (i < legs) EXPECT_TRUE(limb == "LegL" || limb == "LegR") << i << " " << limb;
-            else if (i < legsAndBody) EXPECT_EQ(limb, "Body") << i;
-            else if (i < legsAndBody + arms) EXPECT_TRUE(limb == "ArmL" || limb == "ArmR") << i << " " << limb;
-            else EXPECT_EQ(limb, "Head") << i;
+            if (i < legs)
+                EXPECT_TRUE(limb == "LegL" || limb == "LegR") << i << " " << limb;
+            else if (i < legsAndBody)
+                EXPECT_EQ(limb, "Body") << i;
+            else if (i < legsAndBody + arms)
+                EXPECT_TRUE(limb == "ArmL" || limb == "ArmR") << i << " " << limb;
+            else
+                EXPECT_EQ(limb, "Head") << i;
         }
         EXPECT_EQ(lists->gunHolder.get(), &mount->gameObject());
         EXPECT_TRUE(lists->leftDestroy && lists->rightDestroy && lists->midDestroy);
@@ -121,8 +127,10 @@ TEST_F(HologramTemplates, DesignsDifferInShapeAndColour) {
         ASSERT_NE(root, nullptr);
         auto* holo = root->GetComponent<HologramParts>();
         std::size_t shapes = 0;
-        for (const auto& p : holo->nonholoParts) shapes += p->GetComponent<engine::MeshRenderer>()->parts().size();
-        const float red = holo->nonholoParts[0]->GetComponent<engine::MeshRenderer>()->sharedMaterials()[0]->color.x;
+        for (const auto& p : holo->nonholoParts)
+            shapes += p->GetComponent<engine::MeshRenderer>()->parts().size();
+        const float red =
+            holo->nonholoParts[0]->GetComponent<engine::MeshRenderer>()->sharedMaterials()[0]->color.x;
         signatures.insert({shapes, red});
         eng_->Destroy(*root);
         Frames(1);
@@ -133,7 +141,8 @@ TEST_F(HologramTemplates, DesignsDifferInShapeAndColour) {
 TEST_F(HologramTemplates, TheDecoratorSeesEveryPlayerRobotBeforeItWakes) {
     int calls = 0;
     std::size_t pieces = 0;
-    game::content::decoratePlayerRobot = [&](engine::GameObject& robot, game::content::RobotPieceLists& lists) {
+    game::content::decoratePlayerRobot = [&](engine::GameObject& robot,
+                                             game::content::RobotPieceLists& lists) {
         ++calls;
         pieces = lists.allParts.size();
         EXPECT_EQ(robot.name, "playerRobot");
@@ -155,7 +164,8 @@ protected:
             auto& r = go.AddComponent<engine::MeshRenderer>();
             std::vector<std::shared_ptr<engine::Material>> mats;
             for (int i = 0; i < materials; ++i) {
-                auto m = engine::Material::Create(engine::ShaderKind::Hologram, glm::vec4(0.3f, 0.9f, 1.0f, 0.6f));
+                auto m =
+                    engine::Material::Create(engine::ShaderKind::Hologram, glm::vec4(0.3f, 0.9f, 1.0f, 0.6f));
                 m->SetFloat("_GlowIntensity", 2.0f);
                 mats.push_back(m);
             }

@@ -54,7 +54,8 @@ protected:
             arrowGo.AddComponent<game::QuestPointer>().arrow = arrow_;
             tap_ = &s.CreateGameObject("TapToStart");
             upgrades_.clear();
-            for (auto type : {game::UpgradeTypes::Time, game::UpgradeTypes::Capacity, game::UpgradeTypes::Power}) {
+            for (auto type :
+                 {game::UpgradeTypes::Time, game::UpgradeTypes::Capacity, game::UpgradeTypes::Power}) {
                 engine::GameObject& go = s.CreateGameObject(game::ToString(type));
                 auto& button = go.AddComponent<game::ButtonClick>();
                 auto& u = go.AddComponent<UpgradeManager>();
@@ -197,7 +198,8 @@ TEST_F(TutorialTest, AfterAFailedFirstAttemptTheShopTutorialGivesEachUpgradeOnce
             EXPECT_EQ(Enabled(k), k == i) << "only the button the hand points at can be pressed";
         }
         EXPECT_EQ(upgrades_[static_cast<std::size_t>(i)]->buyCost, 0) << "free";
-        EXPECT_EQ(hand->target(), upgrades_[static_cast<std::size_t>(i)]->GetComponent<engine::RectTransform>());
+        EXPECT_EQ(hand->target(),
+                  upgrades_[static_cast<std::size_t>(i)]->GetComponent<engine::RectTransform>());
         EXPECT_EQ(hand->offset(), glm::vec2(60.0f, -40.0f));
         upgrades_[static_cast<std::size_t>(i)]->BuyControl();
     }
@@ -298,7 +300,9 @@ class CursorTest : public FrameTest {};
 
 TEST_F(CursorTest, TheHandHidesAtCreationAndASecondOneRemovesItself) {
     game::TutorialCursor* first = nullptr;
-    LoadNow(1, [&](engine::Scene& s) { first = &s.CreateGameObject("Hand").AddComponent<game::TutorialCursor>(); });
+    LoadNow(1, [&](engine::Scene& s) {
+        first = &s.CreateGameObject("Hand").AddComponent<game::TutorialCursor>();
+    });
     Frames(1);
     EXPECT_EQ(game::TutorialCursor::Instance, first);
     EXPECT_FALSE(first->gameObject().activeSelf());

@@ -28,7 +28,9 @@ glm::vec3 Hue(glm::vec3 c) {
 bool LooksLike(glm::ivec3 px, glm::vec4 tone, float tolerance = 0.3f) {
     return glm::distance(Hue(glm::vec3(px)), Hue(glm::vec3(tone))) < tolerance;
 }
-bool Cyanish(glm::ivec3 c) { return c.z > c.x + 40 && c.y > c.x + 30; }
+bool Cyanish(glm::ivec3 c) {
+    return c.z > c.x + 40 && c.y > c.x + 30;
+}
 // Any pixel within `radius` of a screen point matches (the hologram's scanlines leave gaps).
 bool Near(const Image& img, glm::vec2 at, bool (*match)(glm::ivec3), int radius = 3) {
     for (int dy = -radius; dy <= radius; ++dy)
@@ -36,7 +38,9 @@ bool Near(const Image& img, glm::vec2 at, bool (*match)(glm::ivec3), int radius 
             if (match(img.At(at + glm::vec2(dx, dy)))) return true;
     return false;
 }
-bool NotCyanish(glm::ivec3 c) { return !Cyanish(c); }
+bool NotCyanish(glm::ivec3 c) {
+    return !Cyanish(c);
+}
 
 class HologramGallery : public ::testing::Test {
 protected:
@@ -73,8 +77,8 @@ protected:
         sun.AddComponent<engine::Light>();
         engine::GameObject& ground = s.CreateGameObject("Ground");
         ground.transform().localScale = {80.0f, 1.0f, 80.0f};
-        ground.AddComponent<engine::MeshRenderer>(engine::Mesh::Plane(),
-                                                  engine::Material(engine::ShaderKind::Lit, {0.50f, 0.83f, 0.42f, 1.0f}));
+        ground.AddComponent<engine::MeshRenderer>(
+            engine::Mesh::Plane(), engine::Material(engine::ShaderKind::Lit, {0.50f, 0.83f, 0.42f, 1.0f}));
     }
 
     void Look(glm::vec3 from, glm::vec3 at) {
@@ -130,7 +134,8 @@ TEST_F(HologramGallery, EachDesignReadsAsHologramAndAsItsColoursAtPhoneSize) {
         EXPECT_GE(glowing * 3, (pieces - lit) * 2) << glowing << " of " << pieces - lit;
         int solid = 0;
         for (int i = 0; i < lit; ++i)
-            if (Near(build, OnScreen(*holo->nonholoParts[static_cast<std::size_t>(i)]), NotCyanish, 1)) ++solid;
+            if (Near(build, OnScreen(*holo->nonholoParts[static_cast<std::size_t>(i)]), NotCyanish, 1))
+                ++solid;
         EXPECT_GE(solid * 3, lit * 2) << "the lit pieces are solid";
 
         // The reveal: hologram gone, the arena robot with every piece, close up.
@@ -180,7 +185,8 @@ TEST_F(HologramGallery, LineUpOfTheDesigns) {
     for (engine::GameObject* head : heads) {
         const glm::vec2 at = OnScreen(*head);
         const glm::ivec3 c = img.At(at);
-        EXPECT_TRUE(Near(img, at, Cyanish)) << head->name << " at " << at.x << "," << at.y << ": " << c.x << " " << c.y << " " << c.z;
+        EXPECT_TRUE(Near(img, at, Cyanish))
+            << head->name << " at " << at.x << "," << at.y << ": " << c.x << " " << c.y << " " << c.z;
     }
 }
 

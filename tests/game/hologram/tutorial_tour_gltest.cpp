@@ -30,7 +30,8 @@ protected:
         if (!gl_->ok()) GTEST_SKIP() << "no offscreen GL context: " << gl_->error;
         platform_->SetScreen({kWidth, kHeight}, {0, 0, kWidth, kHeight});
         std::string error;
-        ASSERT_TRUE(Boot([&](engine::Engine& eng) { render_ = engine::RenderSystem::Install(eng, gl_->info(), &error); }));
+        ASSERT_TRUE(Boot(
+            [&](engine::Engine& eng) { render_ = engine::RenderSystem::Install(eng, gl_->info(), &error); }));
         ASSERT_NE(render_, nullptr) << error;
         std::filesystem::create_directories(MAGBOTS_GALLERY_DIR);
     }
