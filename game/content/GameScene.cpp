@@ -177,7 +177,7 @@ void BuildGameScene(engine::Scene& scene) {
         ui.Reveal(win.panel, {{&win.box}, {&stars}, {&title.gameObject()}, {&next.gameObject()}});
     }
     {
-        Card lose = MakeCard(ui, canvas, PanelType::lose, {600.0f, 520.0f});
+        Card lose = MakeCard(ui, canvas, PanelType::lose, {600.0f, 620.0f});
         engine::Text& title = ui.Label(lose.box, "Title", "FAILED!", 96, kRed, {0.5f, 1.0f}, {540.0f, 200.0f},
                                        {0.0f, -50.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         title.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::levelFailed;
@@ -189,7 +189,7 @@ void BuildGameScene(engine::Scene& scene) {
                                        });
         ui.PopIn(retry.gameObject());
         // The consolation money for the delivered parts.
-        engine::GameObject& reward = ui.Rect(lose.box, "Reward", {0.5f, 0.5f}, {300.0f, 90.0f}, {0.0f, 10.0f});
+        engine::GameObject& reward = ui.Rect(lose.box, "Reward", {0.5f, 0.5f}, {300.0f, 90.0f}, {0.0f, -10.0f});
         ui.AddImage(reward, kShade, "panel");
         ui.AddImage(ui.Rect(reward, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {16.0f, 0.0f}), kWhite, "coin");
         director.rewardText = &ui.Label(reward, "Amount", "0", 56, kGold, {1.0f, 0.5f}, {190.0f, 80.0f},
