@@ -1,5 +1,6 @@
 #include "game/arena/Robot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -143,8 +144,10 @@ void Robot::UpdateHpBar() {
 // --- weapons ---
 
 void Robot::UpdateDamage() {
+    // A power below the base (the shop has not written it yet this attempt) is no upgrade rather than
+    // a penalty that would cancel every hit.
     if (isPlayer && GameManager::instance)
-        bonusDamage = static_cast<float>(GameManager::instance->playerPower - GameManager::instance->initPower);
+        bonusDamage = static_cast<float>(std::max(0, GameManager::instance->playerPower - GameManager::instance->initPower));
     SetAiWeapon();
 }
 

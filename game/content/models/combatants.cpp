@@ -175,23 +175,30 @@ engine::AnimationClip Clip(float length, bool loop, PoseFn fn, bool gun, std::sh
 }
 
 // Switches the melee hit boxes on only while a strike swings, so a robot standing next to another
-// does not hurt it by merely touching. Receives the strike states' events "MeleeOn" and "MeleeOff".
+// does not hurt it by merely touching. Receives the strike states' events: "MeleeOn" (the kicking
+// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all).
 class MeleeGate : public engine::Component, public engine::AnimationEventReceiver {
 public:
     static constexpr float kOffRadius = 0.01f;  // world units: inside the limb, touching nothing
     std::vector<engine::Ref<engine::SphereCollider>> boxes;
     std::vector<float> radii;
+    std::vector<bool> fist;  // per box: opened by "PunchOn" (else by "MeleeOn")
 
     void Awake() override {
-        RegisterAnimationEvent("MeleeOn", [this] { Set(true); });
-        RegisterAnimationEvent("MeleeOff", [this] { Set(false); });
-        Set(false);
+        RegisterAnimationEvent("MeleeOn", [this] { Set(true, false); });
+        RegisterAnimationEvent("PunchOn", [this] { Set(true, true); });
+        RegisterAnimationEvent("MeleeOff", [this] { Off(); });
+        Off();
     }
 
 private:
-    void Set(bool on) {
+    void Set(bool on, bool fists) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            if (engine::SphereCollider* c = boxes[i].get()) c->radius = on ? radii[i] : kOffRadius;
+            if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists) c->radius = on ? radii[i] : kOffRadius;
+    }
+    void Off() {
+        Set(false, false);
+        Set(false, true);
     }
 };
 
@@ -232,7 +239,7 @@ void AddAnimator(GameObject& robot, const CombatantSetup& setup) {
     a.AddEvent("Melee", 0.12f, "MeleeOn");
     a.AddEvent("Melee", 0.42f, "MeleeOff");
     a.AddEvent("Punch", 0.0f, "MeleeOff");
-    a.AddEvent("Punch", 0.08f, "MeleeOn");
+    a.AddEvent("Punch", 0.08f, dog ? "MeleeOn" : "PunchOn");
     a.AddEvent("Punch", 0.32f, "MeleeOff");
     if (dog) {
         a.AddEvent("Idle", 0.55f, "MeleeOn");
@@ -243,7 +250,7 @@ void AddAnimator(GameObject& robot, const CombatantSetup& setup) {
 
 // A hit box at `at` in the limb's space.
 engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const char* limb, glm::vec3 at, float radius,
-                               Robot& owner, bool isPlayer, MeleeGate& gate) {
+                               Robot& owner, bool isPlayer, MeleeGate& gate, bool fist) {
     Transform* parent = robot.transform().Find(limb);
     if (!parent) return nullptr;
     GameObject& go = scene.CreateGameObject(std::string("HitBox ") + limb, parent);
@@ -255,6 +262,7 @@ engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const ch
     m.robot = &owner;
     gate.boxes.emplace_back(&c);
     gate.radii.push_back(radius);
+    gate.fist.push_back(fist);
     return &c;
 }
 
@@ -453,10 +461,10 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
 
     // Melee hit boxes: the right foot kicks, the right hand punches, a dog's head bites.
     if (setup.type == RobotTypes::dog) {
-        HitBox(scene, robot, "Head", {0.0f, 0.0f, 0.45f}, 0.45f, r, setup.isPlayer, gate);
+        HitBox(scene, robot, "Head", {0.0f, 0.0f, 0.45f}, 0.45f, r, setup.isPlayer, gate, false);
     } else {
-        HitBox(scene, robot, "LegR", {0.0f, -LimbLength(robot, "LegR", 0.8f), 0.0f}, 0.6f, r, setup.isPlayer, gate);
-        HitBox(scene, robot, "ArmR", {0.0f, -LimbLength(robot, "ArmR", 0.9f), 0.0f}, 0.55f, r, setup.isPlayer, gate);
+        HitBox(scene, robot, "LegR", {0.0f, -LimbLength(robot, "LegR", 0.8f), 0.0f}, 0.6f, r, setup.isPlayer, gate, false);
+        HitBox(scene, robot, "ArmR", {0.0f, -LimbLength(robot, "ArmR", 0.9f), 0.0f}, 0.55f, r, setup.isPlayer, gate, true);
     }
 
     // Boost effects around the body.

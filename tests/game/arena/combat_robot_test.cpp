@@ -251,6 +251,9 @@ TEST_F(RobotTest, PowerUpgradeAddsBonusDamageAndGameStartRereadsWeaponValues) {
     });
     EXPECT_FLOAT_EQ(b.robot->bonusDamage, 6.0f);
     EXPECT_FLOAT_EQ(b.robot->GetDamageTaken(), 11.0f);
+    gm->playerPower = 0;  // not written by the shop yet: no upgrade, never a penalty
+    b.robot->UpdateDamage();
+    EXPECT_FLOAT_EQ(b.robot->bonusDamage, 0.0f);
     b.robot->currentDamage = 10.0f;  // a damage boost running
     game::SA::onStart.Raise();
     EXPECT_FLOAT_EQ(b.robot->currentDamage, 5.0f) << "the weapon values are read again";
