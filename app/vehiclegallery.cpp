@@ -1,10 +1,12 @@
 // vehiclegallery: renders the player's vehicle in its three magnet forms on a patch of ground with
 // lying parts, through the vehicle camera and close up, into PNGs (a look-check tool for models).
+// usage: vehiclegallery [output folder] [asset folder]
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/platform/AssetFolder.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
@@ -57,8 +59,13 @@ void BuildStage(engine::Scene& scene) {
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/tmp/vehicle-gallery";
-    engine::SdlOptions options;
     std::string error;
+    const std::string assets = engine::LocateGameAssets(argc > 2 ? argv[2] : "", argv[0], error);
+    if (assets.empty()) {
+        std::fprintf(stderr, "vehiclegallery: %s\n", error.c_str());
+        return 2;
+    }
+    engine::SdlOptions options;
     auto platform = engine::SdlPlatform::Create(options, error);
     if (!platform) {
         std::fprintf(stderr, "vehiclegallery: %s\n", error.c_str());
@@ -66,7 +73,7 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     {
-        engine::Engine eng(*platform, {MAGBOTS_ASSET_DIR, 1});
+        engine::Engine eng(*platform, {assets, 1});
         game::content::InstallSystems(eng);
         engine::GlContextInfo context;
         context.loader = &engine::SdlPlatform::GlGetProcAddress;

@@ -196,6 +196,9 @@ void Magnet::StageText() {
     if (!DamageIndicator::scr) return;
     glm::vec3 at(0.0f);
     const engine::RectTransform* rect = levelSlider ? levelSlider->GetComponent<engine::RectTransform>() : nullptr;
+    // Without a slider set in the scene the director's delivered-parts bar stands in for it.
+    if (!rect && GameManager::instance && GameManager::instance->capaccityImage)
+        rect = GameManager::instance->capaccityImage->GetComponent<engine::RectTransform>();
     if (rect)
         at = DamageIndicator::ScreenPositionOf(*rect);
     else {
