@@ -160,6 +160,20 @@ void PlayerTouchMovement::Update() {
     if (!canRobotMove) return;
     engine::NavMeshAgent* agent = Player.get();
     if (!agent) return;
+    // The robot waited for the arena off the mesh (on the build area's stand) and was carried to
+    // the arena's start: put its agent onto the mesh there. Tried once per place, so a robot that
+    // stands off the mesh warns once rather than every frame.
+    if (!agent->isOnNavMesh()) {
+        // Before the arena the robot stands on the build area, where there is no mesh to join.
+        if (GameManager::instance && !GameManager::instance->isArena) return;
+        const glm::vec3 here = transform().position();
+        if (!warpTried_ || glm::distance(here, warpedFrom_) > 0.01f) {
+            warpTried_ = true;
+            warpedFrom_ = here;
+            agent->Warp(here);
+        }
+        if (!agent->isOnNavMesh()) return;
+    }
     const float dt = engine().time().deltaTime();
     const float step = agent->speed * dt;
     const glm::vec3 offset(MovementAmount.x * step, 0.0f, MovementAmount.y * step);

@@ -60,6 +60,8 @@ private:
     void Movement(bool move);
 
     engine::InputSystem* input_ = nullptr;  // the engine's, while subscribed
+    bool warpTried_ = false;                // the agent was put onto the mesh from warpedFrom_
+    glm::vec3 warpedFrom_{0.0f};
     engine::EventToken downToken_, upToken_, moveToken_;
 };
 

@@ -409,16 +409,16 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene) {
     listener.hpCanvas = &overlay;
     refs.lowHp = &listener;
 
-    // The ranking board: rows from the top left down, under the level caption.
-    engine::GameObject& board = ui.Rect(canvas, "RankingBoard", {0.0f, 1.0f}, {330.0f, 50.0f * kRankingRows},
-                                        {24.0f, -250.0f});
+    // The ranking board: rows from the top left down, below the level caption and the bars under it.
+    engine::GameObject& board = ui.Rect(canvas, "RankingBoard", {0.0f, 1.0f}, {300.0f, 50.0f * kRankingRows},
+                                        {20.0f, -420.0f});
     RankingList& list = board.AddComponent<RankingList>();
     for (int i = 0; i < kRankingRows; ++i) {
-        engine::GameObject& row = ui.Rect(board, "Rank " + std::to_string(i + 1), {0.0f, 1.0f}, {300.0f, 44.0f},
+        engine::GameObject& row = ui.Rect(board, "Rank " + std::to_string(i + 1), {0.0f, 1.0f}, {280.0f, 44.0f},
                                           {0.0f, -50.0f * static_cast<float>(i)});
         // The row is a dark pill; its first child is the text the board writes.
         ui.AddImage(row, palette::kShade, "panel_small");
-        ui.Label(row, "Text", "", 30, palette::kWhite, {0.0f, 0.5f}, {280.0f, 44.0f}, {16.0f, 0.0f},
+        ui.Label(row, "Text", "", 30, palette::kWhite, {0.0f, 0.5f}, {256.0f, 44.0f}, {16.0f, 0.0f},
                  engine::TextAnchor::MiddleLeft, TextType::t2);
         row.SetActive(false);
         list.ranks.emplace_back(&row);

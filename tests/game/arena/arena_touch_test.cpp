@@ -146,6 +146,31 @@ TEST_F(TouchTest, FingersReachTheControlThroughTheInputSystem) {
     EXPECT_FALSE(input->fingerEventsEnabled());
 }
 
+// The robot waits for the arena on the build area's stand, off the arena's mesh, and is carried to
+// the arena's start: there its agent joins the mesh and the stick walks it.
+TEST_F(TouchTest, ARobotCarriedIntoTheArenaJoinsTheMesh) {
+    TearDown();
+    SetUp();
+    game::GameManager::instance->isArena = false;
+    engine::Log::Capture log;
+    robot_->transform().SetPosition({100.0f, 0.0f, 100.0f});
+    agent_->SetEnabled(false);
+    agent_->SetEnabled(true);  // joins again from where it now stands: off the mesh
+    Frames(3);
+    ASSERT_FALSE(agent_->isOnNavMesh());
+    const std::size_t warnings = log.Count(engine::LogLevel::Warning);
+    Seconds(0.5);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), warnings) << "no warning per frame while it waits";
+    robot_->transform().SetPosition({2.0f, 0.0f, 3.0f});  // the arena begins: carried to the start
+    game::GameManager::instance->isArena = true;
+    Frames(1);
+    EXPECT_TRUE(agent_->isOnNavMesh());
+    Down(1, {400.0f, 500.0f});
+    Drag(1, {400.0f, 500.0f}, {400.0f, 650.0f});
+    Seconds(0.5);
+    EXPECT_GT(robot_->transform().position().z, 4.0f);
+}
+
 TEST_F(ArenaTest, LowHealthOverlayFollowsEveryNotification) {
     game::LowHpListener* listener = nullptr;
     engine::GameObject* overlay = nullptr;
