@@ -167,7 +167,8 @@ TEST_F(RobotPartsTest, EffectPoolCyclesThroughItsEntriesWithoutAllocating) {
 }
 
 TEST_F(RobotPartsTest, EmptyEffectPoolPlaysNothingAndASecondPoolRemovesItself) {
-    game::ParticlePool *first = nullptr, *second = nullptr;
+    game::ParticlePool* first = nullptr;
+    engine::Ref<game::ParticlePool> second;
     engine::GameObject* spot = nullptr;
     Load([&](engine::Scene& s) {
         first = &s.CreateGameObject("Pool").AddComponent<game::ParticlePool>();
@@ -175,7 +176,7 @@ TEST_F(RobotPartsTest, EmptyEffectPoolPlaysNothingAndASecondPoolRemovesItself) {
         spot = &s.CreateGameObject("Spot");
     });
     EXPECT_EQ(game::ParticlePool::Instance, first);
-    EXPECT_TRUE(second->destroyed());
+    EXPECT_FALSE(second) << "removed at the end of its first frame";
     first->PlayParticle(spot->transform(), glm::vec4(1.0f));
     first->PlayHit(spot->transform());
     EXPECT_EQ(first->currentParticle, 0);
