@@ -97,18 +97,19 @@ struct ShadeBehindShop : engine::Component {
 
 // A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon badge,
 // hung just below the delivered-parts bar so the level caption, the bar and the vehicle stay clear.
-constexpr float kHintTop = -350.0f;  // canvas units from the top of the safe area
+constexpr float kHintTop = -428.0f;  // canvas units from the top of the safe area
 engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name,
                              const std::string& title, const std::string& body, const std::string& icon,
                              glm::vec4 accent) {
-    engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 164.0f}, {0.0f, kHintTop});
-    ui.AddImage(card, kShade, "panel");
-    engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {116.0f, 116.0f}, {22.0f, 0.0f});
+    engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 140.0f}, {0.0f, kHintTop});
+    // A light plate: the goal behind the hint (often the hologram itself) stays visible through it.
+    ui.AddImage(card, {0.05f, 0.07f, 0.16f, 0.3f}, "panel");
+    engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {100.0f, 100.0f}, {20.0f, 0.0f});
     ui.AddImage(badge, accent, "circle");
-    ui.AddImage(ui.Rect(badge, "Icon", {0.5f, 0.5f}, {68.0f, 68.0f}), kWhite, icon);
-    ui.Label(card, "Title", title, 56, accent, {0.0f, 1.0f}, {460.0f, 78.0f}, {152.0f, -12.0f},
+    ui.AddImage(ui.Rect(badge, "Icon", {0.5f, 0.5f}, {60.0f, 60.0f}), kWhite, icon);
+    ui.Label(card, "Title", title, 56, accent, {0.0f, 1.0f}, {476.0f, 74.0f}, {134.0f, -6.0f},
              engine::TextAnchor::MiddleLeft, TextType::t1);
-    ui.Label(card, "Body", body, 36, kWhite, {0.0f, 0.0f}, {460.0f, 62.0f}, {152.0f, 16.0f},
+    ui.Label(card, "Body", body, 34, kWhite, {0.0f, 0.0f}, {476.0f, 58.0f}, {134.0f, 8.0f},
              engine::TextAnchor::MiddleLeft, TextType::t2);
     ui.PopIn(card);
     card.SetActive(false);

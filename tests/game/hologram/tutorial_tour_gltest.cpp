@@ -66,7 +66,15 @@ TEST_F(TutorialTour, TheFirstLevelGuidesThePlayerFromTheFirstHintToTheShop) {
     EXPECT_TRUE(Shown(tm.tutorial3));
     Shot("tutorial-2-carry-home");
 
-    gm.SkipToRobot();  // every part delivered at once
+    gm.SetPart(gm.TotalNeededParts / 2);  // half the parts delivered
+    RunFor(1.2);
+    EXPECT_FALSE(Shown(tm.tutorial3)) << "the first delivery ends the carry hint";
+    const auto& holo = *game::HologramParts::Instance;
+    EXPECT_GT(holo.GetOpenParts(), 0);
+    EXPECT_LT(holo.GetOpenParts(), static_cast<int>(holo.holoParts.size()));
+    Shot("tutorial-3-half-built");
+
+    gm.SkipToRobot();  // the rest at once
     RunFor(1.2);
     EXPECT_FALSE(Shown(tm.tutorial3));
     EXPECT_EQ(game::SA::SaveData->tutorial, 2);
