@@ -19,6 +19,7 @@
 #include "game/arena/Bullet.h"
 #include "game/arena/Robot.h"
 #include "game/arena/RobotParts.h"
+#include "game/content/Arena.h"
 #include "game/content/HologramRobots.h"
 #include "game/content/Systems.h"
 #include "game/content/models/CombatModels.h"
@@ -159,6 +160,29 @@ void Pickups(engine::Scene& scene) {
     Stage(scene, {0.0f, 7.5f, -14.0f}, {0.0f, 0.8f, -0.5f}, 42.0f, 40.0f);
 }
 
+// A fight in the shipped arena, seen about where the robot camera follows the player's robot: the
+// player's robot against three enemies, shots in flight, bars and name tags over the heads.
+void Fight(engine::Scene& scene) {
+    const ArenaRefs arena = BuildArena(scene);
+    BuildCombatPools(scene);
+    // A clear stretch of floor in front of the middle cover.
+    const glm::vec3 centre =
+        (arena.root ? arena.root->transform().position() : glm::vec3(0.0f, 0.0f, 70.0f)) + glm::vec3(-5.0f, 0.0f, -7.0f);
+    GameObject* holo = scene.engine().templates().Instantiate("Hologram/Strider", centre + glm::vec3(0.0f, -0.25f, -3.0f));
+    if (holo)
+        if (engine::Transform* robot = holo->transform().Find("playerRobot")) {
+            robot->SetParent(nullptr, true);
+            robot->gameObject().SetActive(true);
+            for (engine::Transform* c : holo->transform().children()) c->gameObject().SetActive(false);
+        }
+    const char* enemies[] = {"Enemy/Gunner", "Enemy/Sniper", "Enemy/Dog"};
+    const glm::vec3 places[] = {{-2.2f, 0.0f, 0.2f}, {2.4f, 0.0f, 0.8f}, {0.3f, 0.0f, -0.9f}};
+    for (int i = 0; i < 3; ++i)
+        if (GameObject* e = scene.engine().templates().Instantiate(enemies[i], centre + places[i]))
+            if (auto* r = e->GetComponent<game::Robot>()) r->AIhpUpgrade(0);
+    Stage(scene, centre + glm::vec3(0.0f, 13.0f, -13.0f), centre + glm::vec3(0.0f, 0.0f, 0.5f), 50.0f, 1.0f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,10 +226,10 @@ int main(int argc, char** argv) {
         }
         RegisterCombatTemplates(eng);
         RegisterHologramTemplates(eng);
-        auto shoot = [&](const std::string& name, engine::SceneBuilder builder) {
+        auto shoot = [&](const std::string& name, engine::SceneBuilder builder, int frames = 4) {
             eng.scenes().Register(kShotScene, name, std::move(builder));
             eng.scenes().LoadScene(kShotScene);
-            for (int f = 0; f < 4; ++f) eng.Tick();
+            for (int f = 0; f < frames; ++f) eng.Tick();
             const std::string path = out + "/" + name + ".png";
             if (render->Screenshot(path)) {
                 std::printf("%s\n", path.c_str());
@@ -218,6 +242,7 @@ int main(int argc, char** argv) {
         shoot("players", Players);
         shoot("poses", Poses);
         shoot("pickups", Pickups);
+        shoot("fight", Fight, 100);
     }
     game::ResetProcessState();
     return failures == 0 ? 0 : 1;
