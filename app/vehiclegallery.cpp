@@ -1,6 +1,9 @@
 // vehiclegallery: renders the player's vehicle in its three magnet forms on a patch of ground with
 // lying parts, through the vehicle camera and close up, into PNGs (a look-check tool for models).
-// usage: vehiclegallery [output folder] [asset folder]
+// With "play" it plays the real game scene instead, steering the car to the nearest reachable part and
+// back to the hologram when full, and shoots pulling, carrying, the full magnet with the goal arrow, a
+// drop and the two larger forms.
+// usage: vehiclegallery [output folder] [play] [--assets DIR]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +18,16 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "game/build/GameManager.h"
+#include "game/build/Collectables.h"
+#include "game/build/FloatingJoy.h"
+#include "engine/ui/RectTransform.h"
+#include "game/build/HologramParts.h"
+#include "game/build/LevelTimer.h"
 #include "game/build/Magnet.h"
+#include "game/build/PlayerScript.h"
+#include "game/build/QuestPointer.h"
+#include "game/content/Content.h"
+#include "game/ui/PanelManager.h"
 #include "game/content/Systems.h"
 #include "game/content/Vehicle.h"
 #include "game/content/models/PartModels.h"
@@ -55,17 +67,121 @@ void BuildStage(engine::Scene& scene) {
     refs.playerCam->gameObject().SetActive(true);
 }
 
+// Plays the game scene, steering by the heading the joystick would give, and shoots the moments.
+bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::string& folder) {
+    bool ok = true;
+    auto shoot = [&](const std::string& name) {
+        if (!renderer.Screenshot(folder + "/" + name + ".png")) ok = false;
+    };
+    auto runFor = [&](double seconds) {
+        const double end = eng.time().unscaledTime() + seconds;
+        while (eng.time().unscaledTime() < end) eng.Tick();
+    };
+    game::content::Register(eng);
+    eng.scenes().LoadScene(game::content::kBootScene);
+    eng.Run(0.0);
+    for (int i = 0; i < 2000 && !(eng.scenes().activeScene() && eng.scenes().activeScene()->buildIndex() == 1 &&
+                                  game::PanelManager::manager);
+         ++i)
+        eng.Tick();
+    if (!game::PanelManager::manager || !game::GameManager::instance) return false;
+    runFor(4.5);
+    game::PanelManager::manager->StartGame();
+    game::GameManager::instance->StartGame();
+    runFor(0.5);
+    if (game::LevelTimer::Instance) game::LevelTimer::Instance->timer = 600.0f;
+
+    std::vector<game::Collectables*> parts;
+    eng.activeScene().FindObjectsOfType(parts, true);
+    bool pulled = false, carried = false, full = false, dropped = false, two = false, crane = false;
+    double dropAt = -1.0, twoAt = -1.0, craneAt = -1.0;
+    const double end = eng.time().unscaledTime() + 90.0;
+    while (eng.time().unscaledTime() < end && !(dropped && two && crane)) {
+        game::PlayerScript* p = game::PlayerScript::Instance;
+        game::Magnet* m = game::Magnet::Instance;
+        if (!p || !m) return false;
+        const glm::vec3 here = p->transform().position();
+        glm::vec3 goal = here;
+        if (m->isFull() || (m->collectedAmount > 0 && dropped == false && m->collectedAmount >= 6)) {
+            if (game::HologramParts::Instance) goal = game::HologramParts::Instance->transform().position();
+        } else {
+            float best = 1e9f;
+            for (game::Collectables* c : parts) {
+                if (c->IsCollected() || !c->gameObject().activeInHierarchy()) continue;
+                if (game::ToInt(c->GetPartStage()) > game::ToInt(m->GetPartStage())) continue;
+                const float d = glm::distance(c->transform().position(), here);
+                if (d < best) best = d, goal = c->transform().position();
+            }
+        }
+        glm::vec3 to = goal - here;
+        to.y = 0.0f;
+        if (glm::length(to) > 0.3f && !m->dropping()) {
+            p->moveDir = glm::normalize(to);
+            p->dir = p->moveDir;
+        } else {
+            p->moveDir = glm::vec3(0.0f);
+        }
+        eng.Tick();
+        const double now = eng.time().unscaledTime();
+        if (!pulled)
+            for (game::Collectables* c : parts)
+                if (c->IsStarted() && !c->IsCollected()) {
+                    pulled = true;
+                    shoot("play-1-pulling");
+                    break;
+                }
+        if (!carried && m->collectedAmount >= 3) {
+            // The floating stick as a thumb would hold it, pushed the way the car drives.
+            carried = true;
+            game::FloatingJoy* joy = game::FloatingJoy::Instance;
+            if (joy && joy->BaseRect && joy->Knob) {
+                joy->gameObject().SetActive(true);
+                joy->BaseRect->anchoredPosition = {360.0f, 300.0f};
+                joy->Knob->anchoredPosition = glm::vec2(p->moveDir.x, p->moveDir.z) * 100.0f;
+                eng.Tick();
+            }
+            shoot("play-2-carrying");
+            if (joy) joy->gameObject().SetActive(false);
+        }
+        if (!full && m->isFull() && game::QuestPointer::Instance && game::QuestPointer::Instance->arrow &&
+            game::QuestPointer::Instance->arrow->activeSelf())
+            full = true, shoot("play-3-full-arrow");
+        if (dropAt < 0.0 && m->dropping()) dropAt = now;
+        if (!dropped && dropAt > 0.0 && now > dropAt + 0.35) dropped = true, shoot("play-4-drop");
+        if (twoAt < 0.0 && m->inStage2Form()) twoAt = now;
+        if (!two && twoAt > 0.0 && now > twoAt + 2.5) two = true, shoot("play-5-twohead");
+        if (craneAt < 0.0 && m->inStage3Form()) craneAt = now;
+        if (!crane && craneAt > 0.0 && now > craneAt + 2.5) crane = true, shoot("play-6-crane");
+        // Forms come late in a real level; bring them on once the first drop is seen.
+        if (dropped && !m->inStage2Form()) m->UpgradePartStage(1);
+        if (two && !m->inStage3Form()) m->UpgradePartStage(2);
+    }
+    return ok && dropped;
+}
+
+int Models(engine::Engine& eng, engine::RenderSystem& renderer, const std::string& folder);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/tmp/vehicle-gallery";
+    bool play = false;
+    std::string assetsOption;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "play")
+            play = true;
+        else if (arg == "--assets" && i + 1 < argc)
+            assetsOption = argv[++i];
+    }
     std::string error;
-    const std::string assets = engine::LocateGameAssets(argc > 2 ? argv[2] : "", argv[0], error);
+    const std::string assets = engine::LocateGameAssets(assetsOption, argv[0], error);
     if (assets.empty()) {
         std::fprintf(stderr, "vehiclegallery: %s\n", error.c_str());
         return 2;
     }
     engine::SdlOptions options;
+    options.dataDir = folder + "/data";  // a save of its own, never the player's
     auto platform = engine::SdlPlatform::Create(options, error);
     if (!platform) {
         std::fprintf(stderr, "vehiclegallery: %s\n", error.c_str());
@@ -84,7 +200,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vehiclegallery: %s\n", error.c_str());
             return 1;
         }
-        game::content::RegisterPartTemplates(eng);
+        if (play) {
+            result = PlayTour(eng, *renderer, folder) ? 0 : 1;
+        } else {
+            game::content::RegisterPartTemplates(eng);
+            result = Models(eng, *renderer, folder);
+        }
+    }
+    game::ResetProcessState();
+    return result;
+}
+
+namespace {
+int Models(engine::Engine& eng, engine::RenderSystem& renderer, const std::string& folder) {
+    int result = 0;
+    {
         eng.scenes().Register(0, "Gallery", BuildStage);
         eng.scenes().LoadScene(0);
         eng.Run(0.0);
@@ -98,7 +228,7 @@ int main(int argc, char** argv) {
             // Close-ups look at the car itself, not ahead of it.
             vcam->followOffset = vcam->cameraDistance < 10.0f ? glm::vec3(0.0f, 1.2f, 0.0f) : ahead;
             for (int i = 0; i < 150; ++i) eng.Tick();
-            if (!renderer->Screenshot(folder + "/" + name + ".png")) result = 1;
+            if (!renderer.Screenshot(folder + "/" + name + ".png")) result = 1;
         };
         const float base = vcam->cameraDistance;
         shoot("1-car");
@@ -116,6 +246,6 @@ int main(int argc, char** argv) {
         vcam->cameraDistance = 9.0f;
         shoot("6-crane-close");
     }
-    game::ResetProcessState();
     return result;
 }
+}  // namespace
