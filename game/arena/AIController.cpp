@@ -23,7 +23,9 @@ bool StillGoing(const engine::NavMeshAgent* a) {
     return a && a->remainingDistance() > std::max(a->stoppingDistance, kArrived);
 }
 
-bool ArenaRunning() { return GameManager::instance && GameManager::instance->isArena; }
+bool ArenaRunning() {
+    return GameManager::instance && GameManager::instance->isArena;
+}
 
 }  // namespace
 
@@ -147,7 +149,9 @@ void AIController::NextPoint() {
     if (CurrentWaypoint(point)) SetDestination(point);
 }
 
-void AIController::CaughtPlayer() { m_CaughtPlayer = true; }
+void AIController::CaughtPlayer() {
+    m_CaughtPlayer = true;
+}
 
 void AIController::Move(float speed) {
     if (AnimationController* anim = animator.get()) anim->Move();
@@ -167,7 +171,8 @@ void AIController::Stop() {
 }
 
 bool AIController::CurrentWaypoint(glm::vec3& out) const {
-    if (m_CurrentWaypointIndex < 0 || m_CurrentWaypointIndex >= static_cast<int>(waypoints.size())) return false;
+    if (m_CurrentWaypointIndex < 0 || m_CurrentWaypointIndex >= static_cast<int>(waypoints.size()))
+        return false;
     engine::Transform* t = waypoints[static_cast<std::size_t>(m_CurrentWaypointIndex)].get();
     if (!t) return false;
     out = t->position();

@@ -23,14 +23,14 @@ class AnimationController;
 class AIController : public engine::Component {
 public:
     // --- designer fields, in the game's order ---
-    engine::Ref<engine::NavMeshAgent> agent;  // taken from the robot at the first frame when unset
+    engine::Ref<engine::NavMeshAgent> agent;        // taken from the robot at the first frame when unset
     engine::Ref<engine::NavMeshObstacle> obstacle;  // kept for the designer; nothing reads it
-    float startWaitTime = 4.0f;  // seconds at a patrol point, and before giving up a chase
+    float startWaitTime = 4.0f;                     // seconds at a patrol point, and before giving up a chase
     float timeToRotate = 2.0f;
-    float speedWalk = 6.0f;  // agent speed while patrolling, m/s
-    float speedRun = 9.0f;   // agent speed while chasing, m/s
-    float viewRadius = 15.0f;  // sight distance, world units
-    float viewAngle = 90.0f;   // full opening of the sight cone, degrees
+    float speedWalk = 6.0f;              // agent speed while patrolling, m/s
+    float speedRun = 9.0f;               // agent speed while chasing, m/s
+    float viewRadius = 15.0f;            // sight distance, world units
+    float viewAngle = 90.0f;             // full opening of the sight cone, degrees
     engine::LayerMask playerMask = 0;    // layers on which the player's robot can be seen
     engine::LayerMask obstacleMask = 0;  // layers that block sight
     float meshResolution = 1.0f;
@@ -51,7 +51,7 @@ public:
     bool m_CaughtPlayer = false;
     engine::Ref<AnimationController> animator;
     engine::Ref<engine::GameObject> patrolArea;  // the arena patrolled: its centre is where a chase starts
-    bool isDead = false;  // set by Robot at destruction: stops all steering
+    bool isDead = false;                         // set by Robot at destruction: stops all steering
     bool randomName = false;
     engine::Ref<engine::GameObject> robot;  // the player's robot as last found by tag
 

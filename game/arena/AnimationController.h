@@ -13,14 +13,14 @@ class AnimationController : public engine::Component {
 public:
     engine::Ref<engine::Animator> animator;  // the robot's state machine; null: every call does nothing
 
-    void Move();           // "move" = true
-    void MoveStop();       // "move" = false
-    void ShootAnim();      // play "Shoot"; "shoot" = true
-    void ShootAnimStop();  // "shoot" = false
-    void MeleeAnim();      // play "Melee"
-    void MeleeAnimStop();  // "melee" = false
-    void PunchAnim();      // play "Punch"
-    void PunchAnimStop();  // "punch" = false
+    void Move();            // "move" = true
+    void MoveStop();        // "move" = false
+    void ShootAnim();       // play "Shoot"; "shoot" = true
+    void ShootAnimStop();   // "shoot" = false
+    void MeleeAnim();       // play "Melee"
+    void MeleeAnimStop();   // "melee" = false
+    void PunchAnim();       // play "Punch"
+    void PunchAnimStop();   // "punch" = false
     void AttackAnimStop();  // melee, punch, then shoot stopped
     void Idle() {}
 

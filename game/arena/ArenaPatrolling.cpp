@@ -39,7 +39,8 @@ bool ArenaPatrolling::Place(const std::string& templ, int count) {
         // once every point is taken, so the free points are counted first and placing stops there.
         int freeCount = 0;
         for (int p = 0; p < size; ++p)
-            if (std::find(usedTransforms.begin(), usedTransforms.end(), p) == usedTransforms.end()) ++freeCount;
+            if (std::find(usedTransforms.begin(), usedTransforms.end(), p) == usedTransforms.end())
+                ++freeCount;
         if (freeCount == 0) {
             engine::Log::Warning("ArenaPatrolling: no free patrol point left for \"" + templ + "\" (" +
                                  std::to_string(count - i) + " not placed; " + std::to_string(size) +
@@ -52,7 +53,8 @@ bool ArenaPatrolling::Place(const std::string& templ, int count) {
         engine::GameObject* point = patrolPoints[static_cast<std::size_t>(index)].get();
         if (point && !templ.empty()) {
             const glm::vec3 at = point->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f);
-            if (engine::GameObject* made = engine().templates().Instantiate(templ, at)) placed_.emplace_back(made);
+            if (engine::GameObject* made = engine().templates().Instantiate(templ, at))
+                placed_.emplace_back(made);
         }
         usedTransforms.push_back(index);
     }

@@ -14,10 +14,10 @@ public:
     static ArenaPatrolling* Instance;
 
     std::vector<engine::Ref<engine::GameObject>> patrolPoints;
-    std::string pu_shield;    // template names of the three timed power-ups
+    std::string pu_shield;  // template names of the three timed power-ups
     std::string pu_damage;
     std::string pu_firerate;
-    int spawnShield = 0;      // copies of each to place
+    int spawnShield = 0;  // copies of each to place
     int spawnDamage = 0;
     int spawnFirerate = 0;
     std::vector<int> usedTransforms;  // indices of patrolPoints that already hold a power-up

@@ -17,13 +17,14 @@ const std::vector<std::string>& FakePlayer::DefaultNames() {
 
 void FakePlayer::Start() {
     engine::Random& random = engine().random();
-    randomName = fakePlayerNames.empty()
-                     ? std::string("Robot")
-                     : fakePlayerNames[static_cast<std::size_t>(random.Range(0, static_cast<int>(fakePlayerNames.size())))];
+    randomName = fakePlayerNames.empty() ? std::string("Robot")
+                                         : fakePlayerNames[static_cast<std::size_t>(
+                                               random.Range(0, static_cast<int>(fakePlayerNames.size())))];
     if (RankingList* board = RankingList::Instance) board->GetName(randomName, &gameObject());
     const std::string* flag = nullptr;
     if (!fakePlayerFlags.empty())
-        flag = &fakePlayerFlags[static_cast<std::size_t>(random.Range(0, static_cast<int>(fakePlayerFlags.size())))];
+        flag = &fakePlayerFlags[static_cast<std::size_t>(
+            random.Range(0, static_cast<int>(fakePlayerFlags.size())))];
     if (engine::Text* t = nameText.get()) t->text = randomName;
     if (engine::Image* image = flagImage.get(); image && flag) image->sprite = *flag;
 }

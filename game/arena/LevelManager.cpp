@@ -24,7 +24,9 @@ int LevelManager::HealthBonus(int level, int templateCount, int hpUpgradeEveryLe
     return hpUpgradeEveryLevel * (std::max(0, level) / templateCount);
 }
 
-void LevelManager::Awake() { Instance = this; }
+void LevelManager::Awake() {
+    Instance = this;
+}
 
 void LevelManager::OnDestroy() {
     if (diedToken_) Robot::RobotDied.Unsubscribe(diedToken_);
@@ -42,8 +44,9 @@ void LevelManager::Start() {
     if (robots.empty())
         engine::Log::Warning("LevelManager: no enemy robot templates; the arena stays empty");
     else if (count_ < wanted)
-        engine::Log::Warning("LevelManager: not enough spawn points (" + std::to_string(spawnPoints.size()) + " for " +
-                             std::to_string(wanted) + " enemies); " + std::to_string(count_) + " will fight");
+        engine::Log::Warning("LevelManager: not enough spawn points (" + std::to_string(spawnPoints.size()) +
+                             " for " + std::to_string(wanted) + " enemies); " + std::to_string(count_) +
+                             " will fight");
     enemyRobots.reserve(static_cast<std::size_t>(count_));
     SpawnPlatform();
     Invoke("SpawnRobot", kSpawnDelay, [this] { SpawnRobot(); });
@@ -109,9 +112,10 @@ void LevelManager::HandleRobotDie() {
 }
 
 void LevelManager::EnemyDied(engine::GameObject* enemy) {
-    enemyRobots.erase(std::remove_if(enemyRobots.begin(), enemyRobots.end(),
-                                     [enemy](const engine::Ref<engine::GameObject>& r) { return r.get() == enemy; }),
-                      enemyRobots.end());
+    enemyRobots.erase(
+        std::remove_if(enemyRobots.begin(), enemyRobots.end(),
+                       [enemy](const engine::Ref<engine::GameObject>& r) { return r.get() == enemy; }),
+        enemyRobots.end());
     closestObject = nullptr;
 }
 

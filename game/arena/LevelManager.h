@@ -25,7 +25,7 @@ public:
     int hpUpgradeEveryLevel = 50;  // health added to every enemy per completed cycle of levels
     int enemyRobot = 0;            // living enemies; the next free spawn point while spawning
     std::vector<engine::Ref<engine::GameObject>> spawnPoints;  // where enemies are created, in order
-    engine::Ref<engine::GameObject> player;  // the player's robot (the director's robot when unset)
+    engine::Ref<engine::GameObject> player;         // the player's robot (the director's robot when unset)
     engine::Ref<engine::GameObject> closestObject;  // the enemy nearest to the player
     std::vector<engine::Ref<engine::GameObject>> rankings;
 
@@ -52,9 +52,9 @@ public:
 private:
     engine::GameObject* Player() const;
     int level_ = 0;
-    int count_ = 0;            // enemies this arena fights (as far as spawn points allow)
-    bool noEnemy_ = false;     // the spawn created nobody: the empty arena is won once it begins
-    bool finished_ = false;    // FinishLevel was called by this manager
+    int count_ = 0;          // enemies this arena fights (as far as spawn points allow)
+    bool noEnemy_ = false;   // the spawn created nobody: the empty arena is won once it begins
+    bool finished_ = false;  // FinishLevel was called by this manager
     engine::EventToken diedToken_;
 };
 

@@ -5,18 +5,25 @@
 namespace game {
 
 void LowHpListener::HandleLowHp(bool low) {
-    if (engine::GameObject* overlay = hpCanvas.get(); overlay && overlay->activeSelf() != low) overlay->SetActive(low);
+    if (engine::GameObject* overlay = hpCanvas.get(); overlay && overlay->activeSelf() != low)
+        overlay->SetActive(low);
 }
 
-void LowHpListener::Start() { Subscribe(); }
+void LowHpListener::Start() {
+    Subscribe();
+}
 
 // Subscribed from the first frame on; a listener switched off and on again listens again.
 void LowHpListener::OnEnable() {
     if (started()) Subscribe();
 }
 
-void LowHpListener::OnDisable() { Unsubscribe(); }
-void LowHpListener::OnDestroy() { Unsubscribe(); }
+void LowHpListener::OnDisable() {
+    Unsubscribe();
+}
+void LowHpListener::OnDestroy() {
+    Unsubscribe();
+}
 
 void LowHpListener::Subscribe() {
     if (token_) return;

@@ -72,7 +72,8 @@ void PlayerTouchMovement::OnDisable() {
     input_ = nullptr;
 }
 
-glm::vec2 PlayerTouchMovement::ClampStartPosition(glm::vec2 startPosition, glm::vec2 joystickSize, float screenHeight) {
+glm::vec2 PlayerTouchMovement::ClampStartPosition(glm::vec2 startPosition, glm::vec2 joystickSize,
+                                                  float screenHeight) {
     const glm::vec2 half = joystickSize * 0.5f;
     glm::vec2 p = startPosition;
     if (p.x < half.x) p.x = half.x;
@@ -110,7 +111,8 @@ void PlayerTouchMovement::HandleFingerMove(const engine::Finger& finger) {
     const float scale = joy ? CanvasScale(*joy) : 1.0f;
     engine::RectTransform* base = joy ? joy->BaseRect.get() : nullptr;
     // The base's place in pixels (it was written in canvas units).
-    const glm::vec2 basePixels = base ? base->anchoredPosition * scale : ClampStartPosition(finger.startScreenPosition);
+    const glm::vec2 basePixels =
+        base ? base->anchoredPosition * scale : ClampStartPosition(finger.startScreenPosition);
     const glm::vec2 d = finger.screenPosition - basePixels;
     const float length = glm::length(d);
     glm::vec2 knob = d;

@@ -30,8 +30,8 @@ public:
     engine::Ref<FloatingJoy> Joystick;  // taken from the director at the first frame when unset
     engine::Ref<AnimationController> animController;
     engine::Ref<engine::NavMeshAgent> Player;  // the robot's agent (own one when unset)
-    bool canRotate = true;     // the joystick may turn the robot (Robot clears it while aiming)
-    bool canRobotMove = true;  // master switch of the whole control
+    bool canRotate = true;             // the joystick may turn the robot (Robot clears it while aiming)
+    bool canRobotMove = true;          // master switch of the whole control
     std::uint32_t MovementFinger = 0;  // serial of the finger that owns the joystick; 0: none
     glm::vec2 MovementAmount{0.0f};    // knob deflection, length at most 1
     float _speed = 0.0f;               // the agent's speed kept while the robot stands

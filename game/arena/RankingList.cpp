@@ -17,11 +17,15 @@ std::string EnemyRow(std::size_t rank, std::string_view name) {
     return s;
 }
 
-std::string PlayerRow(std::size_t rank) { return "#" + std::to_string(rank) + " You"; }
+std::string PlayerRow(std::size_t rank) {
+    return "#" + std::to_string(rank) + " You";
+}
 
 }  // namespace
 
-void RankingList::Awake() { Instance = this; }
+void RankingList::Awake() {
+    Instance = this;
+}
 
 void RankingList::OnDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -87,8 +91,9 @@ void RankingList::TurnOnRanks() {
 
 void RankingList::RemoveRank(engine::GameObject* gameObj) {
     if (!gameObj) return;
-    const auto it = std::find_if(gameObjects.begin(), gameObjects.end(),
-                                 [gameObj](const engine::Ref<engine::GameObject>& r) { return r.get() == gameObj; });
+    const auto it =
+        std::find_if(gameObjects.begin(), gameObjects.end(),
+                     [gameObj](const engine::Ref<engine::GameObject>& r) { return r.get() == gameObj; });
     if (it == gameObjects.end()) return;
     const std::size_t index = static_cast<std::size_t>(it - gameObjects.begin());
     gameObjects.erase(it);
@@ -112,7 +117,8 @@ void RankingList::RemoveRank(engine::GameObject* gameObj) {
 void RankingList::Renumber() {
     if (ranks.empty()) return;
     const std::size_t last = ranks.size() - 1;
-    for (std::size_t row = 0; row < last && row < gameNames.size(); ++row) SetRowText(row, EnemyRow(row + 1, gameNames[row]));
+    for (std::size_t row = 0; row < last && row < gameNames.size(); ++row)
+        SetRowText(row, EnemyRow(row + 1, gameNames[row]));
     // The player's rank counts every living enemy, with a row or without.
     SetRowText(last, PlayerRow(gameNames.size() + 1));
 }
@@ -122,6 +128,8 @@ void RankingList::PlayerIsDead() {
     if (engine::GameObject* row = ranks.back().get()) row->SetActive(false);
 }
 
-void RankingList::SetName(std::string_view name) { gameNames.emplace_back(name); }
+void RankingList::SetName(std::string_view name) {
+    gameNames.emplace_back(name);
+}
 
 }  // namespace game

@@ -35,14 +35,14 @@ using engine::ShaderKind;
 // layout at once and tests can check each entry against the baked mesh.
 struct Block {
     const char* name;
-    glm::vec2 at;      // centre on the floor, x and z
-    glm::vec3 size;    // full size, world units
+    glm::vec2 at;    // centre on the floor, x and z
+    glm::vec3 size;  // full size, world units
     glm::vec4 color;
-    bool round;        // drawn as a cylinder (the collider and the bake stay a box)
+    bool round;  // drawn as a cylinder (the collider and the bake stay a box)
 };
 
 constexpr glm::vec2 kStart{0.0f, -13.0f};
-constexpr float kGateWidth = 5.0f;   // opening in the near fence, world units
+constexpr float kGateWidth = 5.0f;  // opening in the near fence, world units
 constexpr float kFenceHeight = 1.6f;
 constexpr float kFenceThickness = 0.6f;
 
@@ -65,9 +65,9 @@ const glm::vec2 kSpawnPoints[] = {
 
 // The patrol loop's pool: spread over the whole floor, clear of every block by at least 1.5 units.
 const glm::vec2 kPatrolPoints[] = {
-    {-12.0f, -10.0f}, {-4.0f, -7.5f}, {4.0f, -7.5f}, {12.0f, -10.0f}, {-14.0f, -4.0f}, {14.0f, -4.0f},
-    {-5.0f, 2.0f},    {5.0f, 2.0f},   {-14.0f, 6.0f}, {14.0f, 6.0f},  {-6.0f, 9.0f},   {6.0f, 6.0f},
-    {-3.0f, 15.0f},   {3.0f, 15.5f},
+    {-12.0f, -10.0f}, {-4.0f, -7.5f}, {4.0f, -7.5f},  {12.0f, -10.0f}, {-14.0f, -4.0f},
+    {14.0f, -4.0f},   {-5.0f, 2.0f},  {5.0f, 2.0f},   {-14.0f, 6.0f},  {14.0f, 6.0f},
+    {-6.0f, 9.0f},    {6.0f, 6.0f},   {-3.0f, 15.0f}, {3.0f, 15.5f},
 };
 
 const glm::vec2 kWeaponPlaces[] = {{-14.0f, -8.0f}, {14.0f, -8.0f}, {0.0f, -2.0f}};
@@ -94,8 +94,8 @@ engine::MeshRenderer& Draw(engine::GameObject& go, glm::vec4 color, bool castSha
 
 // A solid block standing on the floor: drawn, a solid collider on the obstacle layer (blocks the
 // AI's sight rays and projectiles) and an obstacle box for the bake (the mesh flows around it).
-engine::GameObject& Solid(engine::Scene& scene, engine::GameObject& parent, const std::string& name, glm::vec2 at,
-                          glm::vec3 size, glm::vec4 color, bool round = false) {
+engine::GameObject& Solid(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                          glm::vec2 at, glm::vec3 size, glm::vec4 color, bool round = false) {
     engine::GameObject& go = Child(scene, parent, name, {at.x, size.y * 0.5f, at.y});
     go.SetLayer(kArenaObstacleLayer);
     engine::MeshRenderer& r = Draw(go, color);
@@ -109,8 +109,8 @@ engine::GameObject& Solid(engine::Scene& scene, engine::GameObject& parent, cons
     return go;
 }
 
-engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, const std::string& name, glm::vec2 at,
-                           float y = 0.0f) {
+engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                           glm::vec2 at, float y = 0.0f) {
     return Child(scene, parent, name, {at.x, y, at.y});
 }
 
@@ -121,22 +121,26 @@ engine::GameObject& BuildGate(engine::Scene& scene, engine::GameObject& arena, f
     const float wing = kGateWidth * 0.5f;
     for (int side = 0; side < 2; ++side) {
         const float sign = side == 0 ? -1.0f : 1.0f;  // left hinge at -x, right at +x
-        engine::GameObject& post = Child(scene, gate, side == 0 ? "PostL" : "PostR", {sign * (wing + 0.35f), 0.0f, 0.0f});
+        engine::GameObject& post =
+            Child(scene, gate, side == 0 ? "PostL" : "PostR", {sign * (wing + 0.35f), 0.0f, 0.0f});
         engine::MeshRenderer& pr = Draw(post, palette::kArenaFence);
         pr.AddPart(Mesh::RoundedBox(0.1f), {0.0f, 1.25f, 0.0f}, {0.7f, 2.5f, 0.9f});
         pr.AddPart(Mesh::Sphere(), {0.0f, 2.7f, 0.0f}, glm::vec3(0.55f), glm::quat(1, 0, 0, 0), 1);
-        pr.SetSharedMaterials({Lit(palette::kArenaFence, "GatePost"), Lit(palette::kArenaFenceTop, "GatePostTop")});
+        pr.SetSharedMaterials(
+            {Lit(palette::kArenaFence, "GatePost"), Lit(palette::kArenaFenceTop, "GatePostTop")});
         post.SetLayer(kArenaObstacleLayer);
         post.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.25f, 0.0f), glm::vec3(0.7f, 2.5f, 0.9f));
         post.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f, 1.25f, 0.0f), glm::vec3(0.7f, 2.5f, 0.9f),
                                                  engine::NavArea::Obstacle);
 
-        engine::GameObject& hinge = Child(scene, gate, side == 0 ? "WingL" : "WingR", {sign * wing, 0.0f, 0.0f});
+        engine::GameObject& hinge =
+            Child(scene, gate, side == 0 ? "WingL" : "WingR", {sign * wing, 0.0f, 0.0f});
         engine::MeshRenderer& wr = Draw(hinge, palette::kArenaGate);
         // The wing reaches from its hinge toward the middle of the opening.
         const float dir = -sign;
         wr.AddPart(Mesh::RoundedBox(0.1f), {dir * wing * 0.5f, 1.0f, 0.0f}, {wing - 0.1f, 1.7f, 0.25f});
-        wr.AddPart(Mesh::Box(), {dir * wing * 0.5f, 1.0f, -0.14f}, {wing * 0.7f, 0.25f, 0.05f}, glm::quat(1, 0, 0, 0), 1);
+        wr.AddPart(Mesh::Box(), {dir * wing * 0.5f, 1.0f, -0.14f}, {wing * 0.7f, 0.25f, 0.05f},
+                   glm::quat(1, 0, 0, 0), 1);
         wr.SetSharedMaterials({Lit(palette::kArenaGate, "GateWing"), Lit(palette::kArenaLine, "GateStripe")});
     }
 
@@ -180,8 +184,10 @@ void BuildFence(engine::Scene& scene, engine::GameObject& arena, float half) {
     const float gap = kGateWidth * 0.5f + 0.7f;
     const float piece = (length * 0.5f) - gap;
     const float centre = gap + piece * 0.5f;
-    Solid(scene, arena, "Fence Near L", {-centre, -edge}, {piece, kFenceHeight, kFenceThickness}, palette::kArenaFence);
-    Solid(scene, arena, "Fence Near R", {centre, -edge}, {piece, kFenceHeight, kFenceThickness}, palette::kArenaFence);
+    Solid(scene, arena, "Fence Near L", {-centre, -edge}, {piece, kFenceHeight, kFenceThickness},
+          palette::kArenaFence);
+    Solid(scene, arena, "Fence Near R", {centre, -edge}, {piece, kFenceHeight, kFenceThickness},
+          palette::kArenaFence);
     // Yellow caps along the fence top and posts every few metres.
     engine::GameObject& trim = Child(scene, arena, "Fence Trim", glm::vec3(0.0f));
     engine::MeshRenderer& r = Draw(trim, palette::kArenaFenceTop);
@@ -195,17 +201,20 @@ void BuildFence(engine::Scene& scene, engine::GameObject& arena, float half) {
 }
 
 // The island the arena stands on, the sea around it and a bridge from the build area to the gate.
-void BuildSurroundings(engine::Scene& scene, engine::GameObject& arena, float half, const ArenaLayout& layout) {
+void BuildSurroundings(engine::Scene& scene, engine::GameObject& arena, float half,
+                       const ArenaLayout& layout) {
     engine::GameObject& land = Child(scene, arena, "Island", glm::vec3(0.0f));
     engine::MeshRenderer& r = Draw(land, palette::kArenaRim, false);
     r.AddPart(Mesh::Plane(), {0.0f, -0.62f, 0.0f}, {160.0f, 1.0f, 160.0f}, glm::quat(1, 0, 0, 0), 2);
-    r.AddPart(Mesh::RoundedBox(0.05f), {0.0f, -0.55f, 0.0f}, {2.0f * half + 10.0f, 0.7f, 2.0f * half + 10.0f});
+    r.AddPart(Mesh::RoundedBox(0.05f), {0.0f, -0.55f, 0.0f},
+              {2.0f * half + 10.0f, 0.7f, 2.0f * half + 10.0f});
     r.AddPart(Mesh::Box(), {0.0f, -0.22f, 0.0f}, {2.0f * half + 7.0f, 0.1f, 2.0f * half + 7.0f},
               glm::quat(1, 0, 0, 0), 1);
     // Bridge planks from the island's near shore toward the build area (world z 25 and beyond).
     const float nearShore = -(half + 5.0f);
     const float reach = std::max(4.0f, (layout.origin.z + nearShore) - 22.0f);
-    r.AddPart(Mesh::Box(), {0.0f, -0.3f, nearShore - reach * 0.5f}, {4.0f, 0.3f, reach}, glm::quat(1, 0, 0, 0), 3);
+    r.AddPart(Mesh::Box(), {0.0f, -0.3f, nearShore - reach * 0.5f}, {4.0f, 0.3f, reach},
+              glm::quat(1, 0, 0, 0), 3);
     for (float z = nearShore - 1.0f; z > nearShore - reach; z -= 1.2f)
         r.AddPart(Mesh::Box(), {0.0f, -0.12f, z}, {4.4f, 0.1f, 0.5f}, glm::quat(1, 0, 0, 0), 3);
     r.SetSharedMaterials({Lit(palette::kArenaRim, "IslandRim"), Lit(palette::kArenaGrass, "IslandGrass"),
@@ -223,7 +232,8 @@ void BuildGround(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& ref
     r.AddPart(Mesh::Cylinder(), {0.0f, 0.255f, 0.0f}, {9.0f, 0.01f, 9.0f}, glm::quat(1, 0, 0, 0), 1);
     r.AddPart(Mesh::Cylinder(), {0.0f, 0.26f, 0.0f}, {8.4f, 0.01f, 8.4f}, glm::quat(1, 0, 0, 0), 0);
     r.AddPart(Mesh::Box(), {0.0f, 0.255f, 0.0f}, {2.0f * half, 0.01f, 0.3f}, glm::quat(1, 0, 0, 0), 1);
-    r.AddPart(Mesh::Box(), {0.0f, 0.255f, -half + 0.6f}, {2.0f * half - 1.2f, 0.01f, 0.3f}, glm::quat(1, 0, 0, 0), 1);
+    r.AddPart(Mesh::Box(), {0.0f, 0.255f, -half + 0.6f}, {2.0f * half - 1.2f, 0.01f, 0.3f},
+              glm::quat(1, 0, 0, 0), 1);
     r.SetSharedMaterials({Lit(palette::kArenaFloor, "ArenaFloor"), Lit(palette::kArenaLine, "ArenaLine")});
     ground.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(size, 0.5f, size));
     ground.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), glm::vec3(size, 0.5f, size),
@@ -250,8 +260,8 @@ void PlaceTemplate(engine::Scene& scene, const std::string& name, engine::GameOb
     if (name.empty()) return;
     engine::Templates& templates = scene.engine().templates();
     if (!templates.Has(name)) {
-        engine::Log::Warning("Arena: " + std::string(what) + " template \"" + name + "\" is not registered; " +
-                             at.name + " stays empty");
+        engine::Log::Warning("Arena: " + std::string(what) + " template \"" + name +
+                             "\" is not registered; " + at.name + " stays empty");
         return;
     }
     templates.Instantiate(name, at.transform().position(), glm::quat(1, 0, 0, 0), &at.transform());
@@ -285,13 +295,16 @@ void BuildDirector(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& r
 
     for (std::size_t i = 0; i < refs.weaponPlaces.size() && i < cast.weaponPickUps.size(); ++i)
         PlaceTemplate(scene, cast.weaponPickUps[i], *refs.weaponPlaces[i], "weapon pick-up");
-    for (engine::GameObject* place : refs.powerUpPlaces) PlaceTemplate(scene, cast.healPowerUp, *place, "health power-up");
+    for (engine::GameObject* place : refs.powerUpPlaces)
+        PlaceTemplate(scene, cast.healPowerUp, *place, "health power-up");
     if (refs.weaponHolder) PlaceTemplate(scene, cast.gateWeapon, *refs.weaponHolder, "gate weapon");
 }
 
 }  // namespace
 
-ArenaRefs BuildArena(engine::Scene& scene) { return BuildArena(scene, ArenaLayout{}); }
+ArenaRefs BuildArena(engine::Scene& scene) {
+    return BuildArena(scene, ArenaLayout{});
+}
 
 ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
     ArenaRefs refs;
@@ -325,7 +338,8 @@ ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
         engine::MeshRenderer& r = Draw(platform, palette::kArenaPlatform, false);
         r.AddPart(Mesh::Cylinder(), {0.0f, 0.04f, 0.0f}, {3.0f, 0.08f, 3.0f});
         r.AddPart(Mesh::Cylinder(), {0.0f, 0.09f, 0.0f}, {2.3f, 0.04f, 2.3f}, glm::quat(1, 0, 0, 0), 1);
-        r.SetSharedMaterials({Lit(palette::kArenaPlatform, "Platform"), Lit(palette::kArenaPlatformGlow, "PlatformGlow")});
+        r.SetSharedMaterials(
+            {Lit(palette::kArenaPlatform, "Platform"), Lit(palette::kArenaPlatformGlow, "PlatformGlow")});
         platform.SetActive(false);
         refs.platforms.push_back(&platform);
     }
@@ -338,10 +352,12 @@ ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
     engine::GameObject& pickups = Child(scene, arena, "PickUps", glm::vec3(0.0f));
     n = 0;
     for (glm::vec2 at : kWeaponPlaces)
-        refs.weaponPlaces.push_back(&Marker(scene, pickups, "WeaponPlace " + std::to_string(++n), at * k, 1.0f));
+        refs.weaponPlaces.push_back(
+            &Marker(scene, pickups, "WeaponPlace " + std::to_string(++n), at * k, 1.0f));
     n = 0;
     for (glm::vec2 at : kPowerUpPlaces)
-        refs.powerUpPlaces.push_back(&Marker(scene, pickups, "PowerUpPlace " + std::to_string(++n), at * k, 1.0f));
+        refs.powerUpPlaces.push_back(
+            &Marker(scene, pickups, "PowerUpPlace " + std::to_string(++n), at * k, 1.0f));
     refs.weaponHolder = &Marker(scene, arena, "WeaponHolder", kWeaponHolder * k, 1.0f);
     BuildDirector(scene, arena, refs, layout.cast);
 
@@ -363,8 +379,7 @@ void LinkArena(const ArenaRefs& arena, GameManager& director) {
     director.gate = arena.gate;
     director.weaponHolder = arena.weaponHolder;
     if (arena.robotStand)
-        if (engine::GameObject* spawn = director.hologramSpawnPoint.get())
-        {
+        if (engine::GameObject* spawn = director.hologramSpawnPoint.get()) {
             arena.robotStand->transform().SetParent(&spawn->transform(), false);
             arena.robotStand->transform().localPosition = glm::vec3(0.0f);
         }
@@ -410,12 +425,12 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene) {
     refs.lowHp = &listener;
 
     // The ranking board: rows from the top left down, below the level caption and the bars under it.
-    engine::GameObject& board = ui.Rect(canvas, "RankingBoard", {0.0f, 1.0f}, {300.0f, 50.0f * kRankingRows},
-                                        {20.0f, -420.0f});
+    engine::GameObject& board =
+        ui.Rect(canvas, "RankingBoard", {0.0f, 1.0f}, {300.0f, 50.0f * kRankingRows}, {20.0f, -420.0f});
     RankingList& list = board.AddComponent<RankingList>();
     for (int i = 0; i < kRankingRows; ++i) {
-        engine::GameObject& row = ui.Rect(board, "Rank " + std::to_string(i + 1), {0.0f, 1.0f}, {280.0f, 44.0f},
-                                          {0.0f, -50.0f * static_cast<float>(i)});
+        engine::GameObject& row = ui.Rect(board, "Rank " + std::to_string(i + 1), {0.0f, 1.0f},
+                                          {280.0f, 44.0f}, {0.0f, -50.0f * static_cast<float>(i)});
         // The row is a dark pill; its first child is the text the board writes.
         ui.AddImage(row, palette::kShade, "panel_small");
         ui.Label(row, "Text", "", 30, palette::kWhite, {0.0f, 0.5f}, {256.0f, 44.0f}, {16.0f, 0.0f},
@@ -438,10 +453,12 @@ void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out
         return;
     }
     const std::size_t templateCount = manager->robots.size();
-    if (templateCount == 0) out.Error(file, "/LevelManager/robots", "no enemy robot templates: the arena can never be won");
+    if (templateCount == 0)
+        out.Error(file, "/LevelManager/robots", "no enemy robot templates: the arena can never be won");
     for (std::size_t i = 0; i < templateCount; ++i)
         if (!templates.Has(manager->robots[i]))
-            out.Error(file, PointerJoin("/LevelManager/robots", i), "unknown template \"" + manager->robots[i] + "\"");
+            out.Error(file, PointerJoin("/LevelManager/robots", i),
+                      "unknown template \"" + manager->robots[i] + "\"");
     // A level fights at most as many enemies as there are templates, each on its own spawn point
     // and platform.
     if (manager->spawnPoints.size() < templateCount)
@@ -450,20 +467,22 @@ void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out
                       std::to_string(templateCount) + " enemies (one per enemy template)");
     if (manager->platforms.size() < templateCount)
         out.Error(file, "/LevelManager/platforms",
-                  std::to_string(manager->platforms.size()) + " platforms for up to " + std::to_string(templateCount) +
-                      " enemies");
+                  std::to_string(manager->platforms.size()) + " platforms for up to " +
+                      std::to_string(templateCount) + " enemies");
     if (!board)
         out.Error(file, "/RankingList", "no ranking board (RankingList) in the scene");
     else if (board->ranks.size() < templateCount + 1)
         out.Error(file, "/RankingList/ranks",
-                  std::to_string(board->ranks.size()) + " ranking rows for up to " + std::to_string(templateCount) +
-                      " enemies and the player (" + std::to_string(templateCount + 1) + " needed)");
+                  std::to_string(board->ranks.size()) + " ranking rows for up to " +
+                      std::to_string(templateCount) + " enemies and the player (" +
+                      std::to_string(templateCount + 1) + " needed)");
     if (!patrol) {
         out.Error(file, "/ArenaPatrolling", "no patrol registry (ArenaPatrolling) in the scene");
     } else {
         int used = 0;
         for (int p = 0; p < static_cast<int>(patrol->patrolPoints.size()); ++p)
-            if (std::find(patrol->usedTransforms.begin(), patrol->usedTransforms.end(), p) != patrol->usedTransforms.end())
+            if (std::find(patrol->usedTransforms.begin(), patrol->usedTransforms.end(), p) !=
+                patrol->usedTransforms.end())
                 ++used;
         const int free = static_cast<int>(patrol->patrolPoints.size()) - used;
         const int wanted = std::max(0, patrol->spawnShield) + std::max(0, patrol->spawnDamage) +
@@ -493,7 +512,8 @@ void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out
     }
     engine::NavWorld& world = scene.System<engine::NavWorld>();
     if (!world.hasMesh() && !surface->BuildNavMesh()) {
-        out.Error(file, "/NavMeshSurface", "the arena's navigation mesh does not bake: " + surface->lastBake().error);
+        out.Error(file, "/NavMeshSurface",
+                  "the arena's navigation mesh does not bake: " + surface->lastBake().error);
         return;
     }
     const glm::vec3 from = start->transform().position();
@@ -501,8 +521,9 @@ void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out
         engine::GameObject* point = manager->spawnPoints[i].get();
         if (!point) continue;
         if (!world.HasPath(from, point->transform().position()))
-            out.Error(file, PointerJoin("/LevelManager/spawnPoints", i),
-                      "\"" + point->name + "\" cannot be reached over the navigation mesh from the arena start");
+            out.Error(
+                file, PointerJoin("/LevelManager/spawnPoints", i),
+                "\"" + point->name + "\" cannot be reached over the navigation mesh from the arena start");
     }
 }
 
@@ -537,7 +558,8 @@ void ValidateArenaCast(engine::Engine& engine, const ArenaCast& cast, Diagnostic
             out.Error("Arena", pointer, std::string("unknown ") + what + " template \"" + name + "\"");
     };
     // The arena drops unknown enemies from its list when it is built, so they are named here.
-    for (std::size_t i = 0; i < cast.enemies.size(); ++i) need(cast.enemies[i], PointerJoin("/cast/enemies", i), "enemy");
+    for (std::size_t i = 0; i < cast.enemies.size(); ++i)
+        need(cast.enemies[i], PointerJoin("/cast/enemies", i), "enemy");
     for (std::size_t i = 0; i < cast.weaponPickUps.size(); ++i)
         need(cast.weaponPickUps[i], PointerJoin("/cast/weaponPickUps", i), "weapon pick-up");
     need(cast.gateWeapon, "/cast/gateWeapon", "weapon pick-up");

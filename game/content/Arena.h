@@ -35,7 +35,8 @@ inline constexpr int kEnemyRobotLayer = 11;    // enemy robots (tag "RobotEnemy"
 // are not registered when the arena is built are left out with a warning.
 struct ArenaCast {
     // In the order a level's enemy count takes them (five: levels fight 1 to 5 enemies in turn).
-    std::vector<std::string> enemies = {"Enemy/Gunner", "Enemy/Flamer", "Enemy/Sniper", "Enemy/Brute", "Enemy/Dog"};
+    std::vector<std::string> enemies = {"Enemy/Gunner", "Enemy/Flamer", "Enemy/Sniper", "Enemy/Brute",
+                                        "Enemy/Dog"};
     std::string shieldPowerUp = "PowerUp/shield";
     std::string damagePowerUp = "PowerUp/damageBoost";
     std::string fireratePowerUp = "PowerUp/fireRate";
@@ -44,7 +45,7 @@ struct ArenaCast {
     std::vector<std::string> weaponPickUps = {"Pickup/Weapon/flamethrower", "Pickup/Weapon/lasergun"};
     // First child of the weapon holder beside the start (the reveal's weapon hand-over); empty: none.
     std::string gateWeapon = "Pickup/Weapon/minigun";
-    int spawnShield = 1;     // timed power-ups scattered over the patrol points
+    int spawnShield = 1;  // timed power-ups scattered over the patrol points
     int spawnDamage = 1;
     int spawnFirerate = 1;
     int hpUpgradeEveryLevel = 50;  // enemy health added per completed cycle of levels
@@ -54,8 +55,8 @@ struct ArenaCast {
 // within about ±25 units; the arena stands beyond its far (+z) edge so that the two never overlap and
 // the reveal camera sees the gate behind the stand.
 struct ArenaLayout {
-    glm::vec3 origin{0.0f, 0.0f, 70.0f};  // centre of the arena floor, world units (floor top at y)
-    float halfSize = 18.0f;               // half the inner width and depth, world units
+    glm::vec3 origin{0.0f, 0.0f, 70.0f};        // centre of the arena floor, world units (floor top at y)
+    float halfSize = 18.0f;                     // half the inner width and depth, world units
     glm::vec3 standPosition{0.0f, 0.0f, 3.0f};  // robot stand, until the level's robot marker moves it
     ArenaCast cast;
 };
@@ -63,20 +64,20 @@ struct ArenaLayout {
 // What BuildArena made. Pointers look into the scene (owned by it); they are valid while it builds
 // and as long as the objects live (the arena is never destroyed during an attempt).
 struct ArenaRefs {
-    engine::GameObject* root = nullptr;        // "Arena": everything below except the stand
-    engine::GameObject* ground = nullptr;      // floor, tag "Ground"
-    engine::GameObject* gate = nullptr;        // carries the Animator with the bool "gate" (true: open)
-    engine::GameObject* robotStand = nullptr;  // a root of its own, inactive until the reveal shows it
-    engine::GameObject* arenaStart = nullptr;  // where the player's robot enters the arena
-    engine::GameObject* weaponHolder = nullptr;  // its first child takes the gate-side weapon pick-up
-    engine::NavMeshSurface* surface = nullptr;   // bakes the arena's mesh at the scene's first frame
-    std::vector<engine::GameObject*> spawnPoints;   // enemy spawn places, in spawn order
-    std::vector<engine::GameObject*> platforms;     // markers under the spawn points (inactive)
-    std::vector<engine::GameObject*> patrolPoints;  // patrol loop and power-up places
-    std::vector<engine::GameObject*> weaponPlaces;  // weapon pick-up places inside the arena
+    engine::GameObject* root = nullptr;              // "Arena": everything below except the stand
+    engine::GameObject* ground = nullptr;            // floor, tag "Ground"
+    engine::GameObject* gate = nullptr;              // carries the Animator with the bool "gate" (true: open)
+    engine::GameObject* robotStand = nullptr;        // a root of its own, inactive until the reveal shows it
+    engine::GameObject* arenaStart = nullptr;        // where the player's robot enters the arena
+    engine::GameObject* weaponHolder = nullptr;      // its first child takes the gate-side weapon pick-up
+    engine::NavMeshSurface* surface = nullptr;       // bakes the arena's mesh at the scene's first frame
+    std::vector<engine::GameObject*> spawnPoints;    // enemy spawn places, in spawn order
+    std::vector<engine::GameObject*> platforms;      // markers under the spawn points (inactive)
+    std::vector<engine::GameObject*> patrolPoints;   // patrol loop and power-up places
+    std::vector<engine::GameObject*> weaponPlaces;   // weapon pick-up places inside the arena
     std::vector<engine::GameObject*> powerUpPlaces;  // health pick-up places (timed ones use patrol points)
-    LevelManager* levelManager = nullptr;  // the arena director
-    ArenaPatrolling* patrolling = nullptr;  // the patrol registry, scattering the timed power-ups
+    LevelManager* levelManager = nullptr;            // the arena director
+    ArenaPatrolling* patrolling = nullptr;           // the patrol registry, scattering the timed power-ups
 };
 
 // The arena's screen UI: the ranking board (top left, under the level caption) and the red

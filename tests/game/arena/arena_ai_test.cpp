@@ -56,7 +56,10 @@ TEST_F(EnemyAiTest, SightConeAndWalls) {
         bool wall;
         bool sees;
     };
-    const Case cases[] = {{40.0f, false, true}, {46.0f, false, false}, {40.0f, true, false}, {-40.0f, false, true},
+    const Case cases[] = {{40.0f, false, true},
+                          {46.0f, false, false},
+                          {40.0f, true, false},
+                          {-40.0f, false, true},
                           {180.0f, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.degrees << " degrees, wall " << c.wall);
@@ -190,7 +193,8 @@ class PatrollingTest : public ArenaTest {
 protected:
     void Place(int points, int shield, int damage, int firerate, std::vector<int> used = {}) {
         for (const char* n : {"PU/Shield", "PU/Damage", "PU/FireRate"})
-            eng_->templates().Register(n, [n](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject(n); });
+            eng_->templates().Register(
+                n, [n](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject(n); });
         Load([&](engine::Scene& s) {
             patrol_ = &s.CreateGameObject("Patrol").AddComponent<ArenaPatrolling>();
             for (int i = 0; i < points; ++i) {

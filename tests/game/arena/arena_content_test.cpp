@@ -22,12 +22,14 @@ protected:
     void RegisterCast() {
         const game::content::ArenaCast cast;
         std::vector<std::string> names = cast.enemies;
-        for (const std::string& n : {cast.shieldPowerUp, cast.damagePowerUp, cast.fireratePowerUp, cast.healPowerUp})
+        for (const std::string& n :
+             {cast.shieldPowerUp, cast.damagePowerUp, cast.fireratePowerUp, cast.healPowerUp})
             names.push_back(n);
         for (const std::string& n : cast.weaponPickUps) names.push_back(n);
         names.push_back(cast.gateWeapon);
         for (const std::string& n : names)
-            eng_->templates().Register(n, [n](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject(n); });
+            eng_->templates().Register(
+                n, [n](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject(n); });
     }
     void LoadArena() {
         Load([this](engine::Scene& s) {
@@ -50,7 +52,8 @@ TEST_F(ArenaContentTest, GroundGateStandAndStartAreThere) {
     EXPECT_FALSE(arena_.robotStand->activeSelf()) << "shown only at the reveal";
     EXPECT_TRUE(arena_.arenaStart->activeInHierarchy());
     // The first level fights one enemy: only its platform shows until the enemies arrive.
-    for (std::size_t i = 0; i < arena_.platforms.size(); ++i) EXPECT_EQ(arena_.platforms[i]->activeSelf(), i == 0) << i;
+    for (std::size_t i = 0; i < arena_.platforms.size(); ++i)
+        EXPECT_EQ(arena_.platforms[i]->activeSelf(), i == 0) << i;
     EXPECT_EQ(arena_.spawnPoints.size(), arena_.platforms.size());
 
     // The gate opens when its bool is set, and swings both wings inward (toward +z).
@@ -128,9 +131,11 @@ TEST_F(ArenaContentTest, TheShippedArenaPassesItsChecks) {
 TEST_F(ArenaContentTest, TheShippedArenaCheckFindsMissingCastAndPassesWithIt) {
     Diagnostics before;
     game::content::ValidateShippedArena(*eng_, before);
-    EXPECT_TRUE(before.Contains("/cast/enemies/0", "unknown enemy template \"Enemy/Gunner\"")) << before.ToString();
+    EXPECT_TRUE(before.Contains("/cast/enemies/0", "unknown enemy template \"Enemy/Gunner\""))
+        << before.ToString();
     EXPECT_TRUE(before.Contains("/cast/gateWeapon", "unknown weapon pick-up template")) << before.ToString();
-    EXPECT_TRUE(before.Contains("/ArenaPatrolling/pu_shield", "unknown power-up template")) << before.ToString();
+    EXPECT_TRUE(before.Contains("/ArenaPatrolling/pu_shield", "unknown power-up template"))
+        << before.ToString();
     RegisterCast();
     Diagnostics after;
     game::content::ValidateShippedArena(*eng_, after);
@@ -147,21 +152,24 @@ TEST_F(ArenaContentTest, ChecksRefuseBrokenArenas) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"spawn points", [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->spawnPoints.resize(3); },
+        {"spawn points",
+         [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->spawnPoints.resize(3); },
          "/LevelManager/spawnPoints", "3 spawn points for up to 5 enemies"},
         {"platforms", [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->platforms.resize(2); },
          "/LevelManager/platforms", "2 platforms for up to 5 enemies"},
-        {"rows", [](ArenaRefs&, ArenaUiRefs& u, engine::Scene&) { u.board->ranks.resize(4); }, "/RankingList/ranks",
-         "4 ranking rows for up to 5 enemies and the player (6 needed)"},
+        {"rows", [](ArenaRefs&, ArenaUiRefs& u, engine::Scene&) { u.board->ranks.resize(4); },
+         "/RankingList/ranks", "4 ranking rows for up to 5 enemies and the player (6 needed)"},
         {"patrol points",
          [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) {
              a.patrolling->patrolPoints.resize(4);
              a.patrolling->usedTransforms = {0, 1};
          },
          "/ArenaPatrolling/patrolPoints", "2 free patrol points for 3 power-ups"},
-        {"unknown template", [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->robots[1] = "Enemy/Nope"; },
+        {"unknown template",
+         [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.levelManager->robots[1] = "Enemy/Nope"; },
          "/LevelManager/robots/1", "unknown template \"Enemy/Nope\""},
-        {"unknown power-up", [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.patrolling->pu_damage = "PU/Nope"; },
+        {"unknown power-up",
+         [](ArenaRefs& a, ArenaUiRefs&, engine::Scene&) { a.patrolling->pu_damage = "PU/Nope"; },
          "/ArenaPatrolling/pu_damage", "unknown power-up template"},
         {"walled-off spawn point",
          [](ArenaRefs& a, ArenaUiRefs&, engine::Scene& s) {

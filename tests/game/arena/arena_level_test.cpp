@@ -19,9 +19,9 @@ TEST(LevelManagerMath, EnemyCountAndHealthBonusFollowTheLevel) {
         int level, templates, enemies, bonus;
     };
     const Case cases[] = {
-        {0, 3, 1, 0},   {1, 3, 2, 0},  {2, 3, 3, 0},   {3, 3, 1, 50},  {5, 3, 3, 50}, {6, 3, 1, 100},
-        {0, 4, 1, 0},   {3, 4, 4, 0},  {4, 4, 1, 50},  {5, 4, 2, 50},  {8, 4, 1, 100}, {11, 4, 4, 100},
-        {0, 1, 1, 0},   {3, 1, 1, 150}, {0, 0, 0, 0},  {7, 0, 0, 0},  {-1, 4, 1, 0},
+        {0, 3, 1, 0}, {1, 3, 2, 0},   {2, 3, 3, 0},  {3, 3, 1, 50}, {5, 3, 3, 50},  {6, 3, 1, 100},
+        {0, 4, 1, 0}, {3, 4, 4, 0},   {4, 4, 1, 50}, {5, 4, 2, 50}, {8, 4, 1, 100}, {11, 4, 4, 100},
+        {0, 1, 1, 0}, {3, 1, 1, 150}, {0, 0, 0, 0},  {7, 0, 0, 0},  {-1, 4, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.templates << " templates");
@@ -92,7 +92,8 @@ TEST_F(ArenaDirectorTest, PlatformsMarkTheSpawnsThenTheEnemiesArriveAfterFourSec
         engine::GameObject* e = manager_->enemyRobots[i].get();
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(e->activeInHierarchy());
-        EXPECT_EQ(e->transform().position(), manager_->spawnPoints[i]->transform().position()) << "spawn points in order";
+        EXPECT_EQ(e->transform().position(), manager_->spawnPoints[i]->transform().position())
+            << "spawn points in order";
     }
 }
 
@@ -171,7 +172,8 @@ TEST_F(ArenaDirectorTest, SpawnedEnemiesPatrolFromTheirSpawnPointAndFirstRunToTh
 
 TEST_F(ArenaDirectorTest, GoalArrowPointsAtTheNearestEnemyWhileAllAreFar) {
     game::QuestPointer* arrow = nullptr;
-    eng_->templates().Register("E/Near", [](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject("E"); });
+    eng_->templates().Register(
+        "E/Near", [](engine::Scene& s) -> engine::GameObject& { return s.CreateGameObject("E"); });
     Arena(2, 3);
     arrow = &scene_->CreateGameObject("Arrow").AddComponent<game::QuestPointer>();
     Seconds(4.1);
@@ -179,7 +181,8 @@ TEST_F(ArenaDirectorTest, GoalArrowPointsAtTheNearestEnemyWhileAllAreFar) {
     // Spawn points at (0, 0, 30), (5, 0, 30), (10, 0, 30): all beyond 20 units of the player.
     Seconds(0.1);
     EXPECT_TRUE(arrow->steering());
-    EXPECT_EQ(manager_->closestObject.get(), manager_->enemyRobots[0].get()) << "ties and order: the first nearest";
+    EXPECT_EQ(manager_->closestObject.get(), manager_->enemyRobots[0].get())
+        << "ties and order: the first nearest";
     EXPECT_EQ(arrow->targetPosition.get(), &manager_->enemyRobots[0]->transform());
     manager_->enemyRobots[2]->transform().SetPosition({0.0f, 0.0f, 10.0f});
     Seconds(0.1);

@@ -24,7 +24,8 @@ protected:
             list_ = &s.CreateGameObject("Board").AddComponent<RankingList>();
             for (int i = 0; i < rows; ++i) {
                 engine::GameObject& row = s.CreateGameObject("Row", &list_->gameObject().transform());
-                row.AddComponent<engine::RectTransform>().anchoredPosition = {0.0f, -50.0f * static_cast<float>(i)};
+                row.AddComponent<engine::RectTransform>().anchoredPosition = {0.0f,
+                                                                              -50.0f * static_cast<float>(i)};
                 s.CreateGameObject("Text", &row.transform()).AddComponent<engine::Text>();
                 row.SetActive(false);
                 list_->ranks.emplace_back(&row);
@@ -86,7 +87,8 @@ TEST_F(RankingTest, RowsHideSlideUpAndRenumberAsEnemiesFall) {
 TEST_F(RankingTest, ABoardWithFewerRowsThanRobotsKeepsThePlayerLast) {
     Board(3, 4);
     engine::Log::Capture log;
-    for (int i = 0; i < 4; ++i) list_->GetName(std::string(1, static_cast<char>('A' + i)), enemies_[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
+        list_->GetName(std::string(1, static_cast<char>('A' + i)), enemies_[static_cast<std::size_t>(i)]);
     list_->AddPlayer();
     list_->TurnOnRanks();
     EXPECT_TRUE(log.Contains("no board row left", engine::LogLevel::Warning));
@@ -120,7 +122,8 @@ TEST_F(RankingTest, EnemiesRegisteringAfterTheBoardIsUpGoAboveThePlayer) {
     list_->GetName("A", enemies_[0]);
     list_->GetName("B", enemies_[1]);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 A", "#2 B", "#3 You"}));
-    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 0.0f) << "the new bottom row sits in its own place";
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 0.0f)
+        << "the new bottom row sits in its own place";
     list_->RemoveRank(enemies_[0]);
     Seconds(0.6);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 B", "#2 You"}));

@@ -50,7 +50,8 @@ TEST_F(ArenaTest, SteadyArenaFramesAllocateNothing) {
         manager.robots = {"E/Walker", "E/Walker", "E/Walker"};
         for (int i = 0; i < 8; ++i) {
             engine::GameObject& p = s.CreateGameObject("Point");
-            p.transform().localPosition = {-14.0f + 4.0f * static_cast<float>(i), 0.0f, (i % 2) ? 12.0f : -12.0f};
+            p.transform().localPosition = {-14.0f + 4.0f * static_cast<float>(i), 0.0f,
+                                           (i % 2) ? 12.0f : -12.0f};
             patrol.patrolPoints.emplace_back(&p);
             if (i < 3) manager.spawnPoints.emplace_back(&p);
         }
@@ -82,7 +83,8 @@ TEST_F(ArenaTest, SteadyArenaFramesAllocateNothing) {
     const glm::vec2 dirs[] = {{150.0f, 0.0f}, {0.0f, 150.0f}, {-150.0f, 0.0f}, {0.0f, -150.0f}};
     long allocations = 0;
     std::vector<glm::vec3> enemiesBefore;
-    for (const auto& e : game::LevelManager::Instance->enemyRobots) enemiesBefore.push_back(e->transform().position());
+    for (const auto& e : game::LevelManager::Instance->enemyRobots)
+        enemiesBefore.push_back(e->transform().position());
     float walked = 0.0f;
     for (int lap = 0; lap < 2; ++lap) {
         for (glm::vec2 d : dirs) {
@@ -99,7 +101,8 @@ TEST_F(ArenaTest, SteadyArenaFramesAllocateNothing) {
     EXPECT_GT(walked, 15.0f) << "the robot walked its square";
     float enemiesMoved = 0.0f;
     for (std::size_t i = 0; i < enemiesBefore.size(); ++i)
-        enemiesMoved += glm::distance(enemiesBefore[i], game::LevelManager::Instance->enemyRobots[i]->transform().position());
+        enemiesMoved += glm::distance(enemiesBefore[i],
+                                      game::LevelManager::Instance->enemyRobots[i]->transform().position());
     EXPECT_GT(enemiesMoved, 5.0f) << "the enemies steered meanwhile";
 }
 

@@ -72,7 +72,9 @@ protected:
         return f;
     }
     void Down(std::uint32_t serial, glm::vec2 at) { control_->HandleFingerDown(Finger(serial, at, at)); }
-    void Drag(std::uint32_t serial, glm::vec2 start, glm::vec2 at) { control_->HandleFingerMove(Finger(serial, at, start)); }
+    void Drag(std::uint32_t serial, glm::vec2 start, glm::vec2 at) {
+        control_->HandleFingerMove(Finger(serial, at, start));
+    }
     void Up(std::uint32_t serial, glm::vec2 at) { control_->HandleLoseFinger(Finger(serial, at, at)); }
 
     game::FloatingJoy* joy_ = nullptr;
