@@ -73,7 +73,7 @@ inline constexpr glm::vec4 kPropPine{0.18f, 0.55f, 0.42f, 1.0f};
 inline constexpr glm::vec4 kPropCactus{0.36f, 0.70f, 0.38f, 1.0f};
 inline constexpr glm::vec4 kGroundGrass{0.50f, 0.83f, 0.42f, 1.0f};
 inline constexpr glm::vec4 kGroundSand{0.98f, 0.86f, 0.58f, 1.0f};
-inline constexpr glm::vec4 kGroundSnow{0.84f, 0.90f, 0.97f, 1.0f};
+inline constexpr glm::vec4 kGroundSnow{0.76f, 0.85f, 0.96f, 1.0f};
 inline constexpr glm::vec4 kGroundRust{0.80f, 0.60f, 0.46f, 1.0f};
 inline constexpr glm::vec4 kGroundRim{0.98f, 0.88f, 0.62f, 1.0f};
 inline constexpr glm::vec4 kGroundRimDark{0.62f, 0.52f, 0.44f, 1.0f};
