@@ -95,12 +95,12 @@ void SO_Weapon::ClearCache() { Cache().clear(); }
 
 SO_Weapon SO_Weapon::Defaults() {
     SO_Weapon w;
-    w.mgDamage = 6.0f, w.mgFRate = 0.35f;
-    w.ftDamage = 4.0f, w.ftFRate = 0.2f;
-    w.lgDamage = 14.0f, w.lgFRate = 0.8f;
-    w.kickDamage = 12.0f, w.kickFRate = 0.9f;
-    w.dogDamage = 8.0f, w.dogFRate = 0.7f;
-    w.punchDamage = 10.0f, w.punchFRate = 0.7f;
+    w.mgDamage = 12.0f, w.mgFRate = 0.7f;
+    w.ftDamage = 7.0f, w.ftFRate = 0.4f;
+    w.lgDamage = 24.0f, w.lgFRate = 1.3f;
+    w.kickDamage = 15.0f, w.kickFRate = 0.9f;
+    w.dogDamage = 9.0f, w.dogFRate = 0.6f;
+    w.punchDamage = 13.0f, w.punchFRate = 0.8f;
     return w;
 }
 
