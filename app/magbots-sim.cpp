@@ -7,14 +7,10 @@
 
 #include "app/sim/Sim.h"
 #include "app/sim/SimOptions.h"
-
-#ifndef MAGBOTS_ASSET_DIR
-#define MAGBOTS_ASSET_DIR "assets"
-#endif
+#include "engine/platform/AssetFolder.h"
 
 int main(int argc, char** argv) {
-    sim::SimOptions options;
-    options.assetDir = MAGBOTS_ASSET_DIR;
+    sim::SimOptions options;  // assetDir stays empty unless --assets: the assets installed beside the program
     std::string error;
     if (!sim::ParseSimOptions(std::vector<std::string_view>(argv + 1, argv + argc), options, error)) {
         std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
@@ -24,6 +20,12 @@ int main(int argc, char** argv) {
     if (options.help) {
         sim::PrintSimUsage(stdout);
         return 0;
+    }
+    // Found beside the program (../share/magbots), never in the machine that built it.
+    options.assetDir = engine::LocateGameAssets(options.assetDir, argv[0], error);
+    if (options.assetDir.empty()) {
+        std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+        return 1;
     }
     sim::Sim simulator(options);
     return simulator.Run();
