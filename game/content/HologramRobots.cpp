@@ -26,6 +26,16 @@ glm::quat FacingCamera() {
     return engine::Transform::Euler({0.0f, 180.0f, 0.0f});
 }
 
+const std::shared_ptr<engine::Material>& BeamMaterial() {
+    static const std::shared_ptr<engine::Material> material = [] {
+        auto m =
+            engine::Material::Create(engine::ShaderKind::Hologram, palette::kHologramBeam, "HologramBeam");
+        m->SetFloat("_GlowIntensity", 0.7f);
+        return m;
+    }();
+    return material;
+}
+
 GameObject& Piece(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec3 at,
                   const RobotDesign& design, const RobotPiece& piece, bool hologram) {
     GameObject& go = scene.CreateGameObject(name, &parent);
@@ -124,6 +134,18 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
     std::reverse(lists.leftArm.begin(), lists.leftArm.end());
     std::reverse(lists.rightArm.begin(), lists.rightArm.end());
     std::reverse(lists.body.begin(), lists.body.end());
+
+    // The projector's beam: a faint column of light around the hologram, gone with it at the reveal.
+    {
+        GameObject& beam = scene.CreateGameObject("Beam", &holoGroup.transform());
+        beam.transform().localPosition = {0.0f, design.height * 0.45f, 0.0f};
+        auto& r = beam.AddComponent<engine::MeshRenderer>();
+        r.SetSharedMaterial(BeamMaterial());
+        // An upturned cone: narrow on the pad, widening as the light rises.
+        r.AddPart(Mesh::Cone(), glm::vec3(0.0f), {2.8f, design.height * 0.9f, 2.8f},
+                  engine::Transform::Euler({180.0f, 0.0f, 0.0f}));
+        r.castShadows = false;
+    }
 
     Marker(scene, "AimPoint", robot.transform(), design.aimPoint);
     lists.gunHolder = &Marker(scene, "WeaponMount", limb(RobotLimb::ArmR).transform(), design.weaponMount);
