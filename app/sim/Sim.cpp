@@ -104,6 +104,7 @@ struct SessionImpl {
         engine::HeadlessPlatform::Options ho;
         ho.dataFolder = dataDir;
         ho.echoLog = o.trace;
+        ho.recordVibrations = false;
         platform = std::make_unique<engine::HeadlessPlatform>(ho);
         // The privacy prompt of a first start is accepted as a player would.
         platform->QueueDialogAnswer(engine::HeadlessPlatform::DialogAnswer::Positive);
@@ -337,6 +338,19 @@ struct SessionImpl {
         if (!Setup()) {
             std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
             return 1;
+        }
+        if (o.firstLevel > 1) {
+            // A save placed at the level, as the developer panel's level field would.
+            if (!Until([&] { return InGameScene() && StartControl(); }, kScreenTimeout, "the game scene") ||
+                !game::SA::SaveData) {
+                std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+                return 1;
+            }
+            game::SA::SaveData->level = o.firstLevel - 1;
+            game::SA::Save();
+            game::SA::ReloadScene(game::content::kGameScene);
+            const std::size_t before = loads;
+            Until([&] { return loads > before; }, kScreenTimeout, "the level's scene");
         }
         int status = 0, levelsWon = 0, completed = 0, attemptsPlayed = 0;
         for (int level = 0; level < o.levels && status == 0; ++level) {

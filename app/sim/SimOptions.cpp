@@ -38,6 +38,12 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
                 return false;
             }
             (arg == "--levels" ? out.levels : out.attempts) = n;
+        } else if (arg == "--from-level") {
+            if (!value()) return false;
+            if (!ParseNumber(v, out.firstLevel) || out.firstLevel < 1 || out.firstLevel > 100000) {
+                error = "--from-level takes a whole number from 1 to 100000, not \"" + std::string(v) + "\"";
+                return false;
+            }
         } else if (arg == "--seed") {
             if (!value()) return false;
             if (!ParseNumber(v, out.seed)) {
@@ -69,6 +75,7 @@ void PrintSimUsage(std::FILE* out) {
         "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S money=M\n"
         "  --levels N      levels to play (default 3)\n"
         "  --attempts N    attempts per level before giving up (default 3)\n"
+        "  --from-level N  start at level N (1-based) with a fresh save placed there (default 1)\n"
         "  --seed N        seed of the game's random source (default 24301)\n"
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
         "  --assets DIR    folder holding Resources/ (default: the source tree's assets)\n"

@@ -249,13 +249,13 @@ const Font& FontLibrary::defaultFont() {
 }
 
 const Font* FontLibrary::Find(std::string_view path) const {
-    auto it = fonts_.find(std::string(path));
+    auto it = fonts_.find(path);
     return it == fonts_.end() ? nullptr : it->second.get();
 }
 
 const Font& FontLibrary::Load(std::string_view path, std::string_view field) {
+    if (auto it = fonts_.find(path); it != fonts_.end()) return *it->second;
     const std::string key(path);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
     auto report = [&](const std::string& why) -> const Font& {
         if (!failed_[key]) {
             failed_[key] = true;

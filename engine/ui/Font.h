@@ -97,7 +97,12 @@ public:
 private:
     std::string assetDir_;
     std::unique_ptr<Font> default_;
-    std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
+    // Looked up by string_view without building a key, so finding a loaded font never allocates.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Font>, PathHash, std::equal_to<>> fonts_;
     std::unordered_map<std::string, bool> failed_;  // paths already reported
 };
 

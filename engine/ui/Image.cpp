@@ -173,8 +173,10 @@ bool Image::ContentChanged() {
 
 void Image::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rectIn, UiSystem& ui) {
     SpriteLibrary& sprites = ui.sprites();
-    resolved_ = sprite.empty() ? &sprites.white()
-                               : &sprites.Get(sprite, "Image.sprite on '" + UiSystem::PathOf(gameObject()) + "'");
+    // The field's description is built only for a missing sprite: a rebuild (a fill animating every
+    // frame) must not allocate.
+    const Sprite* found = sprite.empty() ? &sprites.white() : sprites.Find(sprite);
+    resolved_ = found ? found : &sprites.Get(sprite, "Image.sprite on '" + UiSystem::PathOf(gameObject()) + "'");
     builtTextureVersion_ = resolved_->texture ? resolved_->texture->version : 0;
     texture_ = resolved_->texture;
     textureMode_ = UiTextureMode::Rgba;

@@ -80,8 +80,11 @@ void TextScript::Init() {
     }
     // Fonts live in the UI system's library; a missing file is reported there once and falls back to
     // the built-in font.
-    if (engine::UiSystem* ui = engine().FindSystem<engine::UiSystem>())
-        text->font = &ui->fonts().Load(fontSettings.font, fontSettings.name + ".json: /font");
+    // A font loaded before is found without building the message (an enable must not allocate).
+    if (engine::UiSystem* ui = engine().FindSystem<engine::UiSystem>()) {
+        const engine::Font* loaded = ui->fonts().Find(fontSettings.font);
+        text->font = loaded ? loaded : &ui->fonts().Load(fontSettings.font, fontSettings.name + ".json: /font");
+    }
 
     const float scale = fontSettings.fontScaleSize;
     text->fontSize = ScaledSize(scale, realFontSize);

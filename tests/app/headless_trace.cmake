@@ -1,5 +1,5 @@
 # magbots --headless --seconds 2 --trace: the game scene comes up about 0.625 s after boot with the menu,
-# level and coin panels on, and nothing has been saved yet.
+# level and coin panels on, and the attempt counted and saved by the game scene's first frame.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${MAGBOTS}" --headless --seconds 2 --trace --data-dir "${WORK}"
@@ -23,6 +23,6 @@ foreach(panel menu level coins)
     message(FATAL_ERROR "panel ${panel} never switched on:\n${out}")
   endif()
 endforeach()
-if(EXISTS "${WORK}/save.data")
-  message(FATAL_ERROR "a save file was written although nothing saved")
+if(NOT EXISTS "${WORK}/save.data")
+  message(FATAL_ERROR "the game scene's first frame did not save the attempt counter")
 endif()

@@ -46,6 +46,8 @@ void HeadlessPlatform::PollEvents(PlatformEvents& events) {
 }
 
 void HeadlessPlatform::Vibrate(std::span<const long> durationsMs, std::span<const int> amplitudes) {
+    ++vibrationCount;
+    if (!options_.recordVibrations) return;
     vibrations.push_back({{durationsMs.begin(), durationsMs.end()}, {amplitudes.begin(), amplitudes.end()}});
 }
 

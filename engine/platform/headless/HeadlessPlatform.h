@@ -19,6 +19,9 @@ public:
         SafeArea safeArea{0, 0, 720, 1280};
         bool internetReachable = true;
         bool echoLog = false;         // also print log lines to stderr
+        // Keep every vibration in `vibrations` (tests read them); off, only `vibrationCount` grows, so
+        // long runs (the simulator) neither grow memory nor allocate per haptic pulse.
+        bool recordVibrations = true;
     };
 
     struct Vibration {
@@ -69,6 +72,7 @@ public:
 
     // Recordings.
     std::vector<Vibration> vibrations;
+    std::size_t vibrationCount = 0;  // every vibration, recorded or not
     std::vector<AlertDialog> dialogsShown;  // copies (callbacks included)
     std::vector<std::string> urlsOpened;
     std::vector<std::string> urlsRefused;
