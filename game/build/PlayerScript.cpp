@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Core.h"
 #include "engine/input/InputSystem.h"
@@ -22,6 +23,8 @@ namespace {
 // Stick deflections up to this length leave the heading alone.
 constexpr float kDeadZone = 0.1f;
 constexpr float kTiny = 1e-5f;
+// Frames the vehicle keeps looking for the level's bounds before it settles for its own.
+constexpr int kBoundsLooks = 60;
 
 glm::vec3 NormalizedOrZero(const glm::vec3& v) {
     const float length = glm::length(v);
@@ -94,8 +97,14 @@ void PlayerScript::SetCanMove(bool value) {
 }
 
 void PlayerScript::Update() {
-    // The level may be placed after this vehicle's first frame.
-    if (!boundsRead_) ReadLevelBounds();
+    // The level may be placed after this vehicle's first frame; a scene without bounds is told once.
+    if (!boundsRead_ && boundsLooks_ < kBoundsLooks) {
+        ReadLevelBounds();
+        if (!boundsRead_ && ++boundsLooks_ == kBoundsLooks)
+            engine::Log::Warning("PlayerScript: the scene has no LevelBounds; the vehicle keeps its own x " +
+                                 std::to_string(xClamp.x) + ".." + std::to_string(xClamp.y) + " and z " +
+                                 std::to_string(zClamp.x) + ".." + std::to_string(zClamp.y));
+    }
     const float dt = engine().time().deltaTime();
 
     const bool steering = Steering();

@@ -68,6 +68,7 @@ private:
 
     bool wasSteering_ = false;
     bool boundsRead_ = false;
+    int boundsLooks_ = 0;  // frames spent looking for the level's bounds
     engine::EventToken capacityToken_, powerToken_;
 };
 

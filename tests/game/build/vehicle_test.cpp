@@ -131,6 +131,32 @@ TEST_F(PlayerTest, DrivingIntoTheBoundsSlidesAlongTheEdge) {
     EXPECT_NEAR(Pos().x, 3.0f, 1e-5f);
 }
 
+TEST_F(PlayerTest, WithoutLevelBoundsItWarnsOnceAndKeepsItsOwnClamp) {
+    engine::Log::Capture log;
+    Build();
+    Play();
+    Frames(120);
+    EXPECT_FALSE(P().boundsFromLevel());
+    int told = 0;
+    for (const engine::LogLine& line : log.lines())
+        if (line.level == engine::LogLevel::Warning && line.text.find("the scene has no LevelBounds") != std::string::npos)
+            ++told;
+    EXPECT_EQ(told, 1) << "told once, not every frame";
+    P().xClamp = {-1.0f, 1.0f};
+    Drag({kTravel, 0.0f});
+    Frames(60);
+    EXPECT_NEAR(Pos().x, 1.0f, 1e-5f);
+}
+
+TEST_F(PlayerTest, SwappedBoundsStillClamp) {
+    Build();
+    Play();
+    P().xClamp = {2.0f, -2.0f};
+    Drag({-kTravel, 0.0f});
+    Frames(60);
+    EXPECT_NEAR(Pos().x, -2.0f, 1e-5f);
+}
+
 struct KeyCase {
     const char* name;
     std::vector<int> keys;
