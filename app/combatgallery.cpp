@@ -129,35 +129,35 @@ void Poses(engine::Scene& scene) {
     Stage(scene, {0.0f, 11.0f, -16.0f}, {0.0f, 1.4f, 1.5f}, 44.0f, 40.0f);
 }
 
+// Weapon pick-ups (two rows), power-ups (two rows) and the three projectiles with their trails.
 void Pickups(engine::Scene& scene) {
     auto& t = scene.engine().templates();
     const char* weapons[] = {"Pickup/Weapon/minigun", "Pickup/Weapon/flamethrower", "Pickup/Weapon/lasergun",
                              "Pickup/Weapon/punch"};
     for (int i = 0; i < 4; ++i)
-        t.Instantiate(weapons[i], {(static_cast<float>(i) - 1.5f) * 2.4f, 0.0f, 2.0f},
+        t.Instantiate(weapons[i], {(i % 2 == 0 ? -1.4f : 1.4f), 0.0f, i < 2 ? 7.0f : 4.6f},
                       engine::Transform::Euler({0.0f, 60.0f, 0.0f}));
     const char* powers[] = {"PowerUp/shield", "PowerUp/damageBoost", "PowerUp/fireRate", "PowerUp/health"};
     for (int i = 0; i < 4; ++i)
-        t.Instantiate(powers[i], {(static_cast<float>(i) - 1.5f) * 2.2f, 1.0f, -1.5f});
-    // Projectiles in flight with their trails.
+        t.Instantiate(powers[i], {(i % 2 == 0 ? -1.2f : 1.2f), 1.0f, i < 2 ? 2.2f : 0.2f});
+    // Projectiles in flight to the right, their trails streaming out behind.
     const char* shots[] = {"Bullet/Minigun", "Bullet/Flame", "Bullet/Laser"};
     for (int i = 0; i < 3; ++i) {
-        GameObject* b = t.Instantiate(shots[i], {(static_cast<float>(i) - 1.0f) * 2.6f, 1.6f, -4.5f},
+        GameObject* b = t.Instantiate(shots[i], {0.6f, 1.2f, -1.4f - 1.0f * static_cast<float>(i)},
                                       engine::Transform::Euler({0.0f, 90.0f, 0.0f}));
         if (!b) continue;
         if (auto* bullet = b->GetComponent<game::Bullet>()) {
             bullet->SetEnabled(false);
             if (auto* trail = bullet->trail.get()) {
                 trail->Play();
-                // Fake a second of flight to the right: the trail streams out behind.
-                for (int f = 0; f < 12; ++f) {
-                    b->transform().Translate({0.12f, 0.0f, 0.0f});
+                for (int f = 0; f < 14; ++f) {
+                    b->transform().Translate({0.1f, 0.0f, 0.0f});
                     trail->Simulate(1.0f / 60.0f);
                 }
             }
         }
     }
-    Stage(scene, {0.0f, 7.5f, -14.0f}, {0.0f, 0.8f, -0.5f}, 42.0f, 40.0f);
+    Stage(scene, {0.0f, 9.5f, -9.5f}, {0.0f, 0.8f, 2.4f}, 50.0f, 40.0f);
 }
 
 // A fight in the shipped arena, seen about where the robot camera follows the player's robot: the
