@@ -134,8 +134,8 @@ RobotDesign Orbit() {
     Pair(v, L::ArmL, L::ArmR, {S(Mesh::Sphere(), {0.0f, -0.8f, 0.0f}, glm::vec3(0.48f), 0)});
     v.push_back({L::Head,
                  {S(Mesh::Sphere(), {0.0f, 0.3f, 0.0f}, {0.96f, 0.8f, 0.88f}, 1),
-                  S(Mesh::Sphere(), {-0.2f, 0.36f, -0.38f}, {0.2f, 0.24f, 0.12f}, 2),
-                  S(Mesh::Sphere(), {0.2f, 0.36f, -0.38f}, {0.2f, 0.24f, 0.12f}, 2)}});
+                  S(Mesh::Sphere(), {-0.19f, 0.36f, -0.37f}, {0.22f, 0.28f, 0.2f}, 2),
+                  S(Mesh::Sphere(), {0.19f, 0.36f, -0.37f}, {0.22f, 0.28f, 0.2f}, 2)}});
     v.push_back({L::Head, {S(Mesh::Cylinder(), {0.0f, 0.84f, 0.0f}, {0.07f, 0.42f, 0.07f}, 2)}});
     v.push_back({L::Head, {S(Mesh::Sphere(), {0.0f, 1.1f, 0.0f}, glm::vec3(0.28f), 3)}});
     d.aimPoint = {0.0f, 1.6f, -0.85f};
