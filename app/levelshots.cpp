@@ -1,6 +1,6 @@
 // levelshots: pictures of the level content for designers and docs, drawn offscreen — a gallery of
 // every part visual by stage, a gallery of the props, and a top view plus a driver's view of each
-// level template. Usage: levelshots [--assets DIR] [--out DIR] [--only gallery|props|levels|N]
+// level template. Usage: levelshots [--assets DIR] [--out DIR] [--size WxH] [--only gallery|props|levels|N]
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -110,7 +110,7 @@ void BuildLevelShot(engine::Scene& scene, const LevelShot& shot) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string assets = MAGBOTS_ASSET_DIR, out = "out/levelshots", only;
+    std::string assets = MAGBOTS_ASSET_DIR, out = "out/levelshots", only, size;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](std::string& into) {
@@ -118,14 +118,23 @@ int main(int argc, char** argv) {
             into = argv[++i];
             return true;
         };
-        if ((a == "--assets" && value(assets)) || (a == "--out" && value(out)) || (a == "--only" && value(only)))
+        if ((a == "--assets" && value(assets)) || (a == "--out" && value(out)) || (a == "--only" && value(only)) ||
+            (a == "--size" && value(size)))
             continue;
-        std::fprintf(stderr, "usage: levelshots [--assets DIR] [--out DIR] [--only gallery|props|levels|N]\n");
+        std::fprintf(stderr, "usage: levelshots [--assets DIR] [--out DIR] [--size WxH] [--only gallery|props|levels|N]\n");
         return 2;
     }
     std::filesystem::create_directories(out);
     engine::SdlOptions options;
     options.size = {720, 1280};
+    if (!size.empty()) {
+        const auto parsed = engine::ParseWindowSize(size);
+        if (!parsed) {
+            std::fprintf(stderr, "levelshots: --size takes WxH, not \"%s\"\n", size.c_str());
+            return 2;
+        }
+        options.size = *parsed;
+    }
     options.vsync = false;
     std::string error;
     auto platform = engine::SdlPlatform::Create(options, error);

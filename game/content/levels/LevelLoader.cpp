@@ -231,7 +231,8 @@ void ExpandPile(const PileDef& p, int levelSeed, std::size_t index, const std::s
         if (r <= partR * 0.5f + 1e-4f) fits = 1;  // the top: one part at a time
         const int n = std::min(fits, p.count - placed);
         const float turn = rng.Range(0.0f, 6.2831853f);
-        const float height = static_cast<float>(layer) * partR * 1.15f;
+        // Layers sit low: most parts are flatter than wide, so a heap settles into itself.
+        const float height = static_cast<float>(layer) * partR * 0.7f;
         for (int i = 0; i < n; ++i, ++placed) {
             const float rr = n == 1 ? 0.0f : r * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(n));
             const float a = turn + kGolden * static_cast<float>(i);
