@@ -10,6 +10,7 @@ constexpr const char* kGlitch = "_GlitchIntensity";
 }  // namespace
 
 void GlitchControl::Awake() {
+    rng_ = static_cast<std::uint32_t>(engine().random().Range(1, 0x7FFFFFFF));
     auto* renderer = GetComponent<engine::MeshRenderer>();
     if (!renderer) return;
     hologramMaterial = &renderer->material();
@@ -50,18 +51,25 @@ void GlitchControl::Restore() {
     glitchingIndex_ = -1;
 }
 
+float GlitchControl::Random01() {
+    // xorshift32: cheap, never zero once seeded non-zero.
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) * (1.0f / 16777215.0f);
+}
+
 engine::Sequence GlitchControl::GlitchLoop() {
-    engine::Random& rng = engine().random();
     for (;;) {
-        const float r = rng.value();
-        if (r <= glitchChance) {
+        const float r = Random01();
+        if (glitchChance > 0.0f && r <= glitchChance) {
             for (std::size_t i = 0; i < glitched_.size(); ++i) {
                 engine::Material* m = glitched_[i];
                 savedGlow_ = m->GetFloat(kGlow);
                 glitchingIndex_ = static_cast<int>(i);
-                m->SetFloat(kGlitch, rng.Range(0.07f, 0.1f));
-                m->SetFloat(kGlow, savedGlow_ * rng.Range(0.14f, 0.44f));
-                co_await engine::WaitForSeconds{rng.Range(0.05f, 0.1f)};
+                m->SetFloat(kGlitch, RandomRange(0.07f, 0.1f));
+                m->SetFloat(kGlow, savedGlow_ * RandomRange(0.14f, 0.44f));
+                co_await engine::WaitForSeconds{RandomRange(0.05f, 0.1f)};
                 m->SetFloat(kGlitch, 0.0f);
                 m->SetFloat(kGlow, savedGlow_);
                 glitchingIndex_ = -1;

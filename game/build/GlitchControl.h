@@ -2,6 +2,7 @@
 // material's glow dips and its glitch jitter rises for 0.05..0.1 s, then both come back.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
 private:
     engine::Sequence GlitchLoop();
     void Restore();
+    // Uniform in [0, 1] from this component's own generator: the flicker never draws from the
+    // engine's random source, so gameplay randomness does not depend on how many pieces glitch.
+    float Random01();
+    float RandomRange(float lo, float hi) { return lo + (hi - lo) * Random01(); }
 
     engine::Material* hologramMaterial = nullptr;         // this renderer's own first material
     std::vector<engine::Material*> hologramMats;          // its own materials, with multipleMat
@@ -37,6 +42,7 @@ private:
     int glitchingIndex_ = -1;  // material being glitched now, -1 between glitches
     float savedGlow_ = 0.0f;   // its glow before the glitch
     bool loopRunning_ = false;
+    std::uint32_t rng_ = 0x2545F491u;  // seeded once from the engine's source at creation
 };
 
 }  // namespace game
