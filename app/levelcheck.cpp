@@ -21,8 +21,8 @@
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/build/UpgradeManager.h"
-#include "game/content/Content.h"
 #include "game/content/Arena.h"
+#include "game/content/Content.h"
 #include "game/content/levels/Diagnostics.h"
 #include "game/content/levels/LevelLoader.h"
 #include "game/content/levels/LevelTables.h"
@@ -39,7 +39,7 @@ using game::content::Diagnostics;
 
 struct Options {
     std::string assetDir = MAGBOTS_ASSET_DIR;
-    int levels = 0;                 // 0: as many as are numbered from 1 without a gap
+    int levels = 0;  // 0: as many as are numbered from 1 without a gap
     std::vector<int> tutorials{1, 2};
     bool summary = false;
     bool fields = false;
@@ -54,14 +54,16 @@ struct CheckContext {
 };
 
 void PrintUsage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: levelcheck [--assets DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json ...]\n"
-                 "  checks the level templates and build-phase assets; exit 0 clean, 1 faults, 2 usage\n"
-                 "  --assets DIR      folder holding Resources/ (default: the build's assets)\n"
-                 "  --levels N        templates 1..N must exist (default: as many as are numbered without a gap)\n"
-                 "  --tutorials LIST  template numbers played only in the first pass (default 1,2)\n"
-                 "  --summary         print parts per stage and the parts the robot needs for each level\n"
-                 "  --fields          print the level format's field tables (markdown) and exit\n");
+    std::fprintf(
+        to,
+        "usage: levelcheck [--assets DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json "
+        "...]\n"
+        "  checks the level templates and build-phase assets; exit 0 clean, 1 faults, 2 usage\n"
+        "  --assets DIR      folder holding Resources/ (default: the build's assets)\n"
+        "  --levels N        templates 1..N must exist (default: as many as are numbered without a gap)\n"
+        "  --tutorials LIST  template numbers played only in the first pass (default 1,2)\n"
+        "  --summary         print parts per stage and the parts the robot needs for each level\n"
+        "  --fields          print the level format's field tables (markdown) and exit\n");
 }
 
 bool ParseInt(std::string_view s, int& out) {
@@ -105,7 +107,9 @@ bool Parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-std::string LevelAsset(int n) { return "Levels/Level " + std::to_string(n); }
+std::string LevelAsset(int n) {
+    return "Levels/Level " + std::to_string(n);
+}
 
 // The robot's target when a level holds fewer parts than the director's designer value: all parts of
 // stages 1-4, all but one in seven of stages 5-7, half of stages 8-11.
@@ -116,7 +120,8 @@ int NeededParts(const std::array<int, game::content::kLevelStageCount>& s) {
     return a + b - b / 7 + c / 2;
 }
 
-void CheckLevelJson(const CheckContext& ctx, const nlohmann::json& json, const std::string& file, Diagnostics& d) {
+void CheckLevelJson(const CheckContext& ctx, const nlohmann::json& json, const std::string& file,
+                    Diagnostics& d) {
     game::content::LevelDef def;
     game::content::ReadLevel(json, file, def, d, &ctx.engine.templates());
     game::content::ValidateLevel(def, file, d);
@@ -129,7 +134,8 @@ void CheckLevelJson(const CheckContext& ctx, const nlohmann::json& json, const s
         stages += (stages.empty() ? "" : "/") + std::to_string(c);
     }
     std::printf("%s: %d parts, stages %s, robot needs %d%s%s\n", file.c_str(), total, stages.c_str(),
-                NeededParts(counts), def.title.empty() ? "" : ", \"", def.title.empty() ? "" : (def.title + "\"").c_str());
+                NeededParts(counts), def.title.empty() ? "" : ", \"",
+                def.title.empty() ? "" : (def.title + "\"").c_str());
 }
 
 // ---- the checks ------------------------------------------------------------------------------------
@@ -143,8 +149,10 @@ void CheckLevels(const CheckContext& ctx, Diagnostics& d) {
         std::string error;
         auto json = res.LoadJson(asset, &error);
         if (!json) {
-            d.Error(file, "", res.Exists(asset) ? error : "missing: expected templates 1.." +
-                                                              std::to_string(ctx.levelCount) + " without a gap");
+            d.Error(file, "",
+                    res.Exists(asset) ? error
+                                      : "missing: expected templates 1.." + std::to_string(ctx.levelCount) +
+                                            " without a gap");
             continue;
         }
         CheckLevelJson(ctx, *json, file, d);
@@ -166,18 +174,22 @@ void CheckLevels(const CheckContext& ctx, Diagnostics& d) {
     std::set<int> tutorials(ctx.options.tutorials.begin(), ctx.options.tutorials.end());
     for (int t : tutorials)
         if (t > ctx.levelCount)
-            d.Error("Levels", "", "tutorial level " + std::to_string(t) + " is not among the templates 1.." +
-                                      std::to_string(ctx.levelCount));
+            d.Error("Levels", "",
+                    "tutorial level " + std::to_string(t) + " is not among the templates 1.." +
+                        std::to_string(ctx.levelCount));
     int cycle = 0;
     for (int n = 1; n <= ctx.levelCount; ++n) cycle += tutorials.count(n) ? 0 : 1;
     if (cycle == 0)
         d.Error("Levels", "",
-                "every template is a tutorial level: expected at least one template to cycle through after the first "
+                "every template is a tutorial level: expected at least one template to cycle through after "
+                "the first "
                 "pass");
 }
 
 // The shop's price and gain curves (keys present, levels in order): the director's reader decides.
-void CheckShop(const CheckContext& ctx, Diagnostics& d) { game::ValidateShopCurves(ctx.engine.resources(), d); }
+void CheckShop(const CheckContext& ctx, Diagnostics& d) {
+    game::ValidateShopCurves(ctx.engine.resources(), d);
+}
 
 struct Check {
     const char* name;
@@ -192,7 +204,8 @@ const std::vector<Check>& Checks() {
         {"levels", CheckLevels},
         {"shop", CheckShop},
         // [check:arena] arena checks join here
-        {"arena", [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
+        {"arena",
+         [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
     };
     return checks;
 }
@@ -205,18 +218,19 @@ int CountLevels(const engine::Resources& res) {
 
 void PrintFields() {
     using namespace game::content;
-    std::printf("## Level\n\n%s\n## ground\n\n%s\n## Template node\n\n%s\n## \"set\" of a Part\n\n%s\n"
-                "## \"set\" of a DropArea\n\n%s\n## cluster\n\n%s\n## trail\n\n%s\n## pile\n\n%s",
-                FieldsMarkdown(LevelFields()).c_str(), FieldsMarkdown(GroundFields()).c_str(),
-                FieldsMarkdown(NodeFields()).c_str(), FieldsMarkdown(PartFields()).c_str(),
-                FieldsMarkdown(DropAreaFields()).c_str(), FieldsMarkdown(ClusterFields()).c_str(),
-                FieldsMarkdown(TrailFields()).c_str(), FieldsMarkdown(PileFields()).c_str());
+    std::printf(
+        "## Level\n\n%s\n## ground\n\n%s\n## Template node\n\n%s\n## \"set\" of a Part\n\n%s\n"
+        "## \"set\" of a DropArea\n\n%s\n## cluster\n\n%s\n## trail\n\n%s\n## pile\n\n%s",
+        FieldsMarkdown(LevelFields()).c_str(), FieldsMarkdown(GroundFields()).c_str(),
+        FieldsMarkdown(NodeFields()).c_str(), FieldsMarkdown(PartFields()).c_str(),
+        FieldsMarkdown(DropAreaFields()).c_str(), FieldsMarkdown(ClusterFields()).c_str(),
+        FieldsMarkdown(TrailFields()).c_str(), FieldsMarkdown(PileFields()).c_str());
     std::printf("\n## Part visuals\n\n");
     for (int s = 0; s < kLevelStageCount; ++s) {
         std::string names;
         for (const std::string& v : PartVisuals(s)) names += (names.empty() ? "`" : ", `") + v + "`";
-        std::printf("- stage %d (%s, radius %.2f): %s\n", s + 1, std::string(PartFamily(s)).c_str(), PartRadius(s),
-                    names.c_str());
+        std::printf("- stage %d (%s, radius %.2f): %s\n", s + 1, std::string(PartFamily(s)).c_str(),
+                    PartRadius(s), names.c_str());
     }
 }
 
@@ -262,14 +276,16 @@ int main(int argc, char** argv) {
                 CheckLevelJson(ctx, *json, path, diagnostics);
             }
         } else {
-            if (ctx.levelCount == 0) diagnostics.Error("Levels/Level 1.json", "", "missing: expected at least one template");
+            if (ctx.levelCount == 0)
+                diagnostics.Error("Levels/Level 1.json", "", "missing: expected at least one template");
             for (const Check& check : Checks()) check.run(ctx, diagnostics);
         }
     }
     game::ResetProcessState();
     for (const auto& item : diagnostics.items) std::printf("%s\n", item.ToString().c_str());
     if (diagnostics.HasErrors()) {
-        std::printf("levelcheck: %zu fault(s), %zu warning(s)\n", diagnostics.ErrorCount(), diagnostics.WarningCount());
+        std::printf("levelcheck: %zu fault(s), %zu warning(s)\n", diagnostics.ErrorCount(),
+                    diagnostics.WarningCount());
         return 1;
     }
     std::printf("levelcheck: clean (%zu warning(s))\n", diagnostics.WarningCount());

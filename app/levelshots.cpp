@@ -53,8 +53,10 @@ void BuildPartGallery(engine::Scene& scene) {
         const float r = PartRadius(s);
         const auto& names = PartVisuals(s);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(names.size() - 1)) * (2.0f * r + 1.2f);
-            engine::GameObject* part = scene.engine().templates().Instantiate(names[i], {x, kPartLyingHeight, z});
+            const float x =
+                (static_cast<float>(i) - 0.5f * static_cast<float>(names.size() - 1)) * (2.0f * r + 1.2f);
+            engine::GameObject* part =
+                scene.engine().templates().Instantiate(names[i], {x, kPartLyingHeight, z});
             if (!part) continue;
             part->transform().SetEulerAngles({0.0f, 25.0f, 0.0f});
             auto& outline = part->AddComponent<engine::OutlineHighlight>();
@@ -63,7 +65,8 @@ void BuildPartGallery(engine::Scene& scene) {
         }
         z += 2.0f * r + 0.9f;
     }
-    BuildGround(scene, nullptr, GroundShape::rect, GroundTheme::grass, {16.0f, z + 6.0f}, {0.0f, z * 0.5f - 1.0f});
+    BuildGround(scene, nullptr, GroundShape::rect, GroundTheme::grass, {16.0f, z + 6.0f},
+                {0.0f, z * 0.5f - 1.0f});
     AddCamera(scene, {0.0f, z * 0.95f + 2.0f, -z * 0.42f - 3.0f}, {0.0f, 0.0f, z * 0.47f}, 50.0f);
 }
 
@@ -73,7 +76,8 @@ void BuildPropGallery(engine::Scene& scene) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const float x = (static_cast<float>(i % perRow) - 1.5f) * 5.0f;
         const float z = static_cast<float>(i / perRow) * 5.0f;
-        scene.engine().templates().Instantiate(names[i], {x, 0.0f, z}, engine::Transform::Euler({0.0f, 20.0f, 0.0f}));
+        scene.engine().templates().Instantiate(names[i], {x, 0.0f, z},
+                                               engine::Transform::Euler({0.0f, 20.0f, 0.0f}));
     }
     const float depth = static_cast<float>((names.size() + perRow - 1) / perRow) * 5.0f;
     BuildGround(scene, nullptr, GroundShape::rounded, GroundTheme::grass, {24.0f, depth + 6.0f},
@@ -118,10 +122,12 @@ int main(int argc, char** argv) {
             into = argv[++i];
             return true;
         };
-        if ((a == "--assets" && value(assets)) || (a == "--out" && value(out)) || (a == "--only" && value(only)) ||
-            (a == "--size" && value(size)))
+        if ((a == "--assets" && value(assets)) || (a == "--out" && value(out)) ||
+            (a == "--only" && value(only)) || (a == "--size" && value(size)))
             continue;
-        std::fprintf(stderr, "usage: levelshots [--assets DIR] [--out DIR] [--size WxH] [--only gallery|props|levels|N]\n");
+        std::fprintf(
+            stderr,
+            "usage: levelshots [--assets DIR] [--out DIR] [--size WxH] [--only gallery|props|levels|N]\n");
         return 2;
     }
     std::filesystem::create_directories(out);
@@ -174,8 +180,12 @@ int main(int argc, char** argv) {
             const std::string asset = "Levels/Level " + std::to_string(n);
             if (!eng.resources().Exists(asset)) break;
             if (!only.empty() && only != "levels" && only != std::to_string(n)) continue;
-            shoot("level" + std::to_string(n) + "-top", [asset](engine::Scene& s) { BuildLevelShot(s, {asset, true}); });
-            shoot("level" + std::to_string(n) + "-drive", [asset](engine::Scene& s) { BuildLevelShot(s, {asset, false}); });
+            shoot("level" + std::to_string(n) + "-top", [asset](engine::Scene& s) {
+                BuildLevelShot(s, {asset, true});
+            });
+            shoot("level" + std::to_string(n) + "-drive", [asset](engine::Scene& s) {
+                BuildLevelShot(s, {asset, false});
+            });
         }
     }
     game::ResetProcessState();

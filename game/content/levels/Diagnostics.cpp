@@ -24,7 +24,9 @@ void Diagnostics::Warning(std::string_view file, std::string_view pointer, std::
     items.push_back({std::string(file), std::string(pointer), std::string(message), false});
 }
 
-bool Diagnostics::HasErrors() const { return ErrorCount() > 0; }
+bool Diagnostics::HasErrors() const {
+    return ErrorCount() > 0;
+}
 
 std::size_t Diagnostics::ErrorCount() const {
     std::size_t n = 0;
@@ -32,7 +34,9 @@ std::size_t Diagnostics::ErrorCount() const {
     return n;
 }
 
-std::size_t Diagnostics::WarningCount() const { return items.size() - ErrorCount(); }
+std::size_t Diagnostics::WarningCount() const {
+    return items.size() - ErrorCount();
+}
 
 bool Diagnostics::Contains(std::string_view pointer, std::string_view fragment) const {
     for (const Diagnostic& d : items)

@@ -59,12 +59,18 @@ inline std::string Shown(const nlohmann::json& v) {
 template <class Def>
 std::string_view TypeName(const typename FieldInfo<Def>::Member& m) {
     switch (m.index()) {
-        case 0: return "integer";
-        case 1: return "number";
-        case 2: return "bool";
-        case 3: return "string";
-        case 4: return "[a, b]";
-        default: return "[x, y, z]";
+        case 0:
+            return "integer";
+        case 1:
+            return "number";
+        case 2:
+            return "bool";
+        case 3:
+            return "string";
+        case 4:
+            return "[a, b]";
+        default:
+            return "[x, y, z]";
     }
 }
 
@@ -130,8 +136,8 @@ void ReadField(const nlohmann::json& v, const FieldInfo<Def>& f, Def& def, std::
                 constexpr int n = T::length();
                 if (!v.is_array() || static_cast<int>(v.size()) != n) {
                     d.Error(file, pointer,
-                            std::string("expected ") + (n == 2 ? "[x, z]" : "[x, y, z]") + " numbers in " + range +
-                                ", got " + Shown(v));
+                            std::string("expected ") + (n == 2 ? "[x, z]" : "[x, y, z]") + " numbers in " +
+                                range + ", got " + Shown(v));
                     return;
                 }
                 T out{};
@@ -139,7 +145,8 @@ void ReadField(const nlohmann::json& v, const FieldInfo<Def>& f, Def& def, std::
                     double x = 0.0;
                     if (!ReadNumber(v[static_cast<std::size_t>(i)], x) || !inRange(x)) {
                         d.Error(file, PointerJoin(pointer, static_cast<std::size_t>(i)),
-                                "expected a number in " + range + ", got " + Shown(v[static_cast<std::size_t>(i)]));
+                                "expected a number in " + range + ", got " +
+                                    Shown(v[static_cast<std::size_t>(i)]));
                         return;
                     }
                     out[i] = static_cast<float>(x);
@@ -153,8 +160,9 @@ void ReadField(const nlohmann::json& v, const FieldInfo<Def>& f, Def& def, std::
 // Reads the fields of an object. Keys not in the table (nor in `otherKeys`, which the caller reads
 // itself) are reported as unknown; the rest keep their defaults when faulty.
 template <class Def>
-void ReadFields(const nlohmann::json& obj, std::span<const FieldInfo<Def>> table, Def& def, std::string_view file,
-                std::string_view pointer, Diagnostics& d, std::span<const std::string_view> otherKeys = {}) {
+void ReadFields(const nlohmann::json& obj, std::span<const FieldInfo<Def>> table, Def& def,
+                std::string_view file, std::string_view pointer, Diagnostics& d,
+                std::span<const std::string_view> otherKeys = {}) {
     if (!obj.is_object()) {
         d.Error(file, pointer, "expected an object, got " + fieldtable::Shown(obj));
         return;
@@ -216,8 +224,8 @@ std::string FieldsMarkdown(std::span<const FieldInfo<Def>> table, const Def& def
                 }
             },
             f.member);
-        s += "| `" + std::string(f.name) + "` | " + std::string(TypeName<Def>(f.member)) + " | " + range + " | " +
-             def + " | " + std::string(f.doc) + " |\n";
+        s += "| `" + std::string(f.name) + "` | " + std::string(TypeName<Def>(f.member)) + " | " + range +
+             " | " + def + " | " + std::string(f.doc) + " |\n";
     }
     return s;
 }

@@ -31,14 +31,16 @@ constexpr std::string_view kThemes[] = {"grass", "sand", "snow", "rust"};
 const FieldInfo<LevelDef> kLevelFields[] = {
     {"title", &LevelDef::title, "", 0, 0, "designer's name for the layout (shown by levelcheck)"},
     {"seed", &LevelDef::seed, "", 0, 1000000, "seeds the generators: the same seed gives the same layout"},
-    {"xClamp", &LevelDef::xClamp, "world units", -200, 200, "vehicle bounds along x (min, max), inside the ground"},
-    {"zClamp", &LevelDef::zClamp, "world units", -200, 200, "vehicle bounds along z (min, max), inside the ground"},
+    {"xClamp", &LevelDef::xClamp, "world units", -200, 200,
+     "vehicle bounds along x (min, max), inside the ground"},
+    {"zClamp", &LevelDef::zClamp, "world units", -200, 200,
+     "vehicle bounds along z (min, max), inside the ground"},
 };
 constexpr std::string_view kLevelOtherKeys[] = {"ground", "nodes"};
 
 const FieldInfo<GroundDef> kGroundFields[] = {
-    {"shape", &GroundDef::shape, "", 0, 0, "island: round with a sand rim; rect; rounded: rectangle with round corners",
-     kShapes},
+    {"shape", &GroundDef::shape, "", 0, 0,
+     "island: round with a sand rim; rect; rounded: rectangle with round corners", kShapes},
     {"theme", &GroundDef::theme, "", 0, 0, "colours of the top and the rim", kThemes},
     {"size", &GroundDef::size, "world units", 4, 150, "width along x and depth along z"},
     {"at", &GroundDef::at, "world units", -100, 100, "centre (x, z)"},
@@ -46,12 +48,15 @@ const FieldInfo<GroundDef> kGroundFields[] = {
 
 const FieldInfo<NodeDef> kNodeFields[] = {
     {"template", &NodeDef::templateName, "", 0, 0,
-     "\"Part\", \"DropArea\", \"RobotPositioner\", \"PlayerSpawner\" or a registered template (\"Prop/Crate\")"},
+     "\"Part\", \"DropArea\", \"RobotPositioner\", \"PlayerSpawner\" or a registered template "
+     "(\"Prop/Crate\")"},
     {"name", &NodeDef::name, "", 0, 0, "object name (empty: the template's own)"},
-    {"at", &NodeDef::at, "world units", -200, 200, "position relative to the parent; y is height above the ground"},
+    {"at", &NodeDef::at, "world units", -200, 200,
+     "position relative to the parent; y is height above the ground"},
     {"yaw", &NodeDef::yaw, "degrees", -360, 360, "turn about the up axis"},
     {"scale", &NodeDef::scale, "", 0.1, 10, "uniform scale (props)"},
-    {"parent", &NodeDef::parent, "", -1, 100000, "index of an earlier template node in \"nodes\"; -1: the level"},
+    {"parent", &NodeDef::parent, "", -1, 100000,
+     "index of an earlier template node in \"nodes\"; -1: the level"},
 };
 constexpr std::string_view kNodeOtherKeys[] = {"set"};
 
@@ -97,7 +102,8 @@ const FieldInfo<PileDef> kPileFields[] = {
 // ---- helpers -----------------------------------------------------------------------------------
 
 bool IsBuiltIn(std::string_view name) {
-    return name == kPartNode || name == kDropAreaNode || name == kRobotPositionerNode || name == kPlayerSpawnerNode;
+    return name == kPartNode || name == kDropAreaNode || name == kRobotPositionerNode ||
+           name == kPlayerSpawnerNode;
 }
 
 // Levenshtein distance, for "did you mean" hints on unknown names.
@@ -138,7 +144,9 @@ std::vector<std::string> KnownTemplateNames() {
     return names;
 }
 
-std::string Fmt(float v) { return fieldtable::Number(std::round(v * 100.0f) / 100.0f); }
+std::string Fmt(float v) {
+    return fieldtable::Number(std::round(v * 100.0f) / 100.0f);
+}
 
 // A deterministic seed for generator `index` of a level.
 std::uint64_t MixSeed(int levelSeed, int generatorSeed, std::size_t index) {
@@ -155,8 +163,8 @@ int StageFor(int stage, int upTo, int i) {
 }
 
 // Checks a generator's stage range and variant; false when unusable.
-bool CheckStages(int stage, int& upTo, const std::string& variant, std::string_view file, const std::string& ptr,
-                 Diagnostics& d) {
+bool CheckStages(int stage, int& upTo, const std::string& variant, std::string_view file,
+                 const std::string& ptr, Diagnostics& d) {
     if (upTo != 0 && upTo < stage) {
         d.Error(file, PointerJoin(ptr, "upTo"),
                 "expected 0 or a stage not below \"stage\" (" + std::to_string(stage) + "), got " +
@@ -234,10 +242,12 @@ void ExpandPile(const PileDef& p, int levelSeed, std::size_t index, const std::s
         // Layers sit low: most parts are flatter than wide, so a heap settles into itself.
         const float height = static_cast<float>(layer) * partR * 0.7f;
         for (int i = 0; i < n; ++i, ++placed) {
-            const float rr = n == 1 ? 0.0f : r * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(n));
+            const float rr =
+                n == 1 ? 0.0f : r * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(n));
             const float a = turn + kGolden * static_cast<float>(i);
             const glm::vec3 at = p.at + glm::vec3(std::cos(a) * rr, height, std::sin(a) * rr);
-            out.push_back(MakePart(StageFor(p.stage, p.upTo, placed), p.variant, at, rng.Range(0.0f, 360.0f), ptr));
+            out.push_back(
+                MakePart(StageFor(p.stage, p.upTo, placed), p.variant, at, rng.Range(0.0f, 360.0f), ptr));
         }
         if (layer > 200) break;  // cannot happen with count <= 300; keeps the loop finite on any data
     }
@@ -291,7 +301,8 @@ bool OnGround(const GroundDef& g, glm::vec2 p, float margin) {
             return glm::dot(q, q) <= 1.0f + 1e-4f;
         }
         case GroundShape::rect:
-        default: return std::abs(d.x) <= half.x + 1e-4f && std::abs(d.y) <= half.y + 1e-4f;
+        default:
+            return std::abs(d.x) <= half.x + 1e-4f && std::abs(d.y) <= half.y + 1e-4f;
     }
 }
 
@@ -343,7 +354,8 @@ engine::GameObject& BuildPart(engine::Scene& scene, engine::Transform* parent, c
 }
 
 engine::GameObject& BuildDropArea(engine::Scene& scene, engine::Transform* parent, const NodeDef& n) {
-    engine::GameObject& go = scene.CreateGameObject(n.name.empty() ? std::string(kDropAreaNode) : n.name, parent);
+    engine::GameObject& go =
+        scene.CreateGameObject(n.name.empty() ? std::string(kDropAreaNode) : n.name, parent);
     go.tag = "DropArea";
     go.transform().localPosition = n.at;
     go.transform().localRotation = engine::Transform::Euler({0.0f, n.yaw, 0.0f});
@@ -385,14 +397,30 @@ GroundTheme GroundDef::Theme() const {
     return GroundTheme::grass;
 }
 
-std::span<const FieldInfo<LevelDef>> LevelFields() { return kLevelFields; }
-std::span<const FieldInfo<GroundDef>> GroundFields() { return kGroundFields; }
-std::span<const FieldInfo<NodeDef>> NodeFields() { return kNodeFields; }
-std::span<const FieldInfo<PartDef>> PartFields() { return kPartFields; }
-std::span<const FieldInfo<DropAreaDef>> DropAreaFields() { return kDropAreaFields; }
-std::span<const FieldInfo<ClusterDef>> ClusterFields() { return kClusterFields; }
-std::span<const FieldInfo<TrailDef>> TrailFields() { return kTrailFields; }
-std::span<const FieldInfo<PileDef>> PileFields() { return kPileFields; }
+std::span<const FieldInfo<LevelDef>> LevelFields() {
+    return kLevelFields;
+}
+std::span<const FieldInfo<GroundDef>> GroundFields() {
+    return kGroundFields;
+}
+std::span<const FieldInfo<NodeDef>> NodeFields() {
+    return kNodeFields;
+}
+std::span<const FieldInfo<PartDef>> PartFields() {
+    return kPartFields;
+}
+std::span<const FieldInfo<DropAreaDef>> DropAreaFields() {
+    return kDropAreaFields;
+}
+std::span<const FieldInfo<ClusterDef>> ClusterFields() {
+    return kClusterFields;
+}
+std::span<const FieldInfo<TrailDef>> TrailFields() {
+    return kTrailFields;
+}
+std::span<const FieldInfo<PileDef>> PileFields() {
+    return kPileFields;
+}
 
 bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnostics& d,
                const engine::Templates* templates) {
@@ -403,8 +431,8 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
         return false;
     }
     ReadFields<LevelDef>(level, kLevelFields, out, file, "", d, kLevelOtherKeys);
-    if (auto g = level.find("ground"); g != level.end()) ReadFields<GroundDef>(*g, kGroundFields, out.ground, file,
-                                                                               "/ground", d);
+    if (auto g = level.find("ground"); g != level.end())
+        ReadFields<GroundDef>(*g, kGroundFields, out.ground, file, "/ground", d);
     auto nodesIt = level.find("nodes");
     if (nodesIt == level.end()) {
         d.Error(file, "/nodes", "expected an array of nodes");
@@ -431,7 +459,8 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
             if (node.contains(g)) generator = g;
         if (isTemplate == (generator != nullptr) || (generator && node.size() != 1)) {
             d.Error(file, ptr,
-                    "expected either {\"template\": ...} or exactly one of {\"cluster\": {...}}, {\"trail\": {...}}, "
+                    "expected either {\"template\": ...} or exactly one of {\"cluster\": {...}}, {\"trail\": "
+                    "{...}}, "
                     "{\"pile\": {...}}");
             continue;
         }
@@ -476,8 +505,9 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
         if (n.parent >= 0) {
             const auto p = static_cast<std::size_t>(n.parent);
             if (p >= i || built[p] < 0) {
-                d.Error(file, PointerJoin(ptr, "parent"),
-                        "expected the index of an earlier template node or -1, got " + std::to_string(n.parent));
+                d.Error(
+                    file, PointerJoin(ptr, "parent"),
+                    "expected the index of an earlier template node or -1, got " + std::to_string(n.parent));
                 continue;
             }
             n.parent = built[p];
@@ -487,8 +517,9 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
         if (n.templateName == kPartNode) {
             if (set != node.end()) ReadFields<PartDef>(*set, kPartFields, n.part, file, sptr, d);
             if (!n.part.variant.empty() && PartVisualName(n.part.stage - 1, n.part.variant).empty())
-                d.Error(file, PointerJoin(sptr, "variant"),
-                        "unknown variant \"" + n.part.variant + "\" for stage " + std::to_string(n.part.stage));
+                d.Error(
+                    file, PointerJoin(sptr, "variant"),
+                    "unknown variant \"" + n.part.variant + "\" for stage " + std::to_string(n.part.stage));
         } else if (n.templateName == kDropAreaNode) {
             if (set != node.end()) ReadFields<DropAreaDef>(*set, kDropAreaFields, n.dropArea, file, sptr, d);
         } else if (set != node.end()) {
@@ -513,11 +544,13 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
     const GroundDef& g = level.ground;
     bool boundsOk = true;
     if (!(level.xClamp.x < level.xClamp.y)) {
-        d.Error(file, "/xClamp", "expected min < max, got [" + Fmt(level.xClamp.x) + ", " + Fmt(level.xClamp.y) + "]");
+        d.Error(file, "/xClamp",
+                "expected min < max, got [" + Fmt(level.xClamp.x) + ", " + Fmt(level.xClamp.y) + "]");
         boundsOk = false;
     }
     if (!(level.zClamp.x < level.zClamp.y)) {
-        d.Error(file, "/zClamp", "expected min < max, got [" + Fmt(level.zClamp.x) + ", " + Fmt(level.zClamp.y) + "]");
+        d.Error(file, "/zClamp",
+                "expected min < max, got [" + Fmt(level.zClamp.x) + ", " + Fmt(level.zClamp.y) + "]");
         boundsOk = false;
     }
     // The bounds must keep the vehicle on the ground: every corner of the rectangle on it.
@@ -529,19 +562,22 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
         for (const glm::vec2& c : corners)
             if (!OnGround(g, c, 0.0f)) {
                 d.Error(file, "/xClamp",
-                        "bounds corner (" + Fmt(c.x) + ", " + Fmt(c.y) + ") lies off the " + g.shape + " ground of size [" +
-                            Fmt(g.size.x) + ", " + Fmt(g.size.y) + "]: expected bounds inside the ground");
+                        "bounds corner (" + Fmt(c.x) + ", " + Fmt(c.y) + ") lies off the " + g.shape +
+                            " ground of size [" + Fmt(g.size.x) + ", " + Fmt(g.size.y) +
+                            "]: expected bounds inside the ground");
                 break;
             }
     }
     // The arena and its bridge stand beyond the build area's far edge.
     {
         const glm::vec2 half = g.size * 0.5f;
-        const float maxZ = g.at.y + half.y, maxX = std::max(std::abs(g.at.x - half.x), std::abs(g.at.x + half.x));
+        const float maxZ = g.at.y + half.y,
+                    maxX = std::max(std::abs(g.at.x - half.x), std::abs(g.at.x + half.x));
         if (maxZ > kBuildAreaMaxZ || maxX > kBuildAreaMaxX)
             d.Error(file, "/ground",
-                    "ground reaches x = " + Fmt(maxX) + ", z = " + Fmt(maxZ) + ": expected the build area within |x| <= " +
-                        Fmt(kBuildAreaMaxX) + " and z <= " + Fmt(kBuildAreaMaxZ) + " (the arena's bridge starts beyond)");
+                    "ground reaches x = " + Fmt(maxX) + ", z = " + Fmt(maxZ) +
+                        ": expected the build area within |x| <= " + Fmt(kBuildAreaMaxX) +
+                        " and z <= " + Fmt(kBuildAreaMaxZ) + " (the arena's bridge starts beyond)");
     }
     const std::vector<glm::vec2> world = WorldXZ(level);
     int drops = 0, positioners = 0, spawners = 0, outside = 0;
@@ -555,17 +591,19 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
         spawners += n.templateName == kPlayerSpawnerNode;
         if ((part || marker) && boundsOk && !InBounds(level, world[i])) {
             // One message per generator, not one per part.
-            if (part && i > 0 && level.nodes[i - 1].pointer == n.pointer && level.nodes[i - 1].templateName == kPartNode &&
-                !InBounds(level, world[i - 1]))
+            if (part && i > 0 && level.nodes[i - 1].pointer == n.pointer &&
+                level.nodes[i - 1].templateName == kPartNode && !InBounds(level, world[i - 1]))
                 continue;
             ++outside;
             d.Error(file, n.pointer,
-                    std::string(part ? "part" : n.templateName) + " at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) +
-                        ") is outside the bounds x [" + Fmt(level.xClamp.x) + ", " + Fmt(level.xClamp.y) + "], z [" +
-                        Fmt(level.zClamp.x) + ", " + Fmt(level.zClamp.y) + "]");
+                    std::string(part ? "part" : n.templateName) + " at (" + Fmt(world[i].x) + ", " +
+                        Fmt(world[i].y) + ") is outside the bounds x [" + Fmt(level.xClamp.x) + ", " +
+                        Fmt(level.xClamp.y) + "], z [" + Fmt(level.zClamp.x) + ", " + Fmt(level.zClamp.y) +
+                        "]");
         } else if (!part && !marker && !OnGround(g, world[i], 0.0f)) {
-            d.Warning(file, n.pointer, n.templateName + " at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) +
-                                           ") stands off the ground");
+            d.Warning(file, n.pointer,
+                      n.templateName + " at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) +
+                          ") stands off the ground");
         }
     }
     // A part hidden in a prop cannot be seen (one message per generator and prop).
@@ -581,8 +619,8 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
             if (glm::length(world[i] - world[pi]) < reach) {
                 lastPointer = n.pointer;
                 d.Warning(file, n.pointer,
-                          "part at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) + ") lies inside " + prop.templateName +
-                              " at " + prop.pointer + ": expected parts in the open");
+                          "part at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) + ") lies inside " +
+                              prop.templateName + " at " + prop.pointer + ": expected parts in the open");
             }
         }
     }
@@ -629,7 +667,8 @@ engine::GameObject& BuildLevel(engine::Scene& scene, const LevelDef& level, std:
     for (std::size_t i = 0; i < level.nodes.size(); ++i) {
         const NodeDef& n = level.nodes[i];
         engine::Transform* parent = &root.transform();
-        if (n.parent >= 0 && static_cast<std::size_t>(n.parent) < i && made[static_cast<std::size_t>(n.parent)])
+        if (n.parent >= 0 && static_cast<std::size_t>(n.parent) < i &&
+            made[static_cast<std::size_t>(n.parent)])
             parent = made[static_cast<std::size_t>(n.parent)];
         engine::GameObject* go = nullptr;
         if (n.templateName == kPartNode) {
@@ -642,14 +681,14 @@ engine::GameObject& BuildLevel(engine::Scene& scene, const LevelDef& level, std:
             go = templates.Instantiate(n.templateName, parent);
             if (go) {
                 go->transform().localPosition = n.at;
-                go->transform().localRotation = engine::Transform::Euler({0.0f, n.yaw, 0.0f}) *
-                                                go->transform().localRotation;
+                go->transform().localRotation =
+                    engine::Transform::Euler({0.0f, n.yaw, 0.0f}) * go->transform().localRotation;
                 go->transform().localScale *= n.scale;
                 if (!n.name.empty()) go->name = n.name;
             }
         } else {
-            d.Error(file, PointerJoin(n.pointer, "template"), "unknown \"" + n.templateName + "\"" +
-                                                                  Suggest(n.templateName, KnownTemplateNames()));
+            d.Error(file, PointerJoin(n.pointer, "template"),
+                    "unknown \"" + n.templateName + "\"" + Suggest(n.templateName, KnownTemplateNames()));
         }
         if (go) made[i] = &go->transform();
     }
@@ -669,7 +708,8 @@ engine::GameObject* InstantiateLevel(engine::Scene& scene, const json& level, st
     return &root;
 }
 
-engine::GameObject* InstantiateLevelAsset(engine::Scene& scene, std::string_view assetPath, Diagnostics& out) {
+engine::GameObject* InstantiateLevelAsset(engine::Scene& scene, std::string_view assetPath,
+                                          Diagnostics& out) {
     const std::string file = std::string(assetPath) + ".json";
     std::string error;
     auto level = scene.engine().resources().LoadJson(assetPath, &error);
@@ -688,11 +728,12 @@ void RegisterLevelTemplates(engine::Engine& engine) {
         return BuildDropArea(scene, nullptr, n);
     });
     for (std::string_view marker : {kRobotPositionerNode, kPlayerSpawnerNode})
-        engine.templates().Register(std::string(marker), [marker](engine::Scene& scene) -> engine::GameObject& {
-            NodeDef n;
-            n.templateName = std::string(marker);
-            return BuildMarker(scene, nullptr, n);
-        });
+        engine.templates().Register(std::string(marker),
+                                    [marker](engine::Scene& scene) -> engine::GameObject& {
+                                        NodeDef n;
+                                        n.templateName = std::string(marker);
+                                        return BuildMarker(scene, nullptr, n);
+                                    });
 }
 
 void RegisterLevelContent(engine::Engine& engine) {

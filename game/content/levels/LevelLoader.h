@@ -52,9 +52,9 @@ struct GroundDef {
 
 // Fields a "Part" node overrides ("set").
 struct PartDef {
-    int stage = 1;          // 1..11; the visuals are the variants of "Part/<stage>/..."
-    std::string variant;    // empty: the part picks one of its stage's variants at random; else that one
-    float speed = 2.0f;     // pull speed, world units per second
+    int stage = 1;        // 1..11; the visuals are the variants of "Part/<stage>/..."
+    std::string variant;  // empty: the part picks one of its stage's variants at random; else that one
+    float speed = 2.0f;   // pull speed, world units per second
 };
 
 // Fields a "DropArea" node overrides.
@@ -64,38 +64,39 @@ struct DropAreaDef {
 
 // One node of the level, hand-written or made by a generator.
 struct NodeDef {
-    std::string templateName;  // "Part", "DropArea", "RobotPositioner", "PlayerSpawner" or a registered template
-    std::string name;          // object name; empty: the template's
-    glm::vec3 at{0.0f};        // position relative to the parent; y is height above the ground
-    float yaw = 0.0f;          // turn about the up axis, degrees
-    float scale = 1.0f;        // uniform scale (props only), 0.1..10
-    int parent = -1;           // index of an earlier node, -1: the level root
-    PartDef part;              // "Part" only
-    DropAreaDef dropArea;      // "DropArea" only
-    std::string pointer;       // JSON pointer of the node (or of the generator that made it)
+    std::string
+        templateName;      // "Part", "DropArea", "RobotPositioner", "PlayerSpawner" or a registered template
+    std::string name;      // object name; empty: the template's
+    glm::vec3 at{0.0f};    // position relative to the parent; y is height above the ground
+    float yaw = 0.0f;      // turn about the up axis, degrees
+    float scale = 1.0f;    // uniform scale (props only), 0.1..10
+    int parent = -1;       // index of an earlier node, -1: the level root
+    PartDef part;          // "Part" only
+    DropAreaDef dropArea;  // "DropArea" only
+    std::string pointer;   // JSON pointer of the node (or of the generator that made it)
 };
 
 // Generators: many parts from one line. Deterministic for the level's seed and the generator's own.
-struct ClusterDef {  // parts scattered in a disc
-    int stage = 1;          // 1..11
-    int upTo = 0;           // 0, or a later stage: the parts cycle through stage..upTo
-    int count = 10;         // 1..300
-    glm::vec3 at{0.0f};     // centre
-    float radius = 2.0f;    // world units
-    int seed = 0;           // mixed with the level's seed
-    std::string variant;    // optional, as PartDef::variant
+struct ClusterDef {       // parts scattered in a disc
+    int stage = 1;        // 1..11
+    int upTo = 0;         // 0, or a later stage: the parts cycle through stage..upTo
+    int count = 10;       // 1..300
+    glm::vec3 at{0.0f};   // centre
+    float radius = 2.0f;  // world units
+    int seed = 0;         // mixed with the level's seed
+    std::string variant;  // optional, as PartDef::variant
 };
 struct TrailDef {  // parts along a line, evenly spaced with a little jitter
     int stage = 1, upTo = 0, count = 8;
     glm::vec3 from{0.0f}, to{0.0f, 0.0f, 10.0f};
-    float jitter = 0.3f;    // sideways and along, world units
+    float jitter = 0.3f;  // sideways and along, world units
     int seed = 0;
     std::string variant;
 };
 struct PileDef {  // parts heaped in layers, widest at the bottom
     int stage = 1, upTo = 0, count = 12;
     glm::vec3 at{0.0f};
-    float radius = 1.5f;    // radius of the bottom layer, world units
+    float radius = 1.5f;  // radius of the bottom layer, world units
     int seed = 0;
     std::string variant;
 };
@@ -104,16 +105,16 @@ struct LevelDef {
     GroundDef ground;
     glm::vec2 xClamp{-12.0f, 12.0f};  // vehicle bounds (min, max), world units
     glm::vec2 zClamp{-20.0f, 14.0f};
-    int seed = 1;                     // seeds the generators
-    std::string title;                // designer's note, shown by levelcheck
-    std::vector<NodeDef> nodes;       // generators already expanded, in file order
+    int seed = 1;                // seeds the generators
+    std::string title;           // designer's note, shown by levelcheck
+    std::vector<NodeDef> nodes;  // generators already expanded, in file order
 };
 
 // Reads a level. Every fault is reported (file, pointer, what was expected) and skipped so the
 // level still builds sanely. With `templates` set, unknown template names are faults too.
 // Returns false when errors were found.
-bool ReadLevel(const nlohmann::json& level, std::string_view fileName, LevelDef& out, Diagnostics& diagnostics,
-               const engine::Templates* templates = nullptr);
+bool ReadLevel(const nlohmann::json& level, std::string_view fileName, LevelDef& out,
+               Diagnostics& diagnostics, const engine::Templates* templates = nullptr);
 
 // Rules a playable level keeps: one drop area, one robot positioner, one vehicle start, all nodes
 // inside the bounds, bounds inside the ground, parts present, no two consecutive empty stages up
@@ -131,8 +132,8 @@ engine::GameObject& BuildLevel(engine::Scene& scene, const LevelDef& level, std:
 // Read, validate and build in one step (what LevelSpawnManager calls). `fileName` names the asset in
 // messages ("Levels/Level 7.json"). Always returns a root; a broken level is built from what could
 // be read, and the diagnostics say what was left out.
-engine::GameObject* InstantiateLevel(engine::Scene& scene, const nlohmann::json& level, std::string_view fileName,
-                                     Diagnostics& out);
+engine::GameObject* InstantiateLevel(engine::Scene& scene, const nlohmann::json& level,
+                                     std::string_view fileName, Diagnostics& out);
 
 // Loads "Levels/Level N" through the engine's resources and instantiates it; null (with the fault in
 // `out`) when the file is missing or not JSON.

@@ -34,20 +34,24 @@ struct Builder {
 // seen from the side its vertex normals point to (our world is left-handed).
 std::unique_ptr<Mesh> Finish(std::string name, Builder& b) {
     for (std::size_t t = 0; t + 2 < b.i.size(); t += 3) {
-        const glm::vec3 p0 = b.v[b.i[t]].position, p1 = b.v[b.i[t + 1]].position, p2 = b.v[b.i[t + 2]].position;
+        const glm::vec3 p0 = b.v[b.i[t]].position, p1 = b.v[b.i[t + 1]].position,
+                        p2 = b.v[b.i[t + 2]].position;
         const glm::vec3 n = b.v[b.i[t]].normal + b.v[b.i[t + 1]].normal + b.v[b.i[t + 2]].normal;
         if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) > 0.0f) std::swap(b.i[t + 1], b.i[t + 2]);
     }
     return std::make_unique<Mesh>(std::move(name), std::move(b.v), std::move(b.i));
 }
 
-glm::vec3 OnCircle(float r, float theta, float y) { return {r * std::cos(theta), y, r * std::sin(theta)}; }
+glm::vec3 OnCircle(float r, float theta, float y) {
+    return {r * std::cos(theta), y, r * std::sin(theta)};
+}
 
 void Disc(Builder& b, int sides, float y, float ny) {
     const glm::vec3 n(0.0f, ny, 0.0f);
     const std::uint32_t c = b.Add({0.0f, y, 0.0f}, n);
     const std::uint32_t first = static_cast<std::uint32_t>(b.v.size());
-    for (int s = 0; s < sides; ++s) b.Add(OnCircle(0.5f, glm::two_pi<float>() * static_cast<float>(s) / sides, y), n);
+    for (int s = 0; s < sides; ++s)
+        b.Add(OnCircle(0.5f, glm::two_pi<float>() * static_cast<float>(s) / sides, y), n);
     for (int s = 0; s < sides; ++s)
         b.Tri(c, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % sides));
 }
@@ -87,7 +91,8 @@ std::unique_ptr<Mesh> BuildLowSphere() {
         const float phi = glm::pi<float>() * static_cast<float>(ring) / kRings;
         for (int s = 0; s <= kSegments; ++s) {
             const float theta = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
-            const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+            const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi),
+                              std::sin(phi) * std::sin(theta));
             b.Add(n * 0.5f, n);
         }
     }
@@ -126,8 +131,10 @@ void Tube(Builder& b, const std::vector<glm::vec3>& path, float radius, int side
         for (int s = 0; s < sides; ++s) {
             const auto s1 = static_cast<std::uint32_t>((s + 1) % sides);
             const auto su = static_cast<std::uint32_t>(s);
-            b.Quad(first + static_cast<std::uint32_t>(k) * sides + su, first + static_cast<std::uint32_t>(k1) * sides + su,
-                   first + static_cast<std::uint32_t>(k1) * sides + s1, first + static_cast<std::uint32_t>(k) * sides + s1);
+            b.Quad(first + static_cast<std::uint32_t>(k) * sides + su,
+                   first + static_cast<std::uint32_t>(k1) * sides + su,
+                   first + static_cast<std::uint32_t>(k1) * sides + s1,
+                   first + static_cast<std::uint32_t>(k) * sides + s1);
         }
     }
 }
@@ -165,7 +172,8 @@ std::unique_ptr<Mesh> BuildGear(int teeth) {
     for (int t = 0; t < teeth; ++t) {
         const float a = step * static_cast<float>(t);
         const float fractions[4][2] = {{0.0f, 0.39f}, {0.18f, 0.5f}, {0.5f, 0.5f}, {0.68f, 0.39f}};
-        for (const auto& f : fractions) outline.emplace_back(f[1] * std::cos(a + f[0] * step), f[1] * std::sin(a + f[0] * step));
+        for (const auto& f : fractions)
+            outline.emplace_back(f[1] * std::cos(a + f[0] * step), f[1] * std::sin(a + f[0] * step));
     }
     const std::size_t n = outline.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -173,8 +181,8 @@ std::unique_ptr<Mesh> BuildGear(int teeth) {
         const glm::vec2 e = p1 - p0;
         glm::vec3 nrm = glm::normalize(glm::vec3(e.y, 0.0f, -e.x));
         if (glm::dot(nrm, glm::vec3(p0.x + p1.x, 0.0f, p0.y + p1.y)) < 0.0f) nrm = -nrm;
-        b.Quad(b.Add({p0.x, 0.5f, p0.y}, nrm), b.Add({p0.x, -0.5f, p0.y}, nrm), b.Add({p1.x, -0.5f, p1.y}, nrm),
-               b.Add({p1.x, 0.5f, p1.y}, nrm));
+        b.Quad(b.Add({p0.x, 0.5f, p0.y}, nrm), b.Add({p0.x, -0.5f, p0.y}, nrm),
+               b.Add({p1.x, -0.5f, p1.y}, nrm), b.Add({p1.x, 0.5f, p1.y}, nrm));
     }
     for (float y : {0.5f, -0.5f}) {
         const glm::vec3 nrm(0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f);

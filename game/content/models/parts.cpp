@@ -44,7 +44,9 @@ struct Family {
     std::vector<Variant> variants;
 };
 
-constexpr glm::vec4 Glow(glm::vec4 c) { return {c.x, c.y, c.z, 2.0f}; }
+constexpr glm::vec4 Glow(glm::vec4 c) {
+    return {c.x, c.y, c.z, 2.0f};
+}
 
 // Materials shared by every instance of a colour, so the renderer batches parts of one kind together.
 std::shared_ptr<engine::Material> SharedMaterial(glm::vec4 colour) {
@@ -60,7 +62,8 @@ std::shared_ptr<engine::Material> SharedMaterial(glm::vec4 colour) {
     return it->second;
 }
 
-std::vector<Piece> GearTeethRing(const Mesh& gear, float y, float diameter, float height, int mat, float yaw = 0.0f) {
+std::vector<Piece> GearTeethRing(const Mesh& gear, float y, float diameter, float height, int mat,
+                                 float yaw = 0.0f) {
     return {{&gear, {0.0f, y, 0.0f}, {diameter, height, diameter}, {0.0f, yaw, 0.0f}, mat}};
 }
 
@@ -80,9 +83,7 @@ const std::array<Family, kLevelStageCount>& Families() {
                    {&lp::Prism(8), {0.14f, 0.3f, 0.0f}, {0.34f, 0.7f, 0.34f}, {0.0f, 0.0f, 90.0f}, 1},
                    {&lp::Ring(0.2f), {0.1f, 0.3f, 0.0f}, {0.42f, 0.5f, 0.42f}, {0.0f, 0.0f, 90.0f}, 1},
                    {&lp::Ring(0.2f), {0.34f, 0.3f, 0.0f}, {0.42f, 0.5f, 0.42f}, {0.0f, 0.0f, 90.0f}, 1}}},
-                 {"Washer",
-                  {kPartCopper},
-                  {{&lp::Ring(0.2f), {0.0f, 0.1f, 0.0f}, {0.9f, 0.5f, 0.9f}}}}}};
+                 {"Washer", {kPartCopper}, {{&lp::Ring(0.2f), {0.0f, 0.1f, 0.0f}, {0.9f, 0.5f, 0.9f}}}}}};
         // 2: gears.
         f[1] = {"gears",
                 {{"Gear",
@@ -278,7 +279,8 @@ engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant&
 }  // namespace
 
 float PartRadius(int stageIndex0) {
-    const int s = stageIndex0 < 0 ? 0 : (stageIndex0 > kLevelStageCount - 1 ? kLevelStageCount - 1 : stageIndex0);
+    const int s =
+        stageIndex0 < 0 ? 0 : (stageIndex0 > kLevelStageCount - 1 ? kLevelStageCount - 1 : stageIndex0);
     return 0.38f + 0.1f * static_cast<float>(s);
 }
 

@@ -111,32 +111,38 @@ TEST(LevelRead, GeneratorsAreDeterministicPerSeed) {
     ASSERT_TRUE(game::content::ReadLevel(other, "t.json", e, d));
     const auto pa = PartPositions(a), pe = PartPositions(e);
     ASSERT_EQ(pa.size(), pe.size());
-    EXPECT_NE(pa[1], pe[1]);         // first cluster part (after the hand-placed one)
+    EXPECT_NE(pa[1], pe[1]);          // first cluster part (after the hand-placed one)
     EXPECT_EQ(pa.back(), pe.back());  // the pile is untouched
 }
 
 struct FaultCase {
     const char* what;
-    const char* path;  // JSON pointer to replace (or add)
-    const char* value; // JSON text
+    const char* path;   // JSON pointer to replace (or add)
+    const char* value;  // JSON text
     const char* pointer;
     const char* fragment;
 };
 
 TEST(LevelRead, FaultsNameTheirPointer) {
     const FaultCase cases[] = {
-        {"unknown template", "/nodes/3/template", R"("Prt")", "/nodes/3/template", "unknown \"Prt\" (did you mean \"Part\"?)"},
-        {"stage out of range", "/nodes/3/set/stage", "12", "/nodes/3/set/stage", "expected an integer in 1..11"},
+        {"unknown template", "/nodes/3/template", R"("Prt")", "/nodes/3/template",
+         "unknown \"Prt\" (did you mean \"Part\"?)"},
+        {"stage out of range", "/nodes/3/set/stage", "12", "/nodes/3/set/stage",
+         "expected an integer in 1..11"},
         {"stage not an integer", "/nodes/3/set/stage", "2.5", "/nodes/3/set/stage", "expected an integer"},
-        {"unknown variant", "/nodes/3/set/variant", R"("Sprokket")", "/nodes/3/set/variant", "unknown variant \"Sprokket\""},
+        {"unknown variant", "/nodes/3/set/variant", R"("Sprokket")", "/nodes/3/set/variant",
+         "unknown variant \"Sprokket\""},
         {"unknown field", "/nodes/3/colour", R"("red")", "/nodes/3/colour", "unknown field \"colour\""},
         {"key needing escape", "/nodes/3/a~1b", "1", "/nodes/3/a~1b", "unknown field \"a/b\""},
         {"vector too short", "/nodes/3/at", "[1, 2]", "/nodes/3/at", "expected [x, y, z]"},
         {"vector component", "/xClamp", R"([-12, "12"])", "/xClamp/1", "expected a number"},
-        {"bad shape", "/ground/shape", R"("hexagon")", "/ground/shape", "expected one of island, rect, rounded"},
-        {"set on a prop", "/nodes/4/set", R"({"stage": 2})", "/nodes/4/set", "only \"Part\" and \"DropArea\""},
+        {"bad shape", "/ground/shape", R"("hexagon")", "/ground/shape",
+         "expected one of island, rect, rounded"},
+        {"set on a prop", "/nodes/4/set", R"({"stage": 2})", "/nodes/4/set",
+         "only \"Part\" and \"DropArea\""},
         {"generator count", "/nodes/5/cluster/count", "0", "/nodes/5/cluster/count", "1..300"},
-        {"generator upTo below stage", "/nodes/6/trail/upTo", "1", "/nodes/6/trail/upTo", "not below \"stage\""},
+        {"generator upTo below stage", "/nodes/6/trail/upTo", "1", "/nodes/6/trail/upTo",
+         "not below \"stage\""},
         {"two kinds in one node", "/nodes/5/template", R"("Part")", "/nodes/5", "expected either"},
         {"parent not earlier", "/nodes/3/parent", "4", "/nodes/3/parent", "earlier template node"},
         {"node not an object", "/nodes/2", "7", "/nodes/2", "expected a node object"},
@@ -149,7 +155,8 @@ TEST(LevelRead, FaultsNameTheirPointer) {
         level[json::json_pointer(c.path)] = json::parse(c.value);
         LevelDef def;
         Diagnostics d;
-        EXPECT_FALSE(game::content::ReadLevel(level, "Levels/Level 7.json", def, d, &eng.templates())) << c.what;
+        EXPECT_FALSE(game::content::ReadLevel(level, "Levels/Level 7.json", def, d, &eng.templates()))
+            << c.what;
         EXPECT_TRUE(d.Contains(c.pointer, c.fragment)) << c.what << ":\n" << d.ToString();
         // The rest of the level still reads: the markers and the other generators are there.
         EXPECT_GE(def.nodes.size(), 10u) << c.what;
@@ -166,7 +173,8 @@ TEST(LevelRead, MessageReadsFilePointerAndWhatWasExpected) {
     Diagnostics d;
     game::content::ReadLevel(level, "Levels/Level 7.json", def, d, &eng.templates());
     ASSERT_EQ(d.items.size(), 1u) << d.ToString();
-    EXPECT_EQ(d.items[0].ToString(), "Levels/Level 7.json: /nodes/3/template: unknown \"Prt\" (did you mean \"Part\"?)");
+    EXPECT_EQ(d.items[0].ToString(),
+              "Levels/Level 7.json: /nodes/3/template: unknown \"Prt\" (did you mean \"Part\"?)");
 }
 
 TEST(LevelRead, WholeFileFaults) {
@@ -194,29 +202,69 @@ struct RuleCase {
 TEST(LevelValidate, RulesOfAPlayableLevel) {
     const RuleCase cases[] = {
         {"two empty stages before a filled one",
-         [](json& l) { l["nodes"][3]["set"] = {{"stage", 6}}; l["nodes"][6]["trail"]["upTo"] = 0; l["nodes"][7]["pile"]["stage"] = 2; },
+         [](json& l) {
+             l["nodes"][3]["set"] = {{"stage", 6}};
+             l["nodes"][6]["trail"]["upTo"] = 0;
+             l["nodes"][7]["pile"]["stage"] = 2;
+         },
          "/nodes", "stages 3 and 4 are both empty but stage 6 has parts"},
-        {"empty stage 1 and 2", [](json& l) {
-             l["nodes"][3]["set"] = {{"stage", 3}}; l["nodes"][5]["cluster"]["stage"] = 3;
-             l["nodes"][6]["trail"]["stage"] = 3; l["nodes"][6]["trail"]["upTo"] = 0; },
+        {"empty stage 1 and 2",
+         [](json& l) {
+             l["nodes"][3]["set"] = {{"stage", 3}};
+             l["nodes"][5]["cluster"]["stage"] = 3;
+             l["nodes"][6]["trail"]["stage"] = 3;
+             l["nodes"][6]["trail"]["upTo"] = 0;
+         },
          "/nodes", "stages 1 and 2 are both empty"},
-        {"no parts", [](json& l) { l["nodes"].erase(3); l["nodes"].erase(4); l["nodes"].erase(4); l["nodes"].erase(4); },
+        {"no parts",
+         [](json& l) {
+             l["nodes"].erase(3);
+             l["nodes"].erase(4);
+             l["nodes"].erase(4);
+             l["nodes"].erase(4);
+         },
          "/nodes", "expected parts"},
         {"missing vehicle start", [](json& l) { l["nodes"][2]["template"] = "Prop/Rock"; }, "/nodes",
          "expected exactly one \"PlayerSpawner\" node, found 0"},
         {"two drop areas", [](json& l) { l["nodes"][0]["template"] = "DropArea"; }, "/nodes",
          "expected exactly one \"DropArea\" node, found 2"},
-        {"part outside the bounds", [](json& l) { l["nodes"][3]["at"] = {13, 0, 0}; }, "/nodes/3",
-         "part at (13, 0) is outside the bounds"},
-        {"generator outside the bounds", [](json& l) { l["nodes"][5]["cluster"]["at"] = {-11.5, 0, 0}; },
+        {"part outside the bounds",
+         [](json& l) {
+             l["nodes"][3]["at"] = {13, 0, 0};
+         },
+         "/nodes/3", "part at (13, 0) is outside the bounds"},
+        {"generator outside the bounds",
+         [](json& l) {
+             l["nodes"][5]["cluster"]["at"] = {-11.5, 0, 0};
+         },
          "/nodes/5/cluster", "is outside the bounds"},
-        {"marker outside the bounds", [](json& l) { l["nodes"][0]["at"] = {0, 0, 13}; }, "/nodes/0",
-         "RobotPositioner at (0, 13) is outside the bounds"},
-        {"bounds off the ground", [](json& l) { l["xClamp"] = {-16, 12}; }, "/xClamp", "lies off the rect ground"},
-        {"bounds reversed", [](json& l) { l["zClamp"] = {5, -5}; }, "/zClamp", "expected min < max"},
-        {"island corners", [](json& l) { l["ground"]["shape"] = "island"; }, "/xClamp", "lies off the island ground"},
-        {"ground into the arena", [](json& l) { l["ground"]["at"] = {0, 8}; }, "/ground", "z <= 20"},
-        {"part hidden in a prop", [](json& l) { l["nodes"][4]["at"] = {2, 0, 0}; }, "/nodes/3", "lies inside Prop/Crate"},
+        {"marker outside the bounds",
+         [](json& l) {
+             l["nodes"][0]["at"] = {0, 0, 13};
+         },
+         "/nodes/0", "RobotPositioner at (0, 13) is outside the bounds"},
+        {"bounds off the ground",
+         [](json& l) {
+             l["xClamp"] = {-16, 12};
+         },
+         "/xClamp", "lies off the rect ground"},
+        {"bounds reversed",
+         [](json& l) {
+             l["zClamp"] = {5, -5};
+         },
+         "/zClamp", "expected min < max"},
+        {"island corners", [](json& l) { l["ground"]["shape"] = "island"; }, "/xClamp",
+         "lies off the island ground"},
+        {"ground into the arena",
+         [](json& l) {
+             l["ground"]["at"] = {0, 8};
+         },
+         "/ground", "z <= 20"},
+        {"part hidden in a prop",
+         [](json& l) {
+             l["nodes"][4]["at"] = {2, 0, 0};
+         },
+         "/nodes/3", "lies inside Prop/Crate"},
     };
     for (const RuleCase& c : cases) {
         json level = SmallLevel();
@@ -316,10 +364,13 @@ TEST_F(LevelBuild, BrokenLevelStillBuildsWhatItCanAndReports) {
     Diagnostics d;
     engine::GameObject* root = nullptr;
     engine::Log::Capture log;
-    LoadNow(3, [&](engine::Scene& scene) { root = game::content::InstantiateLevel(scene, level, "Levels/Level 9.json", d); });
+    LoadNow(3, [&](engine::Scene& scene) {
+        root = game::content::InstantiateLevel(scene, level, "Levels/Level 9.json", d);
+    });
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(d.Contains("/nodes/3/template", "unknown \"Prt\""));
-    EXPECT_TRUE(log.Contains("Levels/Level 9.json: /nodes/3/template: unknown \"Prt\"", engine::LogLevel::Error));
+    EXPECT_TRUE(
+        log.Contains("Levels/Level 9.json: /nodes/3/template: unknown \"Prt\"", engine::LogLevel::Error));
     std::vector<game::Collectables*> parts;
     eng_->activeScene().FindObjectsOfType(parts, true);
     EXPECT_EQ(parts.size(), 17u);
@@ -354,7 +405,8 @@ TEST_F(LevelBuild, EveryShippedLevelLoadsClean) {
         const std::string asset = "Levels/Level " + std::to_string(i);
         Diagnostics d;
         engine::GameObject* root = nullptr;
-        LoadNow(3, [&](engine::Scene& scene) { root = game::content::InstantiateLevelAsset(scene, asset, d); });
+        LoadNow(3,
+                [&](engine::Scene& scene) { root = game::content::InstantiateLevelAsset(scene, asset, d); });
         ASSERT_NE(root, nullptr) << asset;
         EXPECT_TRUE(d.empty()) << asset << ":\n" << d.ToString();
         std::vector<game::Collectables*> parts;

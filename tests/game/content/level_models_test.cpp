@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "engine/render/MeshRenderer.h"
 #include "frame_fixture.h"
 #include "game/build/Parts.h"
 #include "game/content/levels/LevelLoader.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
-#include "engine/render/MeshRenderer.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ TEST_F(LevelModels, EveryPartVisualBuildsWithItsMarkerAndGrowsWithTheStage) {
         const float mean = sum / static_cast<float>(game::content::PartVisuals(s).size());
         EXPECT_GT(mean, previousMean) << "stage " << s + 1 << " parts are bigger than stage " << s;
         previousMean = mean;
-        EXPECT_GT(game::content::PartRadius(s + 1 > 10 ? 10 : s + 1), s < 10 ? game::content::PartRadius(s) : 0.0f);
+        EXPECT_GT(game::content::PartRadius(s + 1 > 10 ? 10 : s + 1),
+                  s < 10 ? game::content::PartRadius(s) : 0.0f);
     }
 }
 
@@ -108,14 +109,16 @@ TEST_F(LevelModels, EveryPropBuildsOnTheGround) {
         const Extent e = Measure(*r);
         EXPECT_NEAR(e.min.y, 0.0f, 0.12f) << name << " stands on the ground";
         const float reach = std::max({-e.min.x, e.max.x, -e.min.z, e.max.z});
-        EXPECT_LE(reach, game::content::PropRadius(name) * 1.5f + 0.2f) << name << ": footprint radius in the table";
+        EXPECT_LE(reach, game::content::PropRadius(name) * 1.5f + 0.2f)
+            << name << ": footprint radius in the table";
         EXPECT_GT(game::content::PropRadius(name), 0.0f);
     }
     EXPECT_EQ(game::content::PropRadius("Prop/Nothing"), 0.0f);
 }
 
 TEST_F(LevelModels, MarkersAndDropAreaAreTemplatesToo) {
-    for (const char* name : {"DropArea", "RobotPositioner", "PlayerSpawner"}) EXPECT_NE(Build(name), nullptr) << name;
+    for (const char* name : {"DropArea", "RobotPositioner", "PlayerSpawner"})
+        EXPECT_NE(Build(name), nullptr) << name;
 }
 
 }  // namespace
