@@ -123,7 +123,8 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
     flying.reserve(256);
     int shotsSeen = 0, breaksSeen = 0;
     const int playerBefore = player_->CurrentHealth();
-    const long enemiesBefore = enemyHealth();
+    long enemiesFull = 0, enemyDamage = 0;
+    for (Robot* e : enemies_) enemiesFull += e->MaxHealth();
     testsupport::CountAllocations counter;
     for (int round = 0; round < 3; ++round) {
         take(static_cast<std::size_t>(round) + 1);
@@ -134,6 +135,7 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
             shotsSeen = std::max(shotsSeen, static_cast<int>(flying.size()));
         }
         breaksSeen += player_->robotParts->destroyed;
+        enemyDamage += enemiesFull - enemyHealth();
         heal();  // limbs back, so the next hits break them again
         Seconds(1.0);
     }
@@ -142,7 +144,7 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
     EXPECT_GT(shotsSeen, 0) << "projectiles were in flight";
     EXPECT_GT(breaksSeen, 0) << "limbs broke";
     EXPECT_LT(player_->CurrentHealth(), playerBefore) << "hits landed";
-    EXPECT_LT(enemyHealth(), enemiesBefore) << "the player's hits landed";
+    EXPECT_GT(enemyDamage, 0) << "the player's hits landed";
     for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(pickups_[i]) << "power-up " << i << " was taken";
     EXPECT_LE(game::BulletPool::Instance->created(), created + 6) << "the pool hardly grows once warm";
     auto* handler = player_->gameObject().GetComponent<game::PowerUpHandler>();

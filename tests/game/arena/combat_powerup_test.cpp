@@ -141,6 +141,32 @@ TEST_F(PowerUpTest, BoostsStopWithoutRestoringWhenTheRobotIsSwitchedOff) {
     EXPECT_EQ(handler_->activeBoosts(), 0u);
 }
 
+TEST_F(PowerUpTest, APickUpTouchedByTwoRobotsInOneStepGivesOneEffect) {
+    SetUpRobot();
+    PowerUpHandler* other = nullptr;
+    Bot second;
+    engine::GameObject* pickup = nullptr;
+    Load([&](engine::Scene& s) {
+        b_ = MakeBot(s, false, glm::vec3(0.0f));
+        second = MakeBot(s, false, {0.6f, 0.0f, 0.0f});
+        for (Bot* b : {&b_, &second}) {
+            b->robot->SetEnabled(false);
+            b->robot->currentDamage = 8.0f;
+        }
+        handler_ = &b_.go->AddComponent<PowerUpHandler>();
+        handler_->robot = b_.robot;
+        handler_->powerup = Tuning();
+        other = &second.go->AddComponent<PowerUpHandler>();
+        other->robot = second.robot;
+        other->powerup = Tuning();
+        pickup = &PickUp(PowerUPs::damageBoost, glm::vec3(0.0f, 0.0f, 10.0f));
+    });
+    pickup->transform().SetPosition({0.3f, 0.0f, 0.0f});  // between both robots at once
+    Frames(2);
+    EXPECT_EQ(handler_->activeBoosts() + other->activeBoosts(), 1u);
+    EXPECT_FLOAT_EQ(b_.robot->currentDamage + second.robot->currentDamage, 24.0f);
+}
+
 TEST(PowerUpAsset, ReadsFieldsAndReportsEachProblemWithFileAndPointer) {
     std::vector<std::string> errors;
     const auto good = nlohmann::json::parse(R"({"shieldLength": 6, "shieldPower": 2, "damageBoostLength": 5,

@@ -305,4 +305,27 @@ TEST_F(RobotTest, PlayerDestructionStopsMovementAndSignalsLowHealth) {
     EXPECT_EQ(died, 0) << "only enemies count for the arena director";
 }
 
+TEST_F(RobotTest, BarOfARobotWithoutHealthIsEmptyAndATargetWithoutAimPointIsAimedAtItself) {
+    Bot player;
+    engine::Image* fill = nullptr;
+    engine::GameObject* crate = nullptr;
+    Load([&](engine::Scene& s) {
+        Director(s);
+        player = MakeBot(s, true, glm::vec3(0.0f));
+        fill = &s.CreateGameObject("Fill").AddComponent<engine::Image>();
+        player.robot->fillHp = fill;
+        // Something on the enemies' layer that is no combatant.
+        crate = &s.CreateGameObject("Crate");
+        crate->SetLayer(arenatest::kEnemyRobotLayer);
+        crate->transform().localPosition = {0.0f, 0.0f, 2.0f};
+        crate->AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
+    });
+    player.robot->MaxHealth(0);
+    player.robot->Heal(5.0f);  // refreshes the bar: 0 of 0
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+    Frames(2);
+    EXPECT_EQ(player.robot->closestEnemy.get(), crate);
+    EXPECT_EQ(player.robot->enemyAttackPos.get(), &crate->transform());
+}
+
 }  // namespace
