@@ -62,9 +62,9 @@ std::shared_ptr<engine::Material> SharedMaterial(glm::vec4 colour) {
     return it->second;
 }
 
-std::vector<Piece> GearTeethRing(const Mesh& gear, float y, float diameter, float height, int mat,
-                                 float yaw = 0.0f) {
-    return {{&gear, {0.0f, y, 0.0f}, {diameter, height, diameter}, {0.0f, yaw, 0.0f}, mat}};
+// A gear lying flat, centred on the up axis.
+Piece GearPiece(const Mesh& gear, float y, float diameter, float height, int mat, float yaw = 0.0f) {
+    return {&gear, {0.0f, y, 0.0f}, {diameter, height, diameter}, {0.0f, yaw, 0.0f}, mat};
 }
 
 // The families in stage order. Unit designs; BuildVisual scales them to the stage's size.
@@ -88,16 +88,16 @@ const std::array<Family, kLevelStageCount>& Families() {
         f[1] = {"gears",
                 {{"Gear",
                   {kPartYellow, kPartDark},
-                  {GearTeethRing(lp::Gear(8), 0.13f, 1.0f, 0.26f, 0)[0],
+                  {GearPiece(lp::Gear(8), 0.13f, 1.0f, 0.26f, 0),
                    {&lp::Prism(8), {0.0f, 0.14f, 0.0f}, {0.32f, 0.28f, 0.32f}, {}, 1}}},
                  {"Sprocket",
                   {kPartSteel, kPartDark},
-                  {GearTeethRing(lp::Gear(10), 0.09f, 1.0f, 0.18f, 0)[0],
+                  {GearPiece(lp::Gear(10), 0.09f, 1.0f, 0.18f, 0),
                    {&lp::Prism(6), {0.0f, 0.1f, 0.0f}, {0.4f, 0.2f, 0.4f}, {}, 1}}},
                  {"GearPair",
                   {kPartOrange, kPartYellow, kPartDark},
-                  {GearTeethRing(lp::Gear(8), 0.1f, 1.0f, 0.2f, 0)[0],
-                   GearTeethRing(lp::Gear(6), 0.3f, 0.55f, 0.2f, 1, 15.0f)[0],
+                  {GearPiece(lp::Gear(8), 0.1f, 1.0f, 0.2f, 0),
+                   GearPiece(lp::Gear(6), 0.3f, 0.55f, 0.2f, 1, 15.0f),
                    {&lp::Prism(6), {0.0f, 0.3f, 0.0f}, {0.2f, 0.42f, 0.2f}, {}, 2}}}}};
         // 3: springs.
         f[2] = {"springs",
