@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/arena/DamageTextScript.h"
 
 namespace game {
@@ -57,9 +59,19 @@ void DamageIndicator::SpawnIndicators() {
             return;
         }
         text->Init();
-        copy->SetActive(false);
         damageTexts.push_back(text);
     }
+    // Lay every label out once with a long text, so that showing a text later never grows a layout
+    // or mesh buffer; then the copies go idle.
+    engine::UiSystem* ui = engine().FindSystem<engine::UiSystem>();
+    if (ui && gameObject().activeInHierarchy()) {
+        for (DamageTextScript* t : damageTexts)
+            if (engine::Text* label = t->label()) label->text.assign(kWarmUpLength, 'W');
+        ui->Layout();
+        for (DamageTextScript* t : damageTexts)
+            if (engine::Text* label = t->label()) label->text.clear();
+    }
+    for (DamageTextScript* t : damageTexts) t->gameObject().SetActive(false);
 }
 
 glm::vec4 DamageIndicator::GetColor(ColorType color) {

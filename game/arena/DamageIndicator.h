@@ -33,6 +33,8 @@ public:
     };
 
     static DamageIndicator* scr;
+    // Texts up to this many characters show without allocating.
+    static constexpr std::size_t kWarmUpLength = 24;
 
     unsigned count = 10;     // pool size
     std::string prefText;    // template: a DamageTextScript on its root, a text label below it

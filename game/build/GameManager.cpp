@@ -75,6 +75,7 @@ void GameManager::Start() {
     weaponToken_ = links::SubscribeWeaponCollected([self = engine::Ref<GameManager>(this)] {
         if (GameManager* gm = self.get()) gm->GateOpen();
     });
+    if (engine::Text* t = fullText.get()) t->gameObject().SetActive(false);
     Save().attemp += 1;
     SA::Save();
     CapacityUI();

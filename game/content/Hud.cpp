@@ -211,7 +211,8 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
                                       {0.0f, 296.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         full.gameObject().GetComponent<engine::RectTransform>()->pivot = glm::vec2(0.5f);
         ui.PopIn(full.gameObject());
-        full.gameObject().SetActive(false);
+        // Built active so its style is applied while the scene loads; the director hides it at its
+        // first frame, and showing it later costs nothing.
         director.fullText = &full;
     }
 
