@@ -63,6 +63,28 @@ TEST_F(PlayerTest, StickDrivesAtFixedSpeedAndReleaseStopsAtOnce) {
         << "the model settles facing the last stick direction";
 }
 
+TEST_F(PlayerTest, DrivingSpinsTheWheelsAndStoppingRestsThem) {
+    Build();
+    Play();
+    engine::Animator& animator = *P().animator;
+    Frames(2);
+    EXPECT_TRUE(animator.IsInState("Idle"));
+    engine::Transform* wheel = refs_.vehicle->transform().Find("WheelFL");
+    ASSERT_NE(wheel, nullptr);
+    Drag({kTravel, 0.0f});
+    Frames(2);
+    EXPECT_TRUE(animator.IsInState("Drive"));
+    const glm::quat a = wheel->localRotation;
+    Frames(3);
+    EXPECT_NE(wheel->localRotation, a) << "the wheels turn while driving";
+    Lift(kThumb + glm::vec2(kTravel, 0.0f));
+    Frames(2);
+    EXPECT_TRUE(animator.IsInState("Idle"));
+    const glm::quat b = wheel->localRotation;
+    Frames(3);
+    EXPECT_EQ(wheel->localRotation, b) << "and hold still at rest";
+}
+
 TEST_F(PlayerTest, HeadingFollowsTheStickSmoothlyWhileTheThumbStaysDown) {
     Build();
     Play();
