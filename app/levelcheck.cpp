@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/platform/AssetFolder.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/build/UpgradeManager.h"
 #include "game/content/Arena.h"
@@ -29,17 +30,13 @@
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
 
-#ifndef MAGBOTS_ASSET_DIR
-#define MAGBOTS_ASSET_DIR "assets"
-#endif
-
 namespace {
 
 using game::content::Diagnostics;
 
 struct Options {
-    std::string assetDir = MAGBOTS_ASSET_DIR;
-    int levels = 0;  // 0: as many as are numbered from 1 without a gap
+    std::string assetDir;  // empty: the assets installed beside the program
+    int levels = 0;        // 0: as many as are numbered from 1 without a gap
     std::vector<int> tutorials{1, 2};
     bool summary = false;
     bool fields = false;
@@ -59,7 +56,7 @@ void PrintUsage(std::FILE* to) {
         "usage: levelcheck [--assets DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json "
         "...]\n"
         "  checks the level templates and build-phase assets; exit 0 clean, 1 faults, 2 usage\n"
-        "  --assets DIR      folder holding Resources/ (default: the build's assets)\n"
+        "  --assets DIR      folder holding Resources/ (default: ../share/magbots beside the program)\n"
         "  --levels N        templates 1..N must exist (default: as many as are numbered without a gap)\n"
         "  --tutorials LIST  template numbers played only in the first pass (default 1,2)\n"
         "  --summary         print parts per stage and the parts the robot needs for each level\n"
@@ -246,8 +243,10 @@ int main(int argc, char** argv) {
         PrintFields();
         return 0;
     }
-    if (!std::filesystem::is_directory(std::filesystem::path(options.assetDir) / "Resources")) {
-        std::fprintf(stderr, "levelcheck: %s has no Resources folder\n", options.assetDir.c_str());
+    std::string error;
+    options.assetDir = engine::LocateGameAssets(options.assetDir, argc > 0 ? argv[0] : nullptr, error);
+    if (options.assetDir.empty()) {
+        std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
         return 2;
     }
     Diagnostics diagnostics;
