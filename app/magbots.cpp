@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
     engine::SdlPlatform* window = nullptr;
     if (!options->headless) {
         options->window.dataDir = options->dataDir;
+        // A tour or a timed run is watched, not played: it goes on while another window has the focus.
+        if (!options->tourDir.empty() || options->seconds >= 0.0) options->window.pauseWhenUnfocused = false;
         std::string error;
         auto sdl = engine::SdlPlatform::Create(options->window, error);
         if (!sdl) {
