@@ -183,6 +183,18 @@ void CheckLevels(const CheckContext& ctx, Diagnostics& d) {
                 "pass");
 }
 
+// Every part visual a level can name is a registered template carrying its stage (eleven stages, at
+// least one visual each).
+void CheckPartVisuals(const CheckContext& ctx, Diagnostics& d) {
+    for (int s = 0; s < game::content::kLevelStageCount; ++s) {
+        const auto& names = game::content::PartVisuals(s);
+        if (names.empty())
+            d.Error("Part/" + std::to_string(s + 1), "", "expected at least one part visual for the stage");
+        for (const std::string& name : names)
+            if (!ctx.engine.templates().Has(name)) d.Error(name, "", "expected a registered part visual template");
+    }
+}
+
 // The shop's price and gain curves (keys present, levels in order): the director's reader decides.
 void CheckShop(const CheckContext& ctx, Diagnostics& d) {
     game::ValidateShopCurves(ctx.engine.resources(), d);
@@ -199,6 +211,7 @@ struct Check {
 const std::vector<Check>& Checks() {
     static const std::vector<Check> checks = {
         {"levels", CheckLevels},
+        {"parts", CheckPartVisuals},
         {"shop", CheckShop},
         // [check:arena] arena checks join here
         {"arena",
