@@ -136,9 +136,20 @@ void BuildGameScene(engine::Scene& scene) {
         engine::GameObject& devEnds = ui.Rect(hud, "DevEnds", {0.5f, 0.0f}, {640.0f, 120.0f}, {0.0f, 60.0f});
         devEnds.AddComponent<DisableOnRelease>();
         ui.Button(devEnds, "ForceWin", "WIN", kGreen, {0.0f, 0.5f}, {300.0f, 110.0f}, {0.0f, 0.0f},
-                  [] { SA::EndGame(true, 0.0f, false, true); });
+                  [] {
+                      // As the arena would end it: the level's reward, or the pay for delivered parts.
+                      if (GameManager::instance)
+                          GameManager::instance->FinishLevel();
+                      else
+                          SA::EndGame(true, 0.0f, false, true);
+                  });
         ui.Button(devEnds, "ForceLose", "LOSE", kRed, {1.0f, 0.5f}, {300.0f, 110.0f}, {0.0f, 0.0f},
-                  [] { SA::EndGame(false, 0.0f, false, true); });
+                  [] {
+                      if (GameManager::instance)
+                          GameManager::instance->FailedScene();
+                      else
+                          SA::EndGame(false, 0.0f, false, true);
+                  });
     }
 
     // Level caption and coin counter, shown on the menu and during play.
