@@ -10,6 +10,7 @@
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Render.h"
+#include "game/build/GlitchControl.h"
 #include "game/build/HologramParts.h"
 #include "game/content/HologramRobots.h"
 #include "game/content/models/RobotModels.h"
@@ -94,6 +95,12 @@ protected:
         EXPECT_TRUE(render_->Screenshot(std::string(MAGBOTS_GALLERY_DIR) + "/" + name + ".png"));
         return img;
     }
+    // Pictures are checked pixel by pixel: no piece may be caught mid-flicker.
+    static void Steady(engine::GameObject& root) {
+        std::vector<game::GlitchControl*> glitches;
+        root.GetComponentsInChildren(glitches, true);
+        for (game::GlitchControl* g : glitches) g->glitchChance = 0.0f;
+    }
     glm::vec2 OnScreen(const engine::GameObject& go) const {
         return glm::vec2(camera_->WorldToScreenPoint(go.transform().position()));
     }
@@ -112,6 +119,7 @@ TEST_F(HologramGallery, EachDesignReadsAsHologramAndAsItsColoursAtPhoneSize) {
         SCOPED_TRACE(design.name);
         engine::GameObject* root = eng_->templates().Instantiate(game::content::HologramTemplateNames()[d]);
         ASSERT_NE(root, nullptr);
+        Steady(*root);
         auto* holo = root->GetComponent<HologramParts>();
         Frames(1);
         const int pieces = static_cast<int>(holo->holoParts.size());
@@ -168,6 +176,7 @@ TEST_F(HologramGallery, LineUpOfTheDesigns) {
         const float x = (static_cast<float>(d) - 1.0f) * 4.2f;
         engine::GameObject* root = eng_->templates().Instantiate(names[d], {x, 0.0f, 0.0f});
         ASSERT_NE(root, nullptr);
+        Steady(*root);
         engine::Transform* holoGroup = root->transform().Find("Holo");
         engine::Transform* solidGroup = root->transform().Find("Solid");
         ASSERT_TRUE(holoGroup && solidGroup);
