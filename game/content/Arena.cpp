@@ -72,7 +72,7 @@ const glm::vec2 kPatrolPoints[] = {
 
 const glm::vec2 kWeaponPlaces[] = {{-14.0f, -8.0f}, {14.0f, -8.0f}, {0.0f, -2.0f}};
 const glm::vec2 kPowerUpPlaces[] = {{-15.5f, 9.5f}, {15.5f, 9.5f}};
-constexpr glm::vec2 kWeaponHolder{-4.0f, -14.0f};
+constexpr glm::vec2 kWeaponHolder{4.5f, -13.5f};
 
 std::shared_ptr<Material> Lit(glm::vec4 color, const std::string& name) {
     return Material::Create(ShaderKind::Lit, color, name);

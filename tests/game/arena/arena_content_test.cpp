@@ -109,6 +109,7 @@ TEST_F(ArenaContentTest, MeshReachesEveryMarkerAndFlowsAroundCover) {
     for (auto* m : arena_.patrolPoints) onMeshAndReachable(m);
     for (auto* m : arena_.weaponPlaces) onMeshAndReachable(m);
     for (auto* m : arena_.powerUpPlaces) onMeshAndReachable(m);
+    onMeshAndReachable(arena_.weaponHolder);
     // The pillar in the middle is cut out of the mesh: its centre has no walkable polygon near it.
     engine::GameObject* pillar = scene_->Find("Pillar");
     ASSERT_NE(pillar, nullptr);
