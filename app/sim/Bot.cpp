@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/input/VirtualJoystick.h"
@@ -33,6 +34,12 @@ constexpr double kWaitLimit = 3.0;
 constexpr double kChaseLimit = 25.0;
 // Game seconds without progress while steering that count as stuck against a bound or a prop.
 constexpr double kStuckLimit = 1.0;
+// The magnet leaves the drop area this far past its edge (world units) before coming back, after
+// waiting this long (game seconds) inside it for a drop that does not start.
+constexpr float kLeaveMargin = 2.0f;
+constexpr double kInsideLimit = 0.25;
+// Share of the way from the pick-up sphere's centre to the carry point where the bot holds a part.
+constexpr float kTowardsCarry = 0.5f;
 // Game seconds between searches while no part is in reach.
 constexpr double kSearchPause = 0.25;
 // Seconds kept in hand when deciding the time left is just enough to reach the drop area.
@@ -94,6 +101,8 @@ void Bot::BeginAttempt() {
     target_ = -1;
     waitSince_ = stuckSince_ = -1.0;
     nextSearch_ = 0.0;
+    insideSince_ = -1.0;
+    leaving_ = false;
     heading_ = glm::vec2(0.0f);
     wasDropping_ = false;
     targeted_ = givenUp_ = deliveries_ = 0;
@@ -219,6 +228,8 @@ void Bot::Frame() {
             Trace("drop of %d parts", magnet->collectedAmount);
         }
         wasDropping_ = magnet->dropping();
+        leaving_ = false;
+        insideSince_ = -1.0;
         Stop();
         goal_ = Goal::Collect;
         target_ = -1;
@@ -230,6 +241,10 @@ void Bot::Frame() {
     glm::vec2 sphere;
     float reach;
     PickUpSphere(*magnet, sphere, reach);
+    // Where a part should lie for a quick pull: between the sphere's centre and the carry point (the
+    // crane's arm tip stands off to one side), so its way to the carry point stays inside the sphere.
+    const glm::vec2 carry = XZ(magnet->GetMovePos());
+    if (glm::length(carry - sphere) < reach) sphere = glm::mix(sphere, carry, kTowardsCarry);
     const glm::vec2 offset = sphere - car;
 
     // Stuck: steering but not moving (a bound or a prop in the way): give the target up.
@@ -276,7 +291,31 @@ void Bot::Frame() {
     }
 
     if (goal_ == Goal::Deliver) {
+        if (std::getenv("MAGBOTS_BOT_DEBUG"))
+            Trace("deliver: car (%.2f %.2f) magnet (%.2f %.2f) drop (%.2f %.2f) r %.2f down %d heading (%.2f %.2f) bounds x %.1f..%.1f z %.1f..%.1f",
+                  car.x, car.y, magnetPos.x, magnetPos.y, drop.x, drop.y, dropRadius, thumb_.down() ? 1 : 0,
+                  player->moveDir.x, player->moveDir.z, player->xClamp.x, player->xClamp.y, player->zClamp.x,
+                  player->zClamp.y);
         if (stuckSince_ >= 0.0 && now - stuckSince_ > kStuckLimit) Stop();  // let it re-aim
+        // A drop starts when the magnet enters the area; one already inside (it came in empty, or the
+        // car started there) must leave and come back.
+        const float fromCentre = glm::length(drop - magnetPos);
+        if (leaving_) {
+            if (fromCentre > dropRadius + kLeaveMargin) leaving_ = false;
+        } else if (fromCentre < dropRadius * 0.5f) {
+            if (insideSince_ < 0.0) insideSince_ = now;
+            if (now - insideSince_ > kInsideLimit) {
+                leaving_ = true;
+                Trace("in the drop area without a drop: leave and come back");
+            }
+        } else {
+            insideSince_ = -1.0;
+        }
+        if (leaving_) {
+            const glm::vec2 away = fromCentre > 1e-3f ? magnetPos - drop : glm::vec2(1.0f, 0.0f);
+            Steer(away);
+            return;
+        }
         Steer(drop - magnetPos);
         return;
     }
@@ -287,6 +326,15 @@ void Bot::Frame() {
     Part& part = parts_[static_cast<std::size_t>(target_)];
     const glm::vec2 q = XZ(part.part->transform().position());
     const float d = glm::length(q - sphere);
+    if (std::getenv("MAGBOTS_BOT_DEBUG"))
+        Trace("car (%.1f %.1f) sphere (%.1f %.1f) part (%.1f %.1f) d %.2f reach %.2f down %d wait %d pulled %d heading (%.2f %.2f)",
+              car.x, car.y, sphere.x, sphere.y, q.x, q.y, d, reach, thumb_.down() ? 1 : 0, waitSince_ >= 0.0 ? 1 : 0,
+              part.part->IsStarted() ? 1 : 0, player->moveDir.x, player->moveDir.z);
+    if (std::getenv("MAGBOTS_BOT_DEBUG")) {
+        const glm::vec3 mp = magnet->GetMovePos(), pp = part.part->transform().position();
+        Trace("  carry point (%.2f %.2f %.2f) part (%.2f %.2f %.2f) 3d %.2f form3 %d", mp.x, mp.y, mp.z, pp.x, pp.y, pp.z,
+              glm::length(mp - pp), magnet->inStage3Form() ? 1 : 0);
+    }
     const bool stuck = stuckSince_ >= 0.0 && now - stuckSince_ > kStuckLimit;
     if (stuck || now - targetSince_ > kChaseLimit ||
         (waitSince_ >= 0.0 && now - waitSince_ > kWaitLimit)) {

@@ -71,6 +71,8 @@ private:
     double targetSince_ = 0.0;   // game time the current target was chosen
     double waitSince_ = -1.0;    // game time the car stopped over the target (< 0: not waiting)
     double nextSearch_ = 0.0;    // game time of the next search for a part
+    double insideSince_ = -1.0;  // game time the magnet has been in the drop area without a drop
+    bool leaving_ = false;       // driving out of the drop area to enter it again
     glm::vec2 lastCar_{0.0f};
     double stuckSince_ = -1.0;   // game time the car stopped making progress while steering
     glm::vec2 heading_{0.0f};    // the direction the thumb holds (world x, z); zero when lifted

@@ -78,7 +78,7 @@ void PrintSimUsage(std::FILE* out) {
         "  --from-level N  start at level N (1-based) with a fresh save placed there (default 1)\n"
         "  --seed N        seed of the game's random source (default 24301)\n"
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
-        "  --assets DIR    folder holding Resources/ (default: the source tree's assets)\n"
+        "  --assets DIR    folder holding Resources/ (default: ../share/magbots beside the program)\n"
         "  --trace         print the bot's decisions and the game's log\n"
         "  --help          this text\n"
         "A last line sums up the run: levels, robots completed, game seconds per wall second.\n"
