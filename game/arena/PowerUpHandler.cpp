@@ -31,8 +31,8 @@ std::size_t PowerUpHandler::activeBoosts() const {
 void PowerUpHandler::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& go = other.gameObject();
     if (!go.CompareTag("PowerUP")) return;
-    // A pick-up already taken this frame (two robots touching it at once) gives nothing more.
-    if (go.destroyed()) return;
+    // A pick-up already taken (two robots touching it in one step) gives nothing more.
+    if (go.destroyed() || !go.activeSelf()) return;
     if (const PowerUP* pu = go.GetComponent<PowerUP>()) {
         switch (pu->powerUP) {
             case PowerUPs::shield: ShieldBoost(); break;
@@ -41,7 +41,9 @@ void PowerUpHandler::OnTriggerEnter(engine::Collider& other) {
             case PowerUPs::health: Health(); break;
         }
     }
-    engine().Destroy(go);
+    // Taken: it disappears at once. Switched off rather than destroyed, so taking one frees no object
+    // slots during the fight (the engine's free list may grow, which allocates).
+    go.SetActive(false);
 }
 
 PowerUpHandler::Boost& PowerUpHandler::StartBoost(PowerUPs kind, float length) {

@@ -145,7 +145,7 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
     EXPECT_GT(breaksSeen, 0) << "limbs broke";
     EXPECT_LT(player_->CurrentHealth(), playerBefore) << "hits landed";
     EXPECT_GT(enemyDamage, 0) << "the player's hits landed";
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(pickups_[i]) << "power-up " << i << " was taken";
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(pickups_[i]->activeSelf()) << "power-up " << i << " was taken";
     EXPECT_LE(game::BulletPool::Instance->created(), created + 6) << "the pool hardly grows once warm";
     auto* handler = player_->gameObject().GetComponent<game::PowerUpHandler>();
     ASSERT_NE(handler, nullptr);

@@ -122,10 +122,9 @@ TEST_F(PowerUpTest, EveryPickUpDisappearsOnContactAlsoOneWithoutEffect) {
     engine::GameObject& shield = PickUp(PowerUPs::shield, {0.0f, 0.0f, 0.0f});
     engine::GameObject& odd = PickUp(static_cast<PowerUPs>(7), {0.0f, 0.0f, 0.0f});
     engine::GameObject& untagged = PickUp(PowerUPs::damageBoost, {0.0f, 0.0f, 0.0f}, false);
-    const engine::Ref<engine::GameObject> shieldRef(shield), oddRef(odd);
     Frames(3);
-    EXPECT_FALSE(shieldRef) << "taken";
-    EXPECT_FALSE(oddRef) << "an unknown kind is taken too";
+    EXPECT_FALSE(shield.activeSelf()) << "taken";
+    EXPECT_FALSE(odd.activeSelf()) << "an unknown kind is taken too";
     EXPECT_TRUE(untagged.activeSelf()) << "only \"PowerUP\" objects count";
     EXPECT_FLOAT_EQ(b_.robot->shieldMultiplication, 2.0f);
     EXPECT_EQ(handler_->activeBoosts(), 1u);
