@@ -3,8 +3,9 @@
 // With "play" it plays the real game scene instead, steering the car to the nearest reachable part and
 // back to the hologram when full, and shoots pulling, carrying, the full magnet with the goal arrow, a
 // drop and the two larger forms.
-// usage: vehiclegallery [output folder] [play] [--assets DIR]
+// usage: vehiclegallery [output folder] [play [--level N]] [--assets DIR]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "game/content/Vehicle.h"
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
+#include "game/frame/SA.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ void BuildStage(engine::Scene& scene) {
 }
 
 // Plays the game scene, steering by the heading the joystick would give, and shoots the moments.
-bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::string& folder) {
+bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::string& folder, int level) {
     bool ok = true;
     auto shoot = [&](const std::string& name) {
         if (!renderer.Screenshot(folder + "/" + name + ".png")) ok = false;
@@ -85,6 +87,16 @@ bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::st
          ++i)
         eng.Tick();
     if (!game::PanelManager::manager || !game::GameManager::instance) return false;
+    if (level > 1 && game::SA::SaveData) {
+        // Jump to a later level as the developer panel does: save the index, load the scene again.
+        game::SA::SaveData->level = level - 1;
+        game::SA::Save();
+        const engine::Scene* before = eng.scenes().activeScene();
+        game::SA::ReloadScene(1);
+        for (int i = 0; i < 2000 && eng.scenes().activeScene() == before; ++i) eng.Tick();
+        for (int i = 0; i < 200 && !game::GameManager::instance; ++i) eng.Tick();
+        if (!game::GameManager::instance) return false;
+    }
     runFor(4.5);
     game::PanelManager::manager->StartGame();
     game::GameManager::instance->StartGame();
@@ -105,11 +117,14 @@ bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::st
         if (m->isFull() || (m->collectedAmount > 0 && dropped == false && m->collectedAmount >= 6)) {
             if (game::HologramParts::Instance) goal = game::HologramParts::Instance->transform().position();
         } else {
+            // Parts far from the hologram first, so that a full load shows the goal arrow.
+            const glm::vec3 holo = game::HologramParts::Instance ? game::HologramParts::Instance->transform().position() : here;
             float best = 1e9f;
             for (game::Collectables* c : parts) {
                 if (c->IsCollected() || !c->gameObject().activeInHierarchy()) continue;
                 if (game::ToInt(c->GetPartStage()) > game::ToInt(m->GetPartStage())) continue;
-                const float d = glm::distance(c->transform().position(), here);
+                const float far = glm::distance(c->transform().position(), holo) > 24.0f ? 0.0f : 100.0f;
+                const float d = glm::distance(c->transform().position(), here) + far;
                 if (d < best) best = d, goal = c->transform().position();
             }
         }
@@ -166,11 +181,14 @@ int Models(engine::Engine& eng, engine::RenderSystem& renderer, const std::strin
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/tmp/vehicle-gallery";
     bool play = false;
+    int level = 1;
     std::string assetsOption;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "play")
             play = true;
+        else if (arg == "--level" && i + 1 < argc)
+            level = std::atoi(argv[++i]);
         else if (arg == "--assets" && i + 1 < argc)
             assetsOption = argv[++i];
     }
@@ -201,7 +219,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (play) {
-            result = PlayTour(eng, *renderer, folder) ? 0 : 1;
+            result = PlayTour(eng, *renderer, folder, level) ? 0 : 1;
         } else {
             game::content::RegisterPartTemplates(eng);
             result = Models(eng, *renderer, folder);
@@ -245,6 +263,15 @@ int Models(engine::Engine& eng, engine::RenderSystem& renderer, const std::strin
         shoot("5-crane");
         vcam->cameraDistance = 9.0f;
         shoot("6-crane-close");
+        // The goal arrow steering towards a goal behind and to the left of the car.
+        if (game::QuestPointer* arrow = game::QuestPointer::Instance) {
+            engine::GameObject& goal = eng.activeScene().CreateGameObject("Goal");
+            goal.transform().SetPosition({-25.0f, 0.0f, -20.0f});
+            arrow->targetPosition = &goal.transform();
+            arrow->StartArrow();
+            vcam->cameraDistance = base;
+            shoot("7-goal-arrow");
+        }
     }
     return result;
 }

@@ -31,7 +31,7 @@ engine::GameObject& BuildLightning(engine::Scene& scene, engine::Transform* pare
 // A small spark emitter for one magnet head (one of the magnet's lightningParticles).
 engine::GameObject& BuildSparks(engine::Scene& scene, engine::Transform* parent, const std::string& name);
 
-// The goal arrow: a green 3D arrow pointing along +z with a white outline.
+// The goal arrow: an orange 3D arrow about 3 long pointing along +z, with a dark outline.
 engine::GameObject& BuildGoalArrow(engine::Scene& scene, engine::Transform* parent);
 
 // Bolts that flicker: every `interval` game seconds each child bolt takes a new angle and length.

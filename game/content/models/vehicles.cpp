@@ -262,14 +262,15 @@ engine::GameObject& BuildSparks(engine::Scene& scene, engine::Transform* parent,
 }
 
 engine::GameObject& BuildGoalArrow(engine::Scene& scene, engine::Transform* parent) {
-    auto& r = Piece(scene, parent, "GoalArrow", glm::vec3(0.0f), {Lit(pal::kGoalArrow, "GoalArrow", 0.25f)});
-    r.AddPart(Mesh::RoundedBox(0.3f), {0.0f, 0.0f, -0.45f}, {0.5f, 0.26f, 1.2f}, glm::quat(1, 0, 0, 0), 0);
+    // Orange with a dark rim: it reads on grass, sand and the blue drop pad alike.
+    auto& r = Piece(scene, parent, "GoalArrow", glm::vec3(0.0f), {Lit(pal::kGoalArrow, "GoalArrow", 0.35f)});
+    r.AddPart(Mesh::RoundedBox(0.3f), {0.0f, 0.0f, -0.8f}, {0.9f, 0.4f, 2.0f}, glm::quat(1, 0, 0, 0), 0);
     // A flattened cone lying along +z makes the head.
-    r.AddPart(Mesh::Cone(), {0.0f, 0.0f, 0.55f}, {1.3f, 0.9f, 0.3f}, AboutX(90.0f), 0);
+    r.AddPart(Mesh::Cone(), {0.0f, 0.0f, 0.9f}, {2.2f, 1.5f, 0.45f}, AboutX(90.0f), 0);
     r.castShadows = false;
     auto& outline = r.gameObject().AddComponent<engine::OutlineHighlight>();
-    outline.outlineColor = glm::vec4(1.0f);
-    outline.outlineWidth = 0.06f;
+    outline.outlineColor = {0.13f, 0.16f, 0.27f, 1.0f};
+    outline.outlineWidth = 0.08f;
     return r.gameObject();
 }
 
