@@ -12,6 +12,7 @@
 #include "game/build/PlayerSpawner.h"
 #include "game/build/RobotPositioner.h"
 #include "game/content/levels/LevelLoader.h"
+#include "game/content/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
 
@@ -423,6 +424,36 @@ TEST_F(LevelBuild, EveryShippedLevelLoadsClean) {
         EXPECT_GE(count, previousParts) << asset << ": part counts grow level by level";
         previousParts = count;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelFields, TablesDocumentEveryFieldWithItsRange) {
+    const std::string parts = game::content::FieldsMarkdown(game::content::PartFields());
+    EXPECT_NE(parts.find("| `stage` | integer | 1..11 | 1 |"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("| `speed` | number | 0.1..20 (world units per second) | 2 |"), std::string::npos)
+        << parts;
+    const std::string ground = game::content::FieldsMarkdown(game::content::GroundFields());
+    EXPECT_NE(ground.find("island, rect, rounded"), std::string::npos) << ground;
+    for (const auto& f : game::content::ClusterFields())
+        EXPECT_NE(game::content::FieldsMarkdown(game::content::ClusterFields())
+                      .find("`" + std::string(f.name) + "`"),
+                  std::string::npos);
+}
+
+TEST(LevelDiagnostics, PointersEscapeAndLinesRead) {
+    EXPECT_EQ(game::content::EscapePointerToken("a/b~c"), "a~1b~0c");
+    EXPECT_EQ(game::content::PointerJoin("/nodes", 3u), "/nodes/3");
+    Diagnostics d;
+    d.Warning("Levels/Level 2.json", "/nodes/4", "part lies inside Prop/Crate");
+    d.Error("Levels/Level 2.json", "", "missing");
+    EXPECT_EQ(d.items[0].ToString(), "Levels/Level 2.json: /nodes/4: warning: part lies inside Prop/Crate");
+    EXPECT_EQ(d.items[1].ToString(), "Levels/Level 2.json: missing");
+    EXPECT_TRUE(d.HasErrors());
+    EXPECT_EQ(d.ErrorCount(), 1u);
+    EXPECT_EQ(d.WarningCount(), 1u);
 }
 
 }  // namespace
