@@ -95,7 +95,7 @@ inline constexpr glm::vec4 kMagnetTip{0.90f, 0.93f, 0.98f, 1.0f};
 inline constexpr glm::vec4 kCraneYellow{1.0f, 0.76f, 0.16f, 1.0f};
 inline constexpr glm::vec4 kCraneArm{0.32f, 0.36f, 0.48f, 1.0f};
 inline constexpr glm::vec4 kLightning{0.45f, 0.95f, 1.0f, 1.0f};
-inline constexpr glm::vec4 kGoalArrow{0.30f, 0.92f, 0.45f, 1.0f};
+inline constexpr glm::vec4 kGoalArrow{1.0f, 0.55f, 0.10f, 1.0f};
 
 // Arena combat (combat): enemy robots, guns, projectiles, pick-ups and effects.
 inline constexpr glm::vec4 kGunnerMain{0.92f, 0.26f, 0.30f, 1.0f};
