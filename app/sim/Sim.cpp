@@ -230,7 +230,9 @@ struct SessionImpl {
         // Arena: the game decides when it can (an empty arena is won as it begins, a fight ends with
         // the last robot standing); an arena that cannot decide, and the last allowed attempt (the run
         // must go on to the next level), end with the development buttons.
-        if (game::SA::IsGame() && !lastAllowed) {
+        const bool complete = line.needed > 0 && line.delivered >= line.needed;
+        const bool skipArena = lastAllowed || (o.retryIncomplete && !complete);
+        if (game::SA::IsGame() && !skipArena) {
             const double wait = eng->time().unscaledTime() + kArenaStart;
             Until([&] { return !game::SA::IsGame() || eng->time().unscaledTime() >= wait; }, kArenaStart + 1.0,
                   "the arena to begin");
@@ -243,7 +245,6 @@ struct SessionImpl {
         }
         if (game::SA::IsGame()) {
             line.result = "arena";
-            const bool complete = line.needed > 0 && line.delivered >= line.needed;
             // A robot short of parts counts as beaten while attempts remain, so the shop gets its turn.
             const bool win = complete || lastAllowed;
             if (!TapWhenReady(win ? "ForceWin" : "ForceLose", kScreenTimeout)) return false;

@@ -30,6 +30,8 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
             out.help = true;
         } else if (arg == "--trace") {
             out.trace = true;
+        } else if (arg == "--retry-incomplete") {
+            out.retryIncomplete = true;
         } else if (arg == "--levels" || arg == "--attempts") {
             if (!value()) return false;
             int n = 0;
@@ -79,6 +81,8 @@ void PrintSimUsage(std::FILE* out) {
         "  --seed N        seed of the game's random source (default 24301)\n"
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
         "  --assets DIR    folder holding Resources/ (default: ../share/magbots beside the program)\n"
+        "  --retry-incomplete  end an attempt whose robot is short of parts with the development LOSE\n"
+        "                  button while attempts remain, instead of letting the arena decide (balancing)\n"
         "  --trace         print the bot's decisions and the game's log\n"
         "  --help          this text\n"
         "A last line sums up the run: levels, robots completed, game seconds per wall second.\n"
