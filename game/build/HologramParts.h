@@ -42,6 +42,8 @@ public:
     engine::Transform* SpawnLocation();
     // Pieces the finished robot shows: openParts while deliveries are short of the need, else all.
     int GetOpenParts() const;
+    // Plays the next pooled burst at a world position now (the deliveries' burst; also the reveal's).
+    void PlayBurst(const glm::vec3& position) { PlayParticle(position); }
 
     // Run-time state, read by tests and tools.
     float partValue() const { return partValue_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/motion/TweenSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/build/GameManager.h"
@@ -25,6 +26,21 @@ constexpr const char* kBurst = "Hologram/Burst";
 glm::quat FacingCamera() {
     return engine::Transform::Euler({0.0f, 180.0f, 0.0f});
 }
+
+// The reveal's flourish on the arena robot: the first time the director shows it, it pops with a
+// punch of its scale and a burst of sparks at its chest.
+struct RevealFlourish : engine::Component {
+    float chestHeight = 1.8f;  // world units above the robot's feet
+    bool played = false;
+    void OnEnable() override {
+        if (played) return;
+        played = true;
+        if (auto* tweens = engine().FindSystem<engine::TweenSystem>())
+            tweens->DOPunchScale(transform(), glm::vec3(0.18f), 0.6f, 8, 0.8f);
+        if (HologramParts* holo = HologramParts::Instance)
+            holo->PlayBurst(transform().position() + glm::vec3(0.0f, chestHeight, 0.0f));
+    }
+};
 
 const std::shared_ptr<engine::Material>& BeamMaterial() {
     static const std::shared_ptr<engine::Material> material = [] {
@@ -162,6 +178,7 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
     holo.spawnPos = &spawn.transform();
     holo.spawnParticles = kBurst;
 
+    robot.AddComponent<RevealFlourish>().chestHeight = design.height * 0.55f;
     if (decoratePlayerRobot) decoratePlayerRobot(robot, lists);
     // Hidden until the reveal; the director shows it once the build phase is over.
     robot.SetActive(false);

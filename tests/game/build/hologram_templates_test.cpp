@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "frame_fixture.h"
 #include "game/build/GlitchControl.h"
 #include "game/build/HologramParts.h"
@@ -136,6 +137,34 @@ TEST_F(HologramTemplates, DesignsDifferInShapeAndColour) {
         Frames(1);
     }
     EXPECT_EQ(signatures.size(), game::content::HologramTemplateNames().size());
+}
+
+TEST_F(HologramTemplates, TheRevealPopsTheRobotWithABurstOnce) {
+    engine::GameObject* root =
+        eng_->templates().Instantiate(game::content::HologramTemplateNames()[1], {3.0f, 0.0f, 1.0f});
+    ASSERT_NE(root, nullptr);
+    Frames(1);  // the burst pool is made at the first frame
+    std::vector<engine::ParticleSystem*> bursts;
+    eng_->activeScene().FindObjectsOfType(bursts, true);
+    auto playing = [&bursts] {
+        int n = 0;
+        for (auto* b : bursts) n += b->isPlaying() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(playing(), 0);
+    engine::GameObject& robot = *root->GetComponent<HologramParts>()->playerRobot;
+    robot.transform().SetParent(nullptr, true);
+    robot.SetActive(true);
+    EXPECT_EQ(playing(), 2) << "one burst (with its gold sparks) at the reveal";
+    for (auto* b : bursts)
+        if (b->isPlaying() && !b->transform().parent()) {
+            EXPECT_NEAR(b->transform().position().x, 3.0f, 1e-4f);
+            EXPECT_GT(b->transform().position().y, 1.0f) << "at the robot's chest";
+        }
+    robot.SetActive(false);
+    Frames(90);
+    robot.SetActive(true);
+    EXPECT_EQ(playing(), 0) << "shown again in the arena, it does not pop again";
 }
 
 TEST_F(HologramTemplates, TheDecoratorSeesEveryPlayerRobotBeforeItWakes) {
