@@ -6,13 +6,30 @@
 
 namespace game {
 
-const std::vector<std::string>& FakePlayer::DefaultNames() {
+namespace {
+
+const std::vector<std::string>& BuiltInNames() {
     // Plain first names; "Alex" twice, so one name turns up a little more often.
     static const std::vector<std::string> names = {
         "Alex", "Mia",  "Noah", "Lena", "Omar",  "Sofia", "Kenji", "Ava",  "Lucas", "Zoe",
         "Ivan", "Nora", "Leo",  "Emma", "Mateo", "Yuki",  "Sam",   "Ines", "Finn",  "Alex",
     };
     return names;
+}
+
+std::vector<std::string>& DataNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& FakePlayer::DefaultNames() {
+    return DataNames().empty() ? BuiltInNames() : DataNames();
+}
+
+void FakePlayer::SetDefaultNames(std::vector<std::string> names) {
+    DataNames() = std::move(names);
 }
 
 void FakePlayer::Start() {

@@ -16,8 +16,10 @@ namespace game {
 
 class FakePlayer : public engine::Component {
 public:
-    // The default opponent names: 20 entries, one of them twice.
+    // The default opponent names: 20 entries, one of them twice, unless the arena's data gave others.
     static const std::vector<std::string>& DefaultNames();
+    // Replaces the default names for robots made from now on (the arena's data; empty: the built-in).
+    static void SetDefaultNames(std::vector<std::string> names);
 
     std::vector<std::string> fakePlayerNames = DefaultNames();
     std::vector<std::string> fakePlayerFlags;  // sprite names of flag pictures; may be empty

@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/arena/ArenaPatrolling.h"
+#include "game/arena/FakePlayer.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/LowHpListener.h"
 #include "game/arena/RankingList.h"
@@ -278,6 +279,7 @@ void BuildDirector(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& r
         else
             engine::Log::Warning("Arena: enemy template \"" + e + "\" is not registered; it does not fight");
     }
+    if (!cast.opponentNames.empty()) FakePlayer::SetDefaultNames(cast.opponentNames);
     for (engine::GameObject* p : refs.spawnPoints) manager.spawnPoints.emplace_back(p);
     for (engine::GameObject* p : refs.platforms) manager.platforms.emplace_back(p);
     refs.levelManager = &manager;
@@ -302,8 +304,87 @@ void BuildDirector(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& r
 
 }  // namespace
 
+void ReadArenaCast(const nlohmann::json& json, std::string_view file, ArenaCast& cast, Diagnostics& out) {
+    if (!json.is_object()) {
+        out.Error(file, "", "expected an object with the arena's fields");
+        return;
+    }
+    auto text = [&](const char* key, std::string& field) {
+        const auto it = json.find(key);
+        if (it == json.end()) return;
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
+            out.Error(file, PointerJoin("", key), "expected a template name (a non-empty string)");
+        else
+            field = it->get<std::string>();
+    };
+    auto count = [&](const char* key, int& field) {
+        const auto it = json.find(key);
+        if (it == json.end()) return;
+        if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000)
+            out.Error(file, PointerJoin("", key), "expected a whole number 0..1000");
+        else
+            field = it->get<int>();
+    };
+    auto names = [&](const char* key, std::vector<std::string>& field) {
+        const auto it = json.find(key);
+        if (it == json.end()) return;
+        if (!it->is_array()) {
+            out.Error(file, PointerJoin("", key), "expected an array of names");
+            return;
+        }
+        std::vector<std::string> read;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const nlohmann::json& v = (*it)[i];
+            if (!v.is_string() || v.get_ref<const std::string&>().empty())
+                out.Error(file, PointerJoin(PointerJoin("", key), i), "expected a non-empty string");
+            else
+                read.push_back(v.get<std::string>());
+        }
+        field = std::move(read);
+    };
+    names("enemies", cast.enemies);
+    count("hpUpgradeEveryLevel", cast.hpUpgradeEveryLevel);
+    text("shieldPowerUp", cast.shieldPowerUp);
+    text("damagePowerUp", cast.damagePowerUp);
+    text("fireratePowerUp", cast.fireratePowerUp);
+    count("spawnShield", cast.spawnShield);
+    count("spawnDamage", cast.spawnDamage);
+    count("spawnFirerate", cast.spawnFirerate);
+    text("healPowerUp", cast.healPowerUp);
+    names("weaponPickUps", cast.weaponPickUps);
+    text("gateWeapon", cast.gateWeapon);
+    names("opponentNames", cast.opponentNames);
+    if (json.contains("opponentNames") && cast.opponentNames.empty())
+        out.Error(file, "/opponentNames", "expected at least one name");
+    static constexpr const char* kKnown[] = {"enemies",       "hpUpgradeEveryLevel", "shieldPowerUp",
+                                             "damagePowerUp", "fireratePowerUp",     "spawnShield",
+                                             "spawnDamage",   "spawnFirerate",       "healPowerUp",
+                                             "weaponPickUps", "gateWeapon",          "opponentNames"};
+    for (const auto& [key, value] : json.items()) {
+        bool known = false;
+        for (const char* k : kKnown) known |= key == k;
+        if (!known) out.Error(file, PointerJoin("", key), "unknown field");
+    }
+}
+
+ArenaCast LoadArenaCast(const engine::Resources& resources) {
+    ArenaCast cast;
+    std::string error;
+    const std::optional<nlohmann::json> json = resources.LoadJson("Arena", &error);
+    if (!json) {
+        engine::Log::Warning("Arena: " + error + " (arena data: using the built-in cast)");
+        return cast;
+    }
+    Diagnostics d;
+    ReadArenaCast(*json, "Arena.json", cast, d);
+    for (const Diagnostic& item : d.items) engine::Log::Warning("Arena: " + item.ToString());
+    return cast;
+}
+
 ArenaRefs BuildArena(engine::Scene& scene) {
-    return BuildArena(scene, ArenaLayout{});
+    ArenaLayout layout;
+    layout.cast = LoadArenaCast(scene.engine().resources());
+    return BuildArena(scene, layout);
 }
 
 ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
@@ -567,12 +648,17 @@ void ValidateArenaCast(engine::Engine& engine, const ArenaCast& cast, Diagnostic
 }
 
 void ValidateShippedArena(engine::Engine& engine, Diagnostics& out) {
-    const ArenaCast cast;
-    ValidateArenaCast(engine, cast, out);
+    ArenaLayout layout;
+    std::string error;
+    if (const std::optional<nlohmann::json> json = engine.resources().LoadJson("Arena", &error))
+        ReadArenaCast(*json, "Arena.json", layout.cast, out);
+    else
+        out.Error("Arena.json", "", error.empty() ? "missing" : error);
+    ValidateArenaCast(engine, layout.cast, out);
     // A scene of its own that never runs: nothing wakes, only the content is looked at.
     engine::Scene scene(engine, -1, "ArenaCheck");
     scene.BeginBuild();
-    BuildArena(scene);
+    BuildArena(scene, layout);
     BuildArenaUi(scene);
     ValidateArena(scene, "Arena", out);
 }

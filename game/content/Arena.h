@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/Core.h"
 
 namespace engine {
@@ -48,7 +50,8 @@ struct ArenaCast {
     int spawnShield = 1;  // timed power-ups scattered over the patrol points
     int spawnDamage = 1;
     int spawnFirerate = 1;
-    int hpUpgradeEveryLevel = 50;  // enemy health added per completed cycle of levels
+    int hpUpgradeEveryLevel = 50;            // enemy health added per completed cycle of levels
+    std::vector<std::string> opponentNames;  // names on the enemies' tags; empty: the built-in 20
 };
 
 // Where the arena sits and how big it is. The build area of every level lies around the world origin
@@ -93,7 +96,16 @@ struct ArenaUiRefs {
 // Board rows built: one more than the most enemies any level fights (six spawn points).
 inline constexpr int kRankingRows = 8;
 
-// Builds the arena into the scene with the default layout.
+struct Diagnostics;
+
+// Reads the arena's designer data (an object with the ArenaCast fields, each optional) into `cast`;
+// faults (wrong types, negative counts, empty names) go to `out` and keep the default of that field.
+void ReadArenaCast(const nlohmann::json& json, std::string_view file, ArenaCast& cast, Diagnostics& out);
+// The shipped cast from the "Arena" asset: the built-in defaults where it is missing or faulty
+// (each fault logged as a warning naming the file and field).
+ArenaCast LoadArenaCast(const engine::Resources& resources);
+
+// Builds the arena into the scene with the default layout and the shipped cast.
 ArenaRefs BuildArena(engine::Scene& scene);
 ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout);
 
@@ -110,8 +122,7 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene);
 // power-ups, missing enemy or power-up templates, and a mesh that does not connect the start point
 // to every spawn point (the mesh is baked here if the scene has not run yet). Reads the scene's
 // LevelManager, ArenaPatrolling, RankingList, NavMeshSurface and "ArenaStart". `file` names the
-// source in the messages.
-struct Diagnostics;
+// source in the messages. Call it before the scene's first frame (the checks read designer state).
 void ValidateArena(engine::Scene& scene, std::string_view file, Diagnostics& out);
 
 // The assets and templates the arena's cast needs: the weapon and power-up tuning assets

@@ -143,6 +143,48 @@ TEST_F(ArenaContentTest, TheShippedArenaCheckFindsMissingCastAndPassesWithIt) {
     EXPECT_TRUE(after.empty()) << after.ToString();
 }
 
+TEST_F(ArenaContentTest, TheShippedArenaDataReadsCleanly) {
+    std::string error;
+    const auto json = eng_->resources().LoadJson("Arena", &error);
+    ASSERT_TRUE(json) << error;
+    game::content::ArenaCast cast;
+    Diagnostics d;
+    game::content::ReadArenaCast(*json, "Arena.json", cast, d);
+    EXPECT_TRUE(d.empty()) << d.ToString();
+    EXPECT_EQ(cast.enemies.size(), 5u);
+    EXPECT_EQ(cast.hpUpgradeEveryLevel, 50);
+    EXPECT_EQ(cast.opponentNames.size(), 20u);
+}
+
+// Faulty arena data: each fault is named by its pointer and the field keeps its default.
+TEST(ArenaData, FaultsAreNamedAndKeepTheDefaults) {
+    struct Case {
+        const char* json;
+        const char* pointer;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"({"hpUpgradeEveryLevel": -5})", "/hpUpgradeEveryLevel", "whole number"},
+        {R"({"spawnShield": 1.5})", "/spawnShield", "whole number"},
+        {R"({"enemies": "Enemy/Gunner"})", "/enemies", "array"},
+        {R"({"enemies": ["Enemy/Gunner", 3]})", "/enemies/1", "non-empty string"},
+        {R"({"gateWeapon": ""})", "/gateWeapon", "template name"},
+        {R"({"opponentNames": []})", "/opponentNames", "at least one name"},
+        {R"({"spawnShild": 1})", "/spawnShild", "unknown field"},
+        {R"([1, 2])", "", "expected an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        game::content::ArenaCast cast;
+        Diagnostics d;
+        game::content::ReadArenaCast(nlohmann::json::parse(c.json), "Arena.json", cast, d);
+        EXPECT_TRUE(d.Contains(c.pointer, c.fragment)) << d.ToString();
+        EXPECT_EQ(cast.hpUpgradeEveryLevel, 50);
+        EXPECT_EQ(cast.spawnShield, 1);
+        EXPECT_EQ(cast.gateWeapon, "Pickup/Weapon/minigun");
+    }
+}
+
 // Each broken arena gives its own message at its own pointer.
 TEST_F(ArenaContentTest, ChecksRefuseBrokenArenas) {
     RegisterCast();
