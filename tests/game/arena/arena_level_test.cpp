@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "arena_fixture.h"
+#include "engine/ui/Text.h"
 #include "game/arena/AIController.h"
 #include "game/arena/LevelManager.h"
+#include "game/arena/RankingList.h"
 #include "game/arena/Robot.h"
 #include "game/build/QuestPointer.h"
+#include "game/content/models/CombatModels.h"
 
 namespace {
 
@@ -192,6 +195,51 @@ TEST_F(ArenaDirectorTest, GoalArrowPointsAtTheNearestEnemyWhileAllAreFar) {
     arrow->StartArrow();
     Seconds(0.1);
     EXPECT_FALSE(arrow->steering()) << "no enemy left: no arrow";
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped arena with the shipped enemies: the level's enemy arrives on its platform's place with
+// its health bonus, takes its row on the board above the player's, and its fall wins the level with
+// the player at rank 1.
+TEST_F(ArenaDirectorTest, TheShippedArenaFightsTheShippedEnemies) {
+    game::content::RegisterCombatTemplates(*eng_);
+    game::SA::SaveData->level = 5;  // five enemy templates: one enemy, one cycle done (+50)
+    game::content::ArenaRefs arena;
+    game::content::ArenaUiRefs ui;
+    Load([&](engine::Scene& s) {
+        director_ = &Director(s, false);
+        arena = game::content::BuildArena(s);
+        game::content::BuildCombatPools(s);
+        ui = game::content::BuildArenaUi(s);
+    });
+    EXPECT_TRUE(arena.platforms[0]->activeSelf());
+    Seconds(4.2);
+    manager_ = arena.levelManager;
+    ASSERT_EQ(manager_->enemyRobots.size(), 1u);
+    engine::GameObject* enemy = manager_->enemyRobots[0].get();
+    auto* robot = enemy->GetComponent<game::Robot>();
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(robot->MaxHealth(), robot->baseHp + 50);
+    EXPECT_LT(glm::distance(enemy->transform().position(), arena.spawnPoints[0]->transform().position()),
+              0.5f);
+    ui.board->AddPlayer();
+    ui.board->TurnOnRanks();
+    ASSERT_EQ(ui.board->gameNames.size(), 1u);
+    auto rowText = [&](std::size_t i) {
+        return ui.rows[i]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(rowText(0), "#1 " + ui.board->gameNames[0]);
+    EXPECT_EQ(rowText(1), "#2 You");
+    director_->isArena = true;
+    robot->Damage(100000);
+    Seconds(0.3);
+    EXPECT_FALSE(enemy->activeSelf()) << "hidden after its fall";
+    EXPECT_EQ(ends_, std::vector<bool>{true});
+    EXPECT_EQ(rowText(1), "#1 You");
+    EXPECT_FALSE(ui.rows[0]->activeSelf());
 }
 
 }  // namespace
