@@ -105,6 +105,7 @@ struct SessionImpl {
         ho.dataFolder = dataDir;
         ho.echoLog = o.trace;
         ho.recordVibrations = false;
+        ho.frameSeconds = 1.0 / o.fps;
         platform = std::make_unique<engine::HeadlessPlatform>(ho);
         // The privacy prompt of a first start is accepted as a player would.
         platform->QueueDialogAnswer(engine::HeadlessPlatform::DialogAnswer::Positive);

@@ -46,6 +46,12 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
                 error = "--from-level takes a whole number from 1 to 100000, not \"" + std::string(v) + "\"";
                 return false;
             }
+        } else if (arg == "--fps") {
+            if (!value()) return false;
+            if (!ParseNumber(v, out.fps) || out.fps < 10 || out.fps > 240) {
+                error = "--fps takes a whole number from 10 to 240, not \"" + std::string(v) + "\"";
+                return false;
+            }
         } else if (arg == "--seed") {
             if (!value()) return false;
             if (!ParseNumber(v, out.seed)) {
@@ -78,6 +84,7 @@ void PrintSimUsage(std::FILE* out) {
         "  --levels N      levels to play (default 3)\n"
         "  --attempts N    attempts per level before giving up (default 3)\n"
         "  --from-level N  start at level N (1-based) with a fresh save placed there (default 1)\n"
+        "  --fps N         frames per game second (default 60, as the game; fewer run faster)\n"
         "  --seed N        seed of the game's random source (default 24301)\n"
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
         "  --assets DIR    folder holding Resources/ (default: ../share/magbots beside the program)\n"
