@@ -97,11 +97,17 @@ struct ShadeBehindShop : engine::Component {
 
 // A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon badge,
 // hung just below the delivered-parts bar so the level caption, the bar and the vehicle stay clear.
-constexpr float kHintTop = -428.0f;  // canvas units from the top of the safe area
+// Hints about the ground (parts, the way home) hang at the top; hints about the robot sit low, so the
+// robot the camera frames stays clear.
+enum class HintPlace { Top, Bottom };
+constexpr float kHintTop = -428.0f;    // canvas units from the top of the safe area
+constexpr float kHintBottom = 262.0f;  // from the bottom: just above the load text
 engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name,
                              const std::string& title, const std::string& body, const std::string& icon,
-                             glm::vec4 accent) {
-    engine::GameObject& card = ui.Rect(parent, name, {0.5f, 1.0f}, {620.0f, 140.0f}, {0.0f, kHintTop});
+                             glm::vec4 accent, HintPlace place = HintPlace::Top) {
+    const bool top = place == HintPlace::Top;
+    engine::GameObject& card = ui.Rect(parent, name, {0.5f, top ? 1.0f : 0.0f}, {620.0f, 140.0f},
+                                       {0.0f, top ? kHintTop : kHintBottom});
     // A light plate: the goal behind the hint (often the hologram itself) stays visible through it.
     ui.AddImage(card, {0.05f, 0.07f, 0.16f, 0.3f}, "panel");
     engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {100.0f, 100.0f}, {20.0f, 0.0f});
@@ -132,10 +138,11 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
         HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play", kSky);
     engine::GameObject& t3 = HintCard(ui, hints, "Tutorial3", "BRING THEM HOME!",
                                       "Follow the arrow to the robot", "lightning", kOrange);
-    engine::GameObject& t4 =
-        HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena", "star", kGreen);
+    engine::GameObject& t4 = HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena",
+                                      "star", kGreen, HintPlace::Bottom);
     engine::GameObject& arena =
-        HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots", "shield", kRed);
+        HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots", "shield", kRed,
+                 HintPlace::Bottom);
 
     // The shop tutorial: a shade behind the upgrade buttons with its caption, and the hand.
     engine::GameObject& bg = ui.Fill(canvas, "ShopTutorial");
