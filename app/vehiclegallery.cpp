@@ -18,22 +18,22 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
-#include "game/build/GameManager.h"
+#include "engine/ui/RectTransform.h"
 #include "game/build/Collectables.h"
 #include "game/build/FloatingJoy.h"
-#include "engine/ui/RectTransform.h"
+#include "game/build/GameManager.h"
 #include "game/build/HologramParts.h"
 #include "game/build/LevelTimer.h"
 #include "game/build/Magnet.h"
 #include "game/build/PlayerScript.h"
 #include "game/build/QuestPointer.h"
 #include "game/content/Content.h"
-#include "game/ui/PanelManager.h"
 #include "game/content/Systems.h"
 #include "game/content/Vehicle.h"
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
+#include "game/ui/PanelManager.h"
 
 namespace {
 
@@ -82,8 +82,9 @@ bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::st
     game::content::Register(eng);
     eng.scenes().LoadScene(game::content::kBootScene);
     eng.Run(0.0);
-    for (int i = 0; i < 2000 && !(eng.scenes().activeScene() && eng.scenes().activeScene()->buildIndex() == 1 &&
-                                  game::PanelManager::manager);
+    for (int i = 0;
+         i < 2000 && !(eng.scenes().activeScene() && eng.scenes().activeScene()->buildIndex() == 1 &&
+                       game::PanelManager::manager);
          ++i)
         eng.Tick();
     if (!game::PanelManager::manager || !game::GameManager::instance) return false;
@@ -118,7 +119,8 @@ bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::st
             if (game::HologramParts::Instance) goal = game::HologramParts::Instance->transform().position();
         } else {
             // Parts far from the hologram first, so that a full load shows the goal arrow.
-            const glm::vec3 holo = game::HologramParts::Instance ? game::HologramParts::Instance->transform().position() : here;
+            const glm::vec3 holo =
+                game::HologramParts::Instance ? game::HologramParts::Instance->transform().position() : here;
             float best = 1e9f;
             for (game::Collectables* c : parts) {
                 if (c->IsCollected() || !c->gameObject().activeInHierarchy()) continue;

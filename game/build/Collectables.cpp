@@ -31,7 +31,7 @@ void Collectables::Start() {
     if (!spawned) {
         if (gameObjects.empty()) {
             engine::Log::Warning("Collectables: part \"" + gameObject().name +
-                               "\" has no visual templates (gameObjects is empty); it counts as stage 1");
+                                 "\" has no visual templates (gameObjects is empty); it counts as stage 1");
         } else {
             const int index = engine().random().Range(0, static_cast<int>(gameObjects.size()));
             engine::GameObject* visual = engine().templates().Instantiate(gameObjects[index], &transform());
@@ -51,12 +51,13 @@ void Collectables::StartCollectables() {
         if (Parts* marker = visual->GetComponent<Parts>())
             partStage = PartStageFromInt(ToInt(marker->stage));
         else
-            engine::Log::Warning("Collectables: visual \"" + visual->name + "\" of part \"" + gameObject().name +
-                               "\" has no Parts marker; it counts as stage 1");
+            engine::Log::Warning("Collectables: visual \"" + visual->name + "\" of part \"" +
+                                 gameObject().name + "\" has no Parts marker; it counts as stage 1");
     }
     if (!highlightEffect) {
         highlightEffect = gameObject().GetComponent<engine::OutlineHighlight>();
-        if (!highlightEffect && spawned) highlightEffect = spawned->GetComponentInChildren<engine::OutlineHighlight>(true);
+        if (!highlightEffect && spawned)
+            highlightEffect = spawned->GetComponentInChildren<engine::OutlineHighlight>(true);
     }
     if (GameManager::instance) GameManager::instance->AddStageCollectable(ToInt(partStage));
     // Stage-1 parts keep the colour their highlight was given; every later stage starts out of reach.
@@ -120,7 +121,9 @@ void Collectables::MoveToDrop(engine::Transform* area) {
     Invoke(kDisabeObject, 1.0f, [this] { DisabeObject(); });
 }
 
-void Collectables::DisabeObject() { gameObject().SetActive(false); }
+void Collectables::DisabeObject() {
+    gameObject().SetActive(false);
+}
 
 void Collectables::StartTutorial() {
     if (engine::GameObject* a = arrow.get()) a->SetActive(true);

@@ -45,7 +45,8 @@ void FloatingJoyView::LateUpdate() {
         shown->SetActive(want);
     }
     if (!want) return;
-    if (engine::RectTransform* base = joy->BaseRect.get()) base->anchoredPosition = stick->baseScreenPosition() / scale;
+    if (engine::RectTransform* base = joy->BaseRect.get())
+        base->anchoredPosition = stick->baseScreenPosition() / scale;
     if (engine::RectTransform* knob = joy->Knob.get())
         knob->anchoredPosition = (stick->knobScreenPosition() - stick->baseScreenPosition()) / scale;
 }

@@ -59,7 +59,8 @@ void Magnet::OnDestroy() {
 }
 
 void Magnet::ReserveCarried() {
-    const std::size_t wanted = std::max<std::size_t>(kMinCarriedReserve, 2u * static_cast<std::size_t>(std::max(0, maxCollectable)));
+    const std::size_t wanted =
+        std::max<std::size_t>(kMinCarriedReserve, 2u * static_cast<std::size_t>(std::max(0, maxCollectable)));
     if (collectedObjects.capacity() < wanted) collectedObjects.reserve(wanted);
 }
 
@@ -67,7 +68,8 @@ void Magnet::ReserveCarried() {
 
 void Magnet::CheckCapacity() {
     if (!magnet) return;
-    if (auto* sphere = magnet->GetComponent<engine::SphereCollider>()) sphere->isTrigger = collectedAmount < maxCollectable;
+    if (auto* sphere = magnet->GetComponent<engine::SphereCollider>())
+        sphere->isTrigger = collectedAmount < maxCollectable;
 }
 
 void Magnet::UpdateCapacityText() {
@@ -195,7 +197,8 @@ void Magnet::UpgradePartStage(int stageSkip) {
 void Magnet::StageText() {
     if (!DamageIndicator::scr) return;
     glm::vec3 at(0.0f);
-    const engine::RectTransform* rect = levelSlider ? levelSlider->GetComponent<engine::RectTransform>() : nullptr;
+    const engine::RectTransform* rect =
+        levelSlider ? levelSlider->GetComponent<engine::RectTransform>() : nullptr;
     // Without a slider set in the scene the director's delivered-parts bar stands in for it.
     if (!rect && GameManager::instance && GameManager::instance->capaccityImage)
         rect = GameManager::instance->capaccityImage->GetComponent<engine::RectTransform>();

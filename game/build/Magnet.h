@@ -36,13 +36,13 @@ public:
     engine::Ref<engine::GameObject> magnet;  // holder of the pick-up sphere (SphereCollider, tag "Magnet")
     int maxCollectable = 5;                  // capacity, parts
     glm::vec3 sizeTextOffset{0.0f};          // offset of "Size UP!" from the level slider, pixels
-    engine::Ref<engine::GameObject> levelSlider;  // UI element beside which "Size UP!" shows
+    engine::Ref<engine::GameObject> levelSlider;     // UI element beside which "Size UP!" shows
     engine::Ref<engine::GameObject> particleObject;  // lightning around the magnet
-    engine::Ref<engine::GameObject> magnet1;   // first head (with an outline)
-    engine::Ref<engine::GameObject> magnet2;   // second head of the two-head form (with an outline)
-    engine::Ref<engine::GameObject> vehicle;   // crane-vehicle look of the third form (with an outline)
-    engine::Ref<engine::GameObject> player;    // car look of the first two forms
-    engine::Ref<engine::GameObject> vehicleArm;  // arm tip of the crane; carry point of that form
+    engine::Ref<engine::GameObject> magnet1;         // first head (with an outline)
+    engine::Ref<engine::GameObject> magnet2;         // second head of the two-head form (with an outline)
+    engine::Ref<engine::GameObject> vehicle;         // crane-vehicle look of the third form (with an outline)
+    engine::Ref<engine::GameObject> player;          // car look of the first two forms
+    engine::Ref<engine::GameObject> vehicleArm;      // arm tip of the crane; carry point of that form
     // Further lightning, scaled with the capacity bonus.
     std::vector<engine::Ref<engine::GameObject>> lightningParticles;
     std::vector<engine::Ref<engine::GameObject>> colliders;  // scene list; nothing reads it

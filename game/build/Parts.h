@@ -24,7 +24,9 @@ enum class PartStage : int {
 inline constexpr int kPartStageCount = 11;
 
 // Stage number 0..10 of a stage.
-constexpr int ToInt(PartStage stage) { return static_cast<int>(stage); }
+constexpr int ToInt(PartStage stage) {
+    return static_cast<int>(stage);
+}
 
 // The stage with number n, clamped into 0..10 so a bad number never leaves the enum's range.
 constexpr PartStage PartStageFromInt(int n) {

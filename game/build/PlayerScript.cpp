@@ -33,7 +33,8 @@ glm::vec3 NormalizedOrZero(const glm::vec3& v) {
 
 // The rotation that turns +z (forward) to `direction` with world up kept up; identity for zero.
 glm::quat LookRotation(const glm::vec3& direction) {
-    if (direction.x * direction.x + direction.z * direction.z <= kTiny * kTiny) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (direction.x * direction.x + direction.z * direction.z <= kTiny * kTiny)
+        return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     return glm::angleAxis(std::atan2(direction.x, direction.z), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
@@ -45,11 +46,15 @@ glm::quat Nlerp(const glm::quat& from, glm::quat to, float t) {
     return length > kTiny ? q / length : to;
 }
 
-bool AnyHeld(const engine::InputSystem& input, int a, int b) { return input.GetKey(a) || input.GetKey(b); }
+bool AnyHeld(const engine::InputSystem& input, int a, int b) {
+    return input.GetKey(a) || input.GetKey(b);
+}
 
 }  // namespace
 
-void PlayerScript::Awake() { Instance = this; }
+void PlayerScript::Awake() {
+    Instance = this;
+}
 
 void PlayerScript::Start() {
     capacityToken_ = UpgradeManager::BuyCapacity.Subscribe([this] { HandleBuyCapacity(); });
@@ -75,9 +80,10 @@ void PlayerScript::ReadLevelBounds() {
 
 glm::vec2 PlayerScript::StickDirection() const {
     if (const auto* input = engine().FindSystem<engine::InputSystem>()) {
-        const glm::vec2 keys(
-            (AnyHeld(*input, engine::Key::Right, 'd') ? 1.0f : 0.0f) - (AnyHeld(*input, engine::Key::Left, 'a') ? 1.0f : 0.0f),
-            (AnyHeld(*input, engine::Key::Up, 'w') ? 1.0f : 0.0f) - (AnyHeld(*input, engine::Key::Down, 's') ? 1.0f : 0.0f));
+        const glm::vec2 keys((AnyHeld(*input, engine::Key::Right, 'd') ? 1.0f : 0.0f) -
+                                 (AnyHeld(*input, engine::Key::Left, 'a') ? 1.0f : 0.0f),
+                             (AnyHeld(*input, engine::Key::Up, 'w') ? 1.0f : 0.0f) -
+                                 (AnyHeld(*input, engine::Key::Down, 's') ? 1.0f : 0.0f));
         const float length = glm::length(keys);
         if (length > 0.0f) return length > 1.0f ? keys / length : keys;
     }
@@ -88,8 +94,9 @@ glm::vec2 PlayerScript::StickDirection() const {
 bool PlayerScript::Steering() const {
     const auto* input = engine().FindSystem<engine::InputSystem>();
     if (!input) return false;
-    return input->GetMouseButton(0) || AnyHeld(*input, engine::Key::Right, 'd') || AnyHeld(*input, engine::Key::Left, 'a') ||
-           AnyHeld(*input, engine::Key::Up, 'w') || AnyHeld(*input, engine::Key::Down, 's');
+    return input->GetMouseButton(0) || AnyHeld(*input, engine::Key::Right, 'd') ||
+           AnyHeld(*input, engine::Key::Left, 'a') || AnyHeld(*input, engine::Key::Up, 'w') ||
+           AnyHeld(*input, engine::Key::Down, 's');
 }
 
 void PlayerScript::SetCanMove(bool value) {
@@ -125,7 +132,8 @@ void PlayerScript::Update() {
 
     if (!SA::IsGame() || !canPlayerMove) return;
     if (engine::Transform* m = model.get())
-        m->localRotation = Nlerp(m->localRotation, LookRotation(dir), std::clamp(dt * rotateSpeed, 0.0f, 1.0f));
+        m->localRotation =
+            Nlerp(m->localRotation, LookRotation(dir), std::clamp(dt * rotateSpeed, 0.0f, 1.0f));
     glm::vec3 p = transform().position() + moveDir * moveSpeed * dt;
     p.x = std::clamp(p.x, std::min(xClamp.x, xClamp.y), std::max(xClamp.x, xClamp.y));
     p.z = std::clamp(p.z, std::min(zClamp.x, zClamp.y), std::max(zClamp.x, zClamp.y));

@@ -29,12 +29,12 @@ public:
     // The vehicle may move; cleared during a magnet drop and when the build phase ends. Also gates
     // the countdown.
     bool canPlayerMove = true;
-    float moveSpeed = 5.0f;             // world units per second
-    float rotateSpeed = 5.0f;           // turning rate factor of the model, per second
-    float joystickControlSpeed = 1.0f;  // how fast the heading follows the stick, per second
+    float moveSpeed = 5.0f;                // world units per second
+    float rotateSpeed = 5.0f;              // turning rate factor of the model, per second
+    float joystickControlSpeed = 1.0f;     // how fast the heading follows the stick, per second
     engine::Ref<engine::Transform> model;  // the model that turns; the root itself never turns
-    glm::vec3 dir{0.0f};      // last stick direction (x, 0, y), not normalised
-    glm::vec3 moveDir{0.0f};  // unit heading, or zero while no finger is down
+    glm::vec3 dir{0.0f};                   // last stick direction (x, 0, y), not normalised
+    glm::vec3 moveDir{0.0f};               // unit heading, or zero while no finger is down
     engine::Ref<engine::VirtualJoystick> joystick;
     glm::vec2 zClamp{-50.0f, 22.0f};  // allowed world z (min, max); the level's bounds replace it
     glm::vec2 xClamp{-50.0f, 50.0f};  // allowed world x (min, max)

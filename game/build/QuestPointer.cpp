@@ -22,7 +22,9 @@ void QuestPointer::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void QuestPointer::Start() { offset = glm::vec3(0.0f, 0.0f, 5.0f); }
+void QuestPointer::Start() {
+    offset = glm::vec3(0.0f, 0.0f, 5.0f);
+}
 
 void QuestPointer::ShowArrow(bool show) {
     if (engine::GameObject* a = arrow.get())
@@ -37,7 +39,8 @@ void QuestPointer::Turn(const glm::vec3& goal) {
     // Yaw then pitch, so +z (the arrow's tip) points along f with world up kept up.
     const float yaw = std::atan2(f.x, f.z);
     const float pitch = -std::asin(std::clamp(f.y, -1.0f, 1.0f));
-    const glm::quat look = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+    const glm::quat look =
+        glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
     const float t = std::clamp(RotationSpeed * engine().time().deltaTime(), 0.0f, 1.0f);
     transform().SetRotation(glm::slerp(transform().rotation(), look, t));
 }

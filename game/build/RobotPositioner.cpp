@@ -22,7 +22,8 @@ void RobotPositioner::Start() {
     const glm::vec3 here = transform().position();
     if (Instance) Instance->transform().SetPosition(here);
     if (GameManager::instance)
-        if (engine::GameObject* spawn = GameManager::instance->hologramSpawnPoint.get()) spawn->transform().SetPosition(here);
+        if (engine::GameObject* spawn = GameManager::instance->hologramSpawnPoint.get())
+            spawn->transform().SetPosition(here);
     gameObject().SetActive(false);
 }
 

@@ -34,8 +34,8 @@ constexpr glm::vec3 kPickUpCentre{0.0f, -0.6f, 0.3f};
 // Mount of the lightning under the magnet (see below).
 constexpr glm::vec3 kLightningMount{0.0f, -1.3f, -0.7f};
 
-engine::VirtualCamera& VirtualCam(engine::Scene& scene, const char* name, int priority, float pitch, float distance,
-                                  glm::vec3 followOffset) {
+engine::VirtualCamera& VirtualCam(engine::Scene& scene, const char* name, int priority, float pitch,
+                                  float distance, glm::vec3 followOffset) {
     engine::GameObject& go = scene.CreateGameObject(name);
     go.transform().SetEulerAngles({pitch, 0.0f, 0.0f});
     auto& cam = go.AddComponent<engine::VirtualCamera>();
@@ -48,8 +48,8 @@ engine::VirtualCamera& VirtualCam(engine::Scene& scene, const char* name, int pr
 // Wheels spin and the body bobs while driving; a slow breath while standing.
 void AddDriveAnimation(engine::Animator& animator) {
     animator.AddBool("canMove", false);
-    std::vector<std::string> targets{"Car/Body", "Car/WheelFL", "Car/WheelFR", "Car/WheelBL", "Car/WheelBR",
-                                     "Magnet/Crane/Body"};
+    std::vector<std::string> targets{"Car/Body",    "Car/WheelFL", "Car/WheelFR",
+                                     "Car/WheelBL", "Car/WheelBR", "Magnet/Crane/Body"};
     for (int i = 0; i < 6; ++i) targets.push_back("Magnet/Crane/CWheel" + std::to_string(i));
     engine::AnimationClip idle;
     idle.length = 1.6f;
@@ -213,11 +213,14 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     // Cameras. The rig on the main camera shows the highest active priority.
     if (engine::GameObject* mainCam = scene.Find("Main Camera", true))
         if (!mainCam->GetComponent<engine::CameraRig>()) mainCam->AddComponent<engine::CameraRig>();
-    engine::VirtualCamera& intro = VirtualCam(scene, "VCam Intro", kIntroCamPriority, 55.0f, 34.0f, {0.0f, 0.0f, 4.0f});
-    engine::VirtualCamera& stand = VirtualCam(scene, "VCam RobotStand", kStandCamPriority, 32.0f, 19.0f, {0.0f, 1.5f, 0.0f});
-    engine::VirtualCamera& follow = VirtualCam(scene, "VCam Player", kPlayerCamPriority, kPlayerCamPitch, kPlayerCamDistance,
-                                               {0.0f, 0.0f, kPlayerCamLookAhead});
-    engine::VirtualCamera& robotCam = VirtualCam(scene, "VCam Robot", kRobotCamPriority, 50.0f, 16.0f, {0.0f, 1.0f, 0.0f});
+    engine::VirtualCamera& intro =
+        VirtualCam(scene, "VCam Intro", kIntroCamPriority, 55.0f, 34.0f, {0.0f, 0.0f, 4.0f});
+    engine::VirtualCamera& stand =
+        VirtualCam(scene, "VCam RobotStand", kStandCamPriority, 32.0f, 19.0f, {0.0f, 1.5f, 0.0f});
+    engine::VirtualCamera& follow = VirtualCam(scene, "VCam Player", kPlayerCamPriority, kPlayerCamPitch,
+                                               kPlayerCamDistance, {0.0f, 0.0f, kPlayerCamLookAhead});
+    engine::VirtualCamera& robotCam =
+        VirtualCam(scene, "VCam Robot", kRobotCamPriority, 50.0f, 16.0f, {0.0f, 1.0f, 0.0f});
     follow.Follow(&root.transform());
     follow.gameObject().SetActive(false);  // the intro switches it on
 

@@ -34,8 +34,8 @@ std::shared_ptr<Material> Glow(const glm::vec4& color, const char* name) {
 }
 
 // An object under `parent` at `at` with a renderer of the given materials (parts added by the caller).
-engine::MeshRenderer& Piece(engine::Scene& scene, engine::Transform* parent, const std::string& name, glm::vec3 at,
-                            std::vector<std::shared_ptr<Material>> materials) {
+engine::MeshRenderer& Piece(engine::Scene& scene, engine::Transform* parent, const std::string& name,
+                            glm::vec3 at, std::vector<std::shared_ptr<Material>> materials) {
     engine::GameObject& go = scene.CreateGameObject(name, parent);
     go.transform().localPosition = at;
     auto& r = go.AddComponent<engine::MeshRenderer>();
@@ -43,8 +43,12 @@ engine::MeshRenderer& Piece(engine::Scene& scene, engine::Transform* parent, con
     return r;
 }
 
-glm::quat AboutX(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0)); }
-glm::quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
+glm::quat AboutX(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0));
+}
+glm::quat AboutZ(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+}
 
 // Rotation that stands a y-aligned primitive along `direction`.
 glm::quat AlongY(glm::vec3 direction) {
@@ -60,18 +64,20 @@ glm::quat AlongY(glm::vec3 direction) {
 // A beam (box) from a to b, `thickness` across.
 void Beam(engine::MeshRenderer& r, glm::vec3 a, glm::vec3 b, float thickness, int material) {
     const glm::vec3 d = b - a;
-    r.AddPart(Mesh::RoundedBox(0.2f), (a + b) * 0.5f, {thickness, glm::length(d), thickness}, AlongY(d), material);
+    r.AddPart(Mesh::RoundedBox(0.2f), (a + b) * 0.5f, {thickness, glm::length(d), thickness}, AlongY(d),
+              material);
 }
 
 // A wheel turning about its local x axis: tyre and hub, axle along x.
-engine::GameObject& Wheel(engine::Scene& scene, engine::Transform* parent, const std::string& name, glm::vec3 at,
-                          float diameter, float width, const std::shared_ptr<Material>& tyre,
+engine::GameObject& Wheel(engine::Scene& scene, engine::Transform* parent, const std::string& name,
+                          glm::vec3 at, float diameter, float width, const std::shared_ptr<Material>& tyre,
                           const std::shared_ptr<Material>& hub) {
     auto& r = Piece(scene, parent, name, at, {tyre, hub});
     const glm::quat axle = AboutZ(90.0f);
     r.AddPart(Mesh::Cylinder(), glm::vec3(0.0f), {diameter, width, diameter}, axle, 0);
     const float side = at.x < 0.0f ? -1.0f : 1.0f;
-    r.AddPart(Mesh::Cylinder(), {side * 0.02f, 0.0f, 0.0f}, {diameter * 0.5f, width + 0.04f, diameter * 0.5f}, axle, 1);
+    r.AddPart(Mesh::Cylinder(), {side * 0.02f, 0.0f, 0.0f}, {diameter * 0.5f, width + 0.04f, diameter * 0.5f},
+              axle, 1);
     // A spoke, so the turning reads.
     r.AddPart(Mesh::Box(), {side * (width * 0.5f + 0.025f), 0.0f, 0.0f}, {0.02f, diameter * 0.42f, 0.08f},
               glm::quat(1, 0, 0, 0), 0);
@@ -85,11 +91,12 @@ void HorseshoeParts(engine::MeshRenderer& r, int redMaterial, int tipMaterial) {
     for (int i = 0; i <= 6; ++i) {
         const float a = glm::radians(180.0f + 30.0f * static_cast<float>(i));
         const glm::vec3 at(std::cos(a) * bend, 0.79f + std::sin(a) * bend, 0.0f);
-        r.AddPart(Mesh::RoundedBox(0.3f), at, {thick, thick, depth}, AboutZ(30.0f * static_cast<float>(i)), redMaterial);
+        r.AddPart(Mesh::RoundedBox(0.3f), at, {thick, thick, depth}, AboutZ(30.0f * static_cast<float>(i)),
+                  redMaterial);
     }
     for (float side : {-1.0f, 1.0f}) {
-        r.AddPart(Mesh::RoundedBox(0.3f), {side * bend, 1.07f, 0.0f}, {thick, 0.56f, depth}, glm::quat(1, 0, 0, 0),
-                  redMaterial);
+        r.AddPart(Mesh::RoundedBox(0.3f), {side * bend, 1.07f, 0.0f}, {thick, 0.56f, depth},
+                  glm::quat(1, 0, 0, 0), redMaterial);
         r.AddPart(Mesh::RoundedBox(0.15f), {side * bend, 1.5f, 0.0f}, {thick + 0.02f, 0.3f, depth + 0.02f},
                   glm::quat(1, 0, 0, 0), tipMaterial);
     }
@@ -100,7 +107,9 @@ std::uint32_t NextRandom(std::uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state;
 }
-float Random01(std::uint32_t& state) { return static_cast<float>(NextRandom(state) >> 8) * (1.0f / 16777216.0f); }
+float Random01(std::uint32_t& state) {
+    return static_cast<float>(NextRandom(state) >> 8) * (1.0f / 16777216.0f);
+}
 
 }  // namespace
 
@@ -141,7 +150,8 @@ engine::GameObject& BuildCarModel(engine::Scene& scene, engine::Transform* paren
     return car;
 }
 
-engine::GameObject& BuildMagnetHead(engine::Scene& scene, engine::Transform* parent, const std::string& name) {
+engine::GameObject& BuildMagnetHead(engine::Scene& scene, engine::Transform* parent,
+                                    const std::string& name) {
     auto& r = Piece(scene, parent, name, glm::vec3(0.0f),
                     {Lit(pal::kMagnetRed, "MagnetRed"), Lit(pal::kMagnetTip, "MagnetTip", 0.15f)});
     HorseshoeParts(r, 0, 1);
@@ -191,7 +201,8 @@ engine::GameObject& BuildCraneTruck(engine::Scene& scene, engine::Transform* par
     int n = 0;
     for (float z : zs)
         for (float side : {-1.0f, 1.0f})
-            Wheel(scene, &crane.transform(), "CWheel" + std::to_string(n++), {side * x, y, z}, d, w, tyre, hub);
+            Wheel(scene, &crane.transform(), "CWheel" + std::to_string(n++), {side * x, y, z}, d, w, tyre,
+                  hub);
 
     engine::GameObject& tipGo = scene.CreateGameObject("ArmTip", &crane.transform());
     tipGo.transform().localPosition = tipAt;
@@ -221,7 +232,8 @@ engine::GameObject& BuildLightning(engine::Scene& scene, engine::Transform* pare
         auto& r = Piece(scene, &go.transform(), "Bolt" + std::to_string(i), glm::vec3(0.0f), {glow, core});
         r.castShadows = false;
         // A zigzag of three thin segments, about 0.7 long, along local y.
-        const glm::vec3 a(0.0f, -0.28f, 0.0f), b(0.1f, -0.08f, 0.0f), c(-0.08f, 0.1f, 0.0f), e(0.04f, 0.28f, 0.0f);
+        const glm::vec3 a(0.0f, -0.28f, 0.0f), b(0.1f, -0.08f, 0.0f), c(-0.08f, 0.1f, 0.0f),
+            e(0.04f, 0.28f, 0.0f);
         Beam(r, a, b, 0.045f, 0);
         Beam(r, b, c, 0.045f, 1);
         Beam(r, c, e, 0.045f, 0);

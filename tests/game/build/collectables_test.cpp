@@ -14,7 +14,9 @@ class CollectablesTest : public VehicleTest {
 protected:
     glm::vec3 TargetOf(const Collectables& c) const { return refs_.magnet->GetMovePos() + c.RandomOffset(); }
     // Physics steps run so far.
-    int Steps() const { return static_cast<int>(eng_->time().fixedTime() / eng_->time().fixedDeltaTime + 0.5); }
+    int Steps() const {
+        return static_cast<int>(eng_->time().fixedTime() / eng_->time().fixedDeltaTime + 0.5);
+    }
 };
 
 TEST_F(CollectablesTest, StageComesFromTheVisualAndIsCountedIntoTheDirector) {

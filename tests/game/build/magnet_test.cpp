@@ -51,7 +51,8 @@ TEST_F(MagnetTest, PartsInReachAtTheSameStepNeverGoPastCapacity) {
     std::vector<Collectables*> parts;
     for (int i = 0; i < 4; ++i) parts.push_back(&AddPart({1.5f, 0.55f, 0.0f}, PartStage::stage1));
     Frames(1);
-    for (Collectables* c : parts) c->transform().SetPosition(m.GetMovePos() + c->RandomOffset() + glm::vec3(0.0f, -1.25f, 0.0f));
+    for (Collectables* c : parts)
+        c->transform().SetPosition(m.GetMovePos() + c->RandomOffset() + glm::vec3(0.0f, -1.25f, 0.0f));
     Frames(150);
     EXPECT_EQ(m.collectedAmount, 2);
     EXPECT_EQ(m.collectedObjects.size(), 2u);
@@ -95,7 +96,8 @@ TEST_F(MagnetTest, DropDeliversOnePartEveryTenthOfASecondWithTheCountdownFrozen)
     EXPECT_EQ(m.collectedAmount, 0);
     EXPECT_TRUE(m.collectedObjects.empty());
     EXPECT_TRUE(refs_.player->canPlayerMove);
-    EXPECT_NEAR(timer.timer, before + 0.5f, 0.021f) << "+0.5 s once when the drop ends (one frame may have run)";
+    EXPECT_NEAR(timer.timer, before + 0.5f, 0.021f)
+        << "+0.5 s once when the drop ends (one frame may have run)";
     EXPECT_TRUE(PickUp().isTrigger);
 
     // The first part jumped to the hologram piece, shrank and is switched off 1 s after its start.
@@ -158,10 +160,10 @@ TEST_F(MagnetTest, EveryFormMeetsATallDropArea) {
 
 struct StageCase {
     const char* name;
-    int startStage;          // rises with UpgradePartStage(0) first
-    int skip;                // the argument of the rise under test
-    int stageAfter;          // 0..10
-    bool stage2, stage3;     // forms entered after the rise
+    int startStage;       // rises with UpgradePartStage(0) first
+    int skip;             // the argument of the rise under test
+    int stageAfter;       // 0..10
+    bool stage2, stage3;  // forms entered after the rise
 };
 
 TEST_F(MagnetTest, StageRisesAndForms) {
@@ -222,7 +224,10 @@ TEST_F(MagnetTest, CapacityScalesHeadsAndLightning) {
     Build();
     Magnet& m = *refs_.magnet;
     const int init = director_->initCapacity;
-    const Case cases[] = {{init, 0.6f, 1.0f}, {init + 10, 0.9f, 1.2f}, {init + 20, 1.2f, 1.4f}, {init + 30, 1.2f, 1.6f},
+    const Case cases[] = {{init, 0.6f, 1.0f},
+                          {init + 10, 0.9f, 1.2f},
+                          {init + 20, 1.2f, 1.4f},
+                          {init + 30, 1.2f, 1.6f},
                           {init - 3, 0.6f, 0.94f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
@@ -230,7 +235,8 @@ TEST_F(MagnetTest, CapacityScalesHeadsAndLightning) {
         EXPECT_NEAR(m.magnet1->transform().localScale.x, c.head, 1e-5f);
         EXPECT_NEAR(m.magnet2->transform().localScale.x, c.head, 1e-5f);
         ASSERT_FALSE(m.lightningParticles.empty());
-        for (const auto& l : m.lightningParticles) EXPECT_NEAR(l->transform().localScale.x, c.lightning, 1e-5f);
+        for (const auto& l : m.lightningParticles)
+            EXPECT_NEAR(l->transform().localScale.x, c.lightning, 1e-5f);
         EXPECT_EQ(m.maxCollectable, c.capacity);
     }
 }

@@ -29,7 +29,8 @@ protected:
         game::content::Register(*eng_);
         eng_->scenes().LoadScene(game::content::kBootScene);
         eng_->Run(0.0);
-        for (int i = 0; i < 1200 && !(game::PanelManager::manager && eng_->activeScene().Find("TapToStart")); ++i)
+        for (int i = 0; i < 1200 && !(game::PanelManager::manager && eng_->activeScene().Find("TapToStart"));
+             ++i)
             eng_->Tick();
         ASSERT_NE(eng_->activeScene().Find("TapToStart"), nullptr) << "the game scene's menu never came up";
         Frames(30);  // the control's popup finishes
@@ -46,7 +47,8 @@ TEST_F(VehicleSceneTest, TheShippedSceneWiresThePlacesAndTheStartTapNeverTakesTh
     Boot();
     PlayerScript* p = PlayerScript::Instance;
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(&game::LevelTimer::Instance->gameObject(), &p->gameObject()) << "the countdown sits on the vehicle";
+    EXPECT_EQ(&game::LevelTimer::Instance->gameObject(), &p->gameObject())
+        << "the countdown sits on the vehicle";
     ASSERT_NE(game::GameManager::instance, nullptr);
     EXPECT_EQ(game::GameManager::instance->player.get(), &p->gameObject());
     ASSERT_NE(game::Magnet::Instance, nullptr);

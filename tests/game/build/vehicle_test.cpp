@@ -92,7 +92,8 @@ TEST_F(PlayerTest, HeadingFollowsTheStickSmoothlyWhileTheThumbStaysDown) {
     MoveTo(kThumb + glm::vec2(0.0f, kTravel));  // straight up the screen: world +z
     Frames(1);
     // One frame of 0.02 s at a follow speed of 1: 2 % of the way, then normalised.
-    const glm::vec3 expected = glm::normalize(glm::vec3(1.0f, 0.0f, 0.0f) + (glm::vec3(0, 0, 1) - glm::vec3(1, 0, 0)) * 0.02f);
+    const glm::vec3 expected =
+        glm::normalize(glm::vec3(1.0f, 0.0f, 0.0f) + (glm::vec3(0, 0, 1) - glm::vec3(1, 0, 0)) * 0.02f);
     EXPECT_NEAR(glm::distance(P().moveDir, expected), 0.0f, 1e-5f);
     Frames(200);
     EXPECT_GT(P().moveDir.z, 0.95f);
@@ -161,7 +162,8 @@ TEST_F(PlayerTest, WithoutLevelBoundsItWarnsOnceAndKeepsItsOwnClamp) {
     EXPECT_FALSE(P().boundsFromLevel());
     int told = 0;
     for (const engine::LogLine& line : log.lines())
-        if (line.level == engine::LogLevel::Warning && line.text.find("the scene has no LevelBounds") != std::string::npos)
+        if (line.level == engine::LogLevel::Warning &&
+            line.text.find("the scene has no LevelBounds") != std::string::npos)
             ++told;
     EXPECT_EQ(told, 1) << "told once, not every frame";
     P().xClamp = {-1.0f, 1.0f};
@@ -223,7 +225,8 @@ TEST_F(PlayerTest, StickNeverStartsOverAButton) {
         game::content::UiBuilder ui(s);
         engine::GameObject& canvas = ui.Canvas("Hud", 0);
         // A 200 × 200 button whose lower left corner is at (100, 100) pixels.
-        engine::GameObject& button = ui.Rect(canvas, "Button", {0.0f, 0.0f}, {200.0f, 200.0f}, {100.0f, 100.0f});
+        engine::GameObject& button =
+            ui.Rect(canvas, "Button", {0.0f, 0.0f}, {200.0f, 200.0f}, {100.0f, 100.0f});
         ui.AddImage(button, {1, 1, 1, 1}, {}, /*raycastTarget=*/true);
     });
     Play();
