@@ -141,7 +141,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
 
     // Delivered parts and the attempt counter, under the level caption.
     {
-        engine::GameObject& bar = CentredRect(ui, holder, "Delivered", {0.5f, 1.0f}, {480.0f, 56.0f}, {0.0f, -378.0f});
+        engine::GameObject& bar = CentredRect(ui, holder, "Delivered", {0.5f, 1.0f}, {480.0f, 56.0f}, {0.0f, -404.0f});
         ui.AddImage(bar, kTrack, "panel");
         engine::Image& fill = FilledBar(ui, bar, "Fill", kSky, {6.0f, 6.0f});
         fill.fillAmount = 0.0f;
@@ -170,8 +170,8 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         timer.red = kRed;
         timer.freezeColor = {0.20f, 0.55f, 0.95f, 0.85f};
         timer.startPos = {0.0f, 360.0f, 0.0f};
-        timer.endPos = {0.0f, 988.0f, 0.0f};   // under the level caption on a 9:16 screen ...
-        timer.endBelowTop = 292.0f;            // ... and on taller ones
+        timer.endPos = {0.0f, 964.0f, 0.0f};   // under the level caption on a 9:16 screen ...
+        timer.endBelowTop = 316.0f;            // ... and on taller ones
         director.timeUi = &timeGo;
         refs.timer = &timer;
     }

@@ -4,6 +4,7 @@
 
 #include "director_fixture.h"
 #include "engine/core/Log.h"
+#include "game/arena/Weapon.h"
 #include "game/frame/SaveFile.h"
 
 namespace {
@@ -365,6 +366,26 @@ TEST_F(Director, LevelStartCountsThePlayForAnalytics) {
     EXPECT_EQ(SA::SaveData->levelStarts, 1);
     SA::EndGame(true, 0.0f, false, false);
     EXPECT_EQ(SA::SaveData->levelStarts, 1) << "the end report does not count again";
+}
+
+}  // namespace
+
+namespace {
+
+using directortest::DirectorScene;
+
+class DirectorEvents : public DirectorScene {};
+
+TEST_F(DirectorEvents, AWeaponPickUpOpensTheGateUntilTheDirectorIsGone) {
+    Build();
+    Frames(1);
+    EXPECT_FALSE(gateAnimator_->GetBool("gate"));
+    game::Weapon::weaponCollected.Raise();
+    EXPECT_TRUE(gateAnimator_->GetBool("gate"));
+    const std::size_t subscribers = game::Weapon::weaponCollected.subscriberCount();
+    eng_->Destroy(gm_->gameObject());
+    Frames(1);
+    EXPECT_EQ(game::Weapon::weaponCollected.subscriberCount(), subscribers - 1) << "removed at destroy";
 }
 
 }  // namespace
