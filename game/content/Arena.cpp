@@ -59,7 +59,8 @@ const Block kBlocks[] = {
     {"Crate N", {4.5f, 10.0f}, {1.5f, 1.5f, 1.5f}, palette::kArenaCrate, false},
 };
 
-// Enemy spawn places in spawn order: the nearest to the middle first, so small fights start close.
+// Enemy spawn places in spawn order: the far middle first, then outward along the far fence, the
+// sixth in front of them; every one far from the start, so a fight opens with a walk.
 const glm::vec2 kSpawnPoints[] = {
     {0.0f, 13.0f}, {-6.0f, 14.0f}, {6.0f, 14.0f}, {-13.0f, 12.0f}, {13.0f, 12.0f}, {0.0f, 8.0f},
 };
