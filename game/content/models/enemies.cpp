@@ -85,7 +85,7 @@ EnemyDesign Gunner() {
     d.chest = {0.0f, 0.86f, 0.5f};
     d.height = 3.5f;
     e.setup.weapon = Weapons::minigun;
-    e.setup.baseHp = 80;
+    e.setup.baseHp = 50;
     e.setup.height = d.height;
     e.setup.bodySize = {1.7f, 3.3f, 1.2f};
     e.setup.breakColor = p::kGunnerMain;
@@ -123,7 +123,7 @@ EnemyDesign Flamer() {
     d.chest = {0.0f, 0.9f, 0.6f};
     d.height = 3.35f;
     e.setup.weapon = Weapons::flamethrower;
-    e.setup.baseHp = 90;
+    e.setup.baseHp = 55;
     e.setup.height = d.height;
     e.setup.bodySize = {1.8f, 3.1f, 1.4f};
     e.setup.breakColor = p::kFlamerMain;
@@ -166,7 +166,7 @@ EnemyDesign Sniper() {
     d.chest = {0.0f, 0.95f, 0.3f};
     d.height = 3.75f;
     e.setup.weapon = Weapons::lasergun;
-    e.setup.baseHp = 70;
+    e.setup.baseHp = 45;
     e.setup.height = d.height;
     e.setup.bodySize = {1.3f, 3.6f, 1.0f};
     e.setup.breakColor = p::kSniperMain;
@@ -203,7 +203,7 @@ EnemyDesign Brute() {
     d.chest = {0.0f, 0.9f, 0.6f};
     d.height = 3.35f;
     e.setup.weapon = Weapons::punch;
-    e.setup.baseHp = 110;
+    e.setup.baseHp = 65;
     e.setup.height = d.height;
     e.setup.bodySize = {1.9f, 3.1f, 1.3f};
     e.setup.breakColor = p::kBruteMain;
@@ -244,7 +244,7 @@ EnemyDesign Dog() {
     d.height = 2.2f;
     e.setup.weapon = Weapons::dog;
     e.setup.type = RobotTypes::dog;
-    e.setup.baseHp = 60;
+    e.setup.baseHp = 40;
     e.setup.height = d.height;
     e.setup.bodySize = {1.3f, 1.8f, 2.4f};
     e.setup.breakColor = p::kDogMain;
@@ -336,6 +336,9 @@ void RegisterCombatTemplates(engine::Engine& engine) {
         CombatantSetup setup;
         setup.isPlayer = true;
         setup.weapon = Weapons::minigun;
+        // A robot built from every needed part takes on two enemies of the early levels; one short of
+        // many parts (the health falls per missing part) often loses.
+        setup.baseHp = 160;
         const engine::Transform* head = robot.transform().Find("Head");
         setup.height = head ? head->localPosition.y + 1.0f : 3.3f;
         setup.bodySize = {1.7f, setup.height, 1.2f};
