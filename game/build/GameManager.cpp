@@ -36,7 +36,8 @@ bool DevelopmentBuild() {
            SA::Settings->releaseSettings.buildType == SettingsData::ReleaseSettings::BuildType::development;
 }
 
-LevelReport Report(bool afterIncrement) {
+// What the level spawner knows about the level in play (the save's level when there is none).
+LevelReport Report() {
     LevelReport r;
     if (LevelSpawnManager* spawner = LevelSpawnManager::scr) {
         r.levelNumber = spawner->levelNumber;
@@ -46,7 +47,6 @@ LevelReport Report(bool afterIncrement) {
         r.levelNumber = SA::GetLevel() + 1;
         r.levelName = r.levelNumber;
     }
-    (void)afterIncrement;
     r.levelCount = Save().levelStarts;
     return r;
 }
@@ -289,18 +289,18 @@ FloatingJoy* GameManager::GetFloatingJoy() const { return links::JoystickOf(*thi
 
 void GameManager::EventLevelStart() {
     Save().levelStarts += 1;
-    levelEvent = AnalyticsCatalogue::ReportLevelStart(Report(true), SA::GetLevel() + 1);
+    levelEvent = AnalyticsCatalogue::ReportLevelStart(Report(), SA::GetLevel() + 1);
 }
 
 void GameManager::EventLevelEnd(bool win) {
-    AnalyticsCatalogue::ReportLevelEnd(Report(false), win, levelEvent.get());
+    AnalyticsCatalogue::ReportLevelEnd(Report(), win, levelEvent.get());
 }
 
 void GameManager::EventTutorial(const std::string& step) {
-    AnalyticsCatalogue::ReportTutorial(Report(false).levelNumber, step);
+    AnalyticsCatalogue::ReportTutorial(Report().levelNumber, step);
 }
 
-void GameManager::EventCustomExample() { AnalyticsCatalogue::ReportCustomExample(Report(false).levelNumber); }
+void GameManager::EventCustomExample() { AnalyticsCatalogue::ReportCustomExample(Report().levelNumber); }
 
 // --- Stages ---------------------------------------------------------------------------------------
 
