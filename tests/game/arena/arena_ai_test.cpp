@@ -79,7 +79,9 @@ TEST_F(EnemyAiTest, SightConeAndWalls) {
         Frames(2);
         EXPECT_EQ(!ai_->m_IsPatrol, c.sees);
         EXPECT_EQ(ai_->m_playerInRange, c.sees);
-        if (c.sees) EXPECT_LT(glm::distance(ai_->m_PlayerPosition, p), 1e-3f);
+        if (c.sees) {
+            EXPECT_LT(glm::distance(ai_->m_PlayerPosition, p), 1e-3f);
+        }
     }
 }
 
