@@ -60,7 +60,10 @@ function(magbots_install_test)
   string(REPLACE ";" "," programs "${programs}")
   set(sim_in_build_tree "")
   if(TARGET magbots-sim)
-    set(sim_in_build_tree -DBUILD_SIM=$<TARGET_FILE:magbots-sim>)
+    list(APPEND sim_in_build_tree -DBUILD_SIM=$<TARGET_FILE:magbots-sim>)
+  endif()
+  if(TARGET levelcheck)
+    list(APPEND sim_in_build_tree -DBUILD_LEVELCHECK=$<TARGET_FILE:levelcheck>)
   endif()
   add_test(NAME install_runs_from_a_moved_prefix
            COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-test

@@ -2,7 +2,8 @@
 # then runs the installed programs from the copy: they must find their assets beside themselves, and a
 # damaged or missing assets folder must stop the game with one message naming it and exit 1.
 #   cmake -DBUILD_DIR=... -DWORK=... -DPROGRAMS=magbots,magbots-sim -DVERSION=1.0.0 -DSOURCE_ASSETS=...
-#         [-DBUILD_SIM=<the build tree's magbots-sim>] [-DCONFIG=...] -P InstallTest.cmake
+#         [-DBUILD_SIM=<the build tree's magbots-sim>] [-DBUILD_LEVELCHECK=<its levelcheck>] [-DCONFIG=...]
+#         -P InstallTest.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 file(REMOVE_RECURSE "${WORK}")
@@ -83,6 +84,13 @@ if("magbots-sim" IN_LIST PROGRAMS)
   if(NOT run_out MATCHES "attempt=1 level=1")
     fail("the installed magbots-sim played no attempt:\n${run_out}\n${run_err}")
   endif()
+endif()
+
+if("levelcheck" IN_LIST PROGRAMS)
+  # The installed checker reads the installed assets and judges them as the build tree's judges the
+  # source tree's.
+  execute_process(COMMAND "${BUILD_LEVELCHECK}" RESULT_VARIABLE build_rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 240)
+  run("installed levelcheck" "${build_rc}" "${moved}/bin/levelcheck")
 endif()
 
 if("magbots" IN_LIST PROGRAMS)
