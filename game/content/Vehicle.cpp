@@ -27,10 +27,14 @@ namespace {
 
 // Where the magnet sits on the car (model space): on the roof, over the cabin.
 constexpr glm::vec3 kMagnetOnRoof{0.0f, kCarRoofTop, -0.2f};
-// Radius of the pick-up sphere (world units) and its centre below the magnet, so it sweeps the
-// ground around the car where the parts lie.
+// Where carried parts hang in the first two forms (magnet space): just above the heads.
+constexpr glm::vec3 kCarriedAt{0.0f, 1.0f, 0.0f};
+// Radius of the pick-up sphere (world units) and its centre below the carried parts, so it sweeps
+// the ground around the car where the parts lie. The sphere rides with the carried parts' holder,
+// which the crane form moves under its arm: the carry point then stays inside the sphere, and a part
+// pulled in a straight line from inside never leaves it before it is caught.
 constexpr float kPickUpRadius = 2.5f;
-constexpr glm::vec3 kPickUpCentre{0.0f, -0.6f, 0.3f};
+constexpr glm::vec3 kPickUpCentre{0.0f, -1.6f, 0.3f};
 // Mount of the lightning under the magnet (see below).
 constexpr glm::vec3 kLightningMount{0.0f, -1.3f, -0.7f};
 
@@ -143,9 +147,9 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     head1.transform().localScale = head2.transform().localScale = glm::vec3(0.6f);
 
     engine::GameObject& carried = scene.CreateGameObject("Carried", &magnetGo.transform());
-    carried.transform().localPosition = {0.0f, 1.0f, 0.0f};
+    carried.transform().localPosition = kCarriedAt;
 
-    engine::GameObject& pickUp = scene.CreateGameObject("PickUp", &magnetGo.transform());
+    engine::GameObject& pickUp = scene.CreateGameObject("PickUp", &carried.transform());
     pickUp.tag = "Magnet";
     auto& sphere = pickUp.AddComponent<engine::SphereCollider>();
     sphere.center = kPickUpCentre;

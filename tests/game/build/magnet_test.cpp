@@ -215,6 +215,38 @@ TEST_F(MagnetTest, FormsPullTheVehicleCameraBackAndMoveTheCarryPoint) {
     EXPECT_NEAR(m.transform().localScale.x, 1.0f, 1e-4f) << "repeated punches end at the rest scale";
 }
 
+TEST_F(MagnetTest, EveryFormKeepsItsCarryPointInsideThePickUpVolume) {
+    Build();
+    Magnet& m = *refs_.magnet;
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form);
+        if (form == 1) m.UpgradePartStage(1);
+        if (form == 2) m.UpgradePartStage(2);
+        Frames(40);  // punches settle
+        const engine::ColliderWorldShape shape = PickUp().ComputeWorldShape();
+        const float d = glm::distance(m.GetMovePos(), shape.position);
+        // With the widest pull offset (0.5 across, 0.3 up) the target is still well inside.
+        EXPECT_LT(d + 0.6f, shape.radius);
+        // And the sphere reaches the ground beside the vehicle, where parts lie.
+        EXPECT_LT(shape.position.y - shape.radius, 0.2f);
+    }
+}
+
+TEST_F(MagnetTest, TheCraneCatchesAPartFromTheGround) {
+    Build();
+    Play();
+    Magnet& m = *refs_.magnet;
+    m.UpgradePartStage(2);
+    Frames(40);
+    // A part on the ground under the sphere: it glides up to the arm without leaving the volume.
+    const glm::vec3 c = PickUp().ComputeWorldShape().position;
+    Collectables& part = AddPart({c.x + 1.2f, 0.55f, c.z}, PartStage::stage1);
+    // About 1.2 units to glide at 2 units per second: caught well within 1.5 s, never circling.
+    Frames(75);
+    EXPECT_TRUE(part.IsCollected());
+    EXPECT_EQ(m.collectedAmount, 1);
+}
+
 TEST_F(MagnetTest, CapacityScalesHeadsAndLightning) {
     struct Case {
         int capacity;
