@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@ sim::SimOptions Options() {
     sim::SimOptions o;
     o.assetDir = MAGBOTS_ASSET_DIR;
     o.seed = 7;
+    o.trace = std::getenv("MAGBOTS_SIM_TRACE") != nullptr;
     return o;
 }
 

@@ -312,7 +312,7 @@ struct BuildPhase {
         if (!game::PanelManager::manager || !game::GameManager::instance) return Fail("no level scene");
         game::PanelManager::manager->StartGame();
         game::GameManager::instance->StartGame();
-        if (game::LevelTimer::Instance) game::LevelTimer::Instance->timer = 1.0e6f;
+        if (game::LevelTimer::Instance) game::LevelTimer::Instance->timer = 599.0f;  // "9 : 59", far past the run
         if (game::Magnet::Instance) game::Magnet::Instance->UpgradePartStage(2);
         for (int k = 0; k < 30; ++k) engine->Tick();  // the camera blends out, popups settle
         std::vector<OutlineHighlight*> all;

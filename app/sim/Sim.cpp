@@ -413,6 +413,9 @@ bool Session::Boot() {
 bool Session::StartLevel(int levelIndex) {
     SessionImpl& s = *impl_;
     if (!game::SA::SaveData) return s.Fail("no save record");
+    // Play that is still on ends first (quietly, without a panel), as a reload from a panel would.
+    if (game::SA::IsGame()) game::SA::EndGame(false, 0.0f, true, false);
+    s.bot->EndBuild();
     game::SA::SaveData->level = levelIndex;
     game::SA::Save();
     const std::size_t before = s.loads;
