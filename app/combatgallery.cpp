@@ -51,16 +51,17 @@ void Stage(engine::Scene& scene, glm::vec3 eye, glm::vec3 at, float fov, float f
     sun.AddComponent<engine::Light>();
     GameObject& ground = scene.CreateGameObject("Ground");
     auto& r = ground.AddComponent<engine::MeshRenderer>(engine::Mesh::Plane(),
-                                                          combat::Flat({0.86f, 0.88f, 0.93f, 1.0f}));
+                                                        combat::Flat({0.86f, 0.88f, 0.93f, 1.0f}));
     r.castShadows = false;
     ground.transform().localScale = {floor, 1.0f, floor};
 }
 
 // A robot put on show: its own steering and attacks off, the bar shown with a value, and the
 // animator held in `state` at `time` seconds.
-GameObject* Show(engine::Scene& scene, const std::string& name, glm::vec3 at, float yaw, const char* state = nullptr,
-                 float time = 0.0f, int breaks = 0) {
-    GameObject* go = scene.engine().templates().Instantiate(name, at, engine::Transform::Euler({0.0f, yaw, 0.0f}));
+GameObject* Show(engine::Scene& scene, const std::string& name, glm::vec3 at, float yaw,
+                 const char* state = nullptr, float time = 0.0f, int breaks = 0) {
+    GameObject* go =
+        scene.engine().templates().Instantiate(name, at, engine::Transform::Euler({0.0f, yaw, 0.0f}));
     if (!go) return nullptr;
     auto* robot = go->GetComponent<game::Robot>();
     if (robot) {
@@ -103,7 +104,10 @@ void ShowPlayer(engine::Scene& scene, const std::string& hologram, glm::vec3 at)
 // The enemies in two rows, facing the camera.
 void Enemies(engine::Scene& scene) {
     const auto& enemies = EnemyTemplateNames();
-    const glm::vec3 places[] = {{-2.6f, 0.0f, 3.5f}, {0.0f, 0.0f, 3.5f}, {2.6f, 0.0f, 3.5f}, {-1.5f, 0.0f, -1.0f},
+    const glm::vec3 places[] = {{-2.6f, 0.0f, 3.5f},
+                                {0.0f, 0.0f, 3.5f},
+                                {2.6f, 0.0f, 3.5f},
+                                {-1.5f, 0.0f, -1.0f},
                                 {1.6f, 0.0f, -1.0f}};
     for (std::size_t i = 0; i < enemies.size() && i < 5; ++i) Show(scene, enemies[i], places[i], 195.0f);
     Stage(scene, {0.0f, 8.0f, -15.0f}, {0.0f, 1.5f, 1.5f}, 40.0f, 40.0f);
@@ -167,8 +171,10 @@ void Fight(engine::Scene& scene) {
     BuildCombatPools(scene);
     // A clear stretch of floor in front of the middle cover.
     const glm::vec3 centre =
-        (arena.root ? arena.root->transform().position() : glm::vec3(0.0f, 0.0f, 70.0f)) + glm::vec3(-5.0f, 0.0f, -7.0f);
-    GameObject* holo = scene.engine().templates().Instantiate("Hologram/Strider", centre + glm::vec3(0.0f, -0.25f, -3.0f));
+        (arena.root ? arena.root->transform().position() : glm::vec3(0.0f, 0.0f, 70.0f)) +
+        glm::vec3(-5.0f, 0.0f, -7.0f);
+    GameObject* holo =
+        scene.engine().templates().Instantiate("Hologram/Strider", centre + glm::vec3(0.0f, -0.25f, -3.0f));
     if (holo)
         if (engine::Transform* robot = holo->transform().Find("playerRobot")) {
             robot->SetParent(nullptr, true);

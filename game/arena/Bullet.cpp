@@ -83,7 +83,8 @@ void Bullet::LateUpdate() {
 void Bullet::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& go = other.gameObject();
     if (go.CompareTag("Ground")) Remove();
-    const bool hurts = (go.CompareTag("Robot") && !playerBullet) || (go.CompareTag("RobotEnemy") && playerBullet);
+    const bool hurts =
+        (go.CompareTag("Robot") && !playerBullet) || (go.CompareTag("RobotEnemy") && playerBullet);
     if (!hurts) return;
     if (IDamagable* d = go.GetComponent<IDamagable>()) d->Damage(Truncate(damage));
     hit = true;
@@ -108,7 +109,8 @@ void BulletPool::OnDestroy() {
 BulletPool& BulletPool::Of(engine::Engine& engine) {
     if (Instance) return *Instance;
     engine::GameObject& go = engine.activeScene().CreateGameObject("BulletPool");
-    BulletPool& pool = go.GetComponent<BulletPool>() ? *go.GetComponent<BulletPool>() : go.AddComponent<BulletPool>();
+    BulletPool& pool =
+        go.GetComponent<BulletPool>() ? *go.GetComponent<BulletPool>() : go.AddComponent<BulletPool>();
     Instance = &pool;  // also before its Awake runs (a scene still building holds notifications back)
     return pool;
 }

@@ -33,7 +33,7 @@ public:
     glm::vec3 vectorY{0.0f, 1.0f, 0.0f};
     glm::vec3 direction{0.0f};  // push direction, fixed at launch (not normalised)
     engine::Ref<engine::Rigidbody> rb;
-    float bulletSpeed = 5.0f;  // scale of the push
+    float bulletSpeed = 5.0f;                   // scale of the push
     engine::Ref<engine::ParticleSystem> trail;  // restarted at each launch (may be unset)
 
     // Launches toward `targetTransform` (captured as a weak reference) with `damageValue` per hit.

@@ -10,8 +10,8 @@ class Robot;
 
 class Melee : public engine::Component {
 public:
-    bool isPlayer = false;  // the hit box belongs to the player's robot
-    bool hit = false;       // set on a hit
+    bool isPlayer = false;     // the hit box belongs to the player's robot
+    bool hit = false;          // set on a hit
     engine::Ref<Robot> robot;  // the owner whose damage it deals
 
     void OnTriggerEnter(engine::Collider& other) override;

@@ -16,8 +16,8 @@ public:
 
     std::vector<engine::Ref<engine::GameObject>> particles;  // break effects (each with a ParticleSystem)
     std::vector<engine::Ref<engine::GameObject>> hitVFX;     // hit effects
-    int currentParticle = 0;  // next entry of particles to use
-    int currentHit = 0;       // next entry of hitVFX to use
+    int currentParticle = 0;                                 // next entry of particles to use
+    int currentHit = 0;                                      // next entry of hitVFX to use
 
     // Plays the next break effect at spawnPos, its particles starting in `color`.
     void PlayParticle(const engine::Transform& spawnPos, const glm::vec4& color);

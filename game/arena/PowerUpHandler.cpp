@@ -35,10 +35,18 @@ void PowerUpHandler::OnTriggerEnter(engine::Collider& other) {
     if (go.destroyed() || !go.activeSelf()) return;
     if (const PowerUP* pu = go.GetComponent<PowerUP>()) {
         switch (pu->powerUP) {
-            case PowerUPs::shield: ShieldBoost(); break;
-            case PowerUPs::damageBoost: DamageBoost(); break;
-            case PowerUPs::fireRate: FireRate(); break;
-            case PowerUPs::health: Health(); break;
+            case PowerUPs::shield:
+                ShieldBoost();
+                break;
+            case PowerUPs::damageBoost:
+                DamageBoost();
+                break;
+            case PowerUPs::fireRate:
+                FireRate();
+                break;
+            case PowerUPs::health:
+                Health();
+                break;
         }
     }
     // Taken: it disappears at once. Switched off rather than destroyed, so taking one frees no object
@@ -125,7 +133,8 @@ void PowerUpHandler::EndBoost(Boost& boost) {
             r->fireRate = boost.restore;
             StopVfx(firerateVFX);
             break;
-        case PowerUPs::health: break;
+        case PowerUPs::health:
+            break;
     }
 }
 

@@ -82,7 +82,8 @@ void Robot::SetHPupgrade(int neededPartValue, int collectedValue) {
 
 void Robot::HPupgrade() {
     const int step = neededPart != 0 ? baseHp / neededPart : 0;
-    const long long health = static_cast<long long>(baseHp) + static_cast<long long>(collected - neededPart) * step;
+    const long long health =
+        static_cast<long long>(baseHp) + static_cast<long long>(collected - neededPart) * step;
     // More parts delivered than needed can only raise it; a robot always starts with at least 1.
     const int hp = static_cast<int>(std::clamp<long long>(health, 1, std::numeric_limits<int>::max()));
     CurrentHealth(hp);
@@ -104,19 +105,24 @@ void Robot::AIhpUpgrade(int hp) {
 void Robot::Heal(float heal) {
     if (died) return;  // the destruction has started: nothing brings it back
     if (!(heal == heal)) return;
-    const float raised = std::clamp(static_cast<float>(CurrentHealth()) + heal, 0.0f, static_cast<float>(MaxHealth()));
+    const float raised =
+        std::clamp(static_cast<float>(CurrentHealth()) + heal, 0.0f, static_cast<float>(MaxHealth()));
     CurrentHealth(TruncateToInt(raised));
     UpdateHpBar();
     if (howMuchcanDestroy != 0)
-        if (RobotParts* parts = robotParts.get()) parts->Heal(TruncateToInt(heal / static_cast<float>(howMuchcanDestroy)));
+        if (RobotParts* parts = robotParts.get())
+            parts->Heal(TruncateToInt(heal / static_cast<float>(howMuchcanDestroy)));
 }
 
-void Robot::Damage(int damageAmount) { TakeDamage(damageAmount); }
+void Robot::Damage(int damageAmount) {
+    TakeDamage(damageAmount);
+}
 
 void Robot::TakeDamage(int damageAmount) {
     if (died) return;
     // A shield of 0 (or bad data) would divide by zero: such a shield protects nothing.
-    const float shield = (shieldMultiplication > 0.0f && std::isfinite(shieldMultiplication)) ? shieldMultiplication : 1.0f;
+    const float shield =
+        (shieldMultiplication > 0.0f && std::isfinite(shieldMultiplication)) ? shieldMultiplication : 1.0f;
     // A negative hit never heals.
     const int dealt = std::max(0, TruncateToInt(static_cast<float>(damageAmount) / shield));
     CurrentHealth(CurrentHealth() - dealt);
@@ -135,7 +141,8 @@ void Robot::UpdateHpBar() {
         shownHealth_ = CurrentHealth();
         text->text = std::to_string(shownHealth_);  // short numbers stay in the string's own buffer
     }
-    const float fill = MaxHealth() > 0 ? static_cast<float>(CurrentHealth()) / static_cast<float>(MaxHealth()) : 0.0f;
+    const float fill =
+        MaxHealth() > 0 ? static_cast<float>(CurrentHealth()) / static_cast<float>(MaxHealth()) : 0.0f;
     const float clamped = std::clamp(fill, 0.0f, 1.0f);
     if (engine::Image* image = fillHp.get()) image->fillAmount = clamped;
     if (isPlayer) OnLowHp.Raise(clamped <= 0.3f);
@@ -147,7 +154,8 @@ void Robot::UpdateDamage() {
     // A power below the base (the shop has not written it yet this attempt) is no upgrade rather than
     // a penalty that would cancel every hit.
     if (isPlayer && GameManager::instance)
-        bonusDamage = static_cast<float>(std::max(0, GameManager::instance->playerPower - GameManager::instance->initPower));
+        bonusDamage = static_cast<float>(
+            std::max(0, GameManager::instance->playerPower - GameManager::instance->initPower));
     SetAiWeapon();
 }
 
@@ -213,7 +221,8 @@ void Robot::ShowGunModel() {
     for (engine::Transform* child : mount->children()) {
         const std::string& n = child->gameObject().name;
         if (n.rfind("Gun/", 0) != 0) continue;
-        const bool mine = IsRanged(selectedWeapon) && n.compare(4, std::string::npos, ToString(selectedWeapon)) == 0;
+        const bool mine =
+            IsRanged(selectedWeapon) && n.compare(4, std::string::npos, ToString(selectedWeapon)) == 0;
         if (child->gameObject().activeSelf() != mine) child->gameObject().SetActive(mine);
     }
 }
@@ -234,7 +243,8 @@ void Robot::SearchTarget() {
     if (!scene) return;
     const glm::vec3 own = transform().position();
     // Trigger volumes (hit boxes, pick-ups) are not combatants; only the robots' bodies count.
-    engine::Physics::OverlapSphere(*scene, own, radius, hitColliders, layerMask, engine::QueryTriggers::Ignore);
+    engine::Physics::OverlapSphere(*scene, own, radius, hitColliders, layerMask,
+                                   engine::QueryTriggers::Ignore);
     if (hitColliders.empty()) {
         closestEnemy.reset();
         closestDistance = -1.0f;
@@ -279,10 +289,17 @@ void Robot::Attack() {
     switch (selectedWeapon) {
         case Weapons::minigun:
         case Weapons::flamethrower:
-        case Weapons::lasergun: a->ShootAnim(); break;
-        case Weapons::kick: a->MeleeAnim(); break;
-        case Weapons::punch: a->PunchAnim(); break;
-        case Weapons::dog: break;
+        case Weapons::lasergun:
+            a->ShootAnim();
+            break;
+        case Weapons::kick:
+            a->MeleeAnim();
+            break;
+        case Weapons::punch:
+            a->PunchAnim();
+            break;
+        case Weapons::dog:
+            break;
     }
 }
 

@@ -44,9 +44,9 @@ public:
     // --- designer fields, in the game's order ---
     engine::Ref<engine::GameObject> attackPositionObject;  // child marking the aim point
     bool isPlayer = false;
-    int baseHp = 100;            // health before the delivered share and level bonus
-    float currentDamage = 0.0f;  // per hit of the weapon in hand (overwritten from the weapon table)
-    float bonusDamage = 0.0f;    // flat extra per hit: the player's power upgrade
+    int baseHp = 100;                   // health before the delivered share and level bonus
+    float currentDamage = 0.0f;         // per hit of the weapon in hand (overwritten from the weapon table)
+    float bonusDamage = 0.0f;           // flat extra per hit: the player's power upgrade
     float shieldMultiplication = 1.0f;  // incoming damage is divided by it
     float radius = 4.0f;                // target search radius, world units
     float startRadius = 0.0f;
@@ -54,8 +54,8 @@ public:
     engine::Ref<engine::GameObject> closestEnemy;
     engine::Ref<engine::Transform> bulletSpawn;  // where projectiles appear (own transform when unset)
     bool canAttack = true;
-    float fireRate = 4.0f;     // attack interval, seconds (smaller is faster)
-    float elapsedTime = 0.0f;  // scaled seconds since the last attack
+    float fireRate = 4.0f;                        // attack interval, seconds (smaller is faster)
+    float elapsedTime = 0.0f;                     // scaled seconds since the last attack
     std::vector<engine::Collider*> hitColliders;  // latest search; valid for this frame only
     float closestDistance = 0.0f;                 // -1: no target
     std::string bullet;                           // projectile template name

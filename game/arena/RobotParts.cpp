@@ -37,7 +37,8 @@ engine::GameObject* RobotParts::ArmPiece(int index) const {
 }
 
 void RobotParts::OpenParts() {
-    int open = HologramParts::Instance ? HologramParts::Instance->GetOpenParts() : static_cast<int>(allParts.size());
+    int open =
+        HologramParts::Instance ? HologramParts::Instance->GetOpenParts() : static_cast<int>(allParts.size());
     // The hologram may count more pieces than this robot shows (or a negative number from bad data).
     open = std::clamp(open, 0, static_cast<int>(allParts.size()));
     const std::size_t legsAndBody = leftLeg.size() + rightLeg.size() + body.size();
@@ -101,7 +102,8 @@ void RobotParts::Heal(int count) {
     if (destroyedBody >= 1 && count >= 1) {
         for (int k = 1; k <= count; ++k) {
             destroyedBody = std::max(destroyedBody - 1, 0);
-            if (destroyedBody < static_cast<int>(body.size()) && body[static_cast<std::size_t>(destroyedBody)])
+            if (destroyedBody < static_cast<int>(body.size()) &&
+                body[static_cast<std::size_t>(destroyedBody)])
                 SetShown(body[static_cast<std::size_t>(destroyedBody)], true);
             else if (!body.empty())
                 SetShown(body.front(), true);

@@ -34,14 +34,14 @@ public:
     engine::Ref<engine::GameObject> midDestroy;
     engine::Ref<engine::GameObject> destroyParticle;  // follows the latest piece taken
     engine::Ref<Robot> robot;
-    int canDestroy = 0;     // arm pieces: leftArm + rightArm, set at creation
-    int destroyed = 0;      // arm pieces broken now, 0..canDestroy
-    int destroyedBody = 0;  // body pieces broken now
+    int canDestroy = 0;                         // arm pieces: leftArm + rightArm, set at creation
+    int destroyed = 0;                          // arm pieces broken now, 0..canDestroy
+    int destroyedBody = 0;                      // body pieces broken now
     engine::Ref<engine::GameObject> gunHolder;  // may be unset
     Pieces allParts;                            // every showable piece, in the hologram's lighting order
     bool isPlayer = false;
     engine::Ref<engine::ParticleSystem> muzzleFlash;
-    glm::vec4 color{1.0f};  // start colour of the break particles
+    glm::vec4 color{1.0f};                       // start colour of the break particles
     engine::Ref<engine::ParticleSystem> hitVFX;  // may be unset
 
     // Breaks pieces for a hit worth `count` pieces (see the .cpp for the 1.5 × count rule).
@@ -57,7 +57,9 @@ public:
     // Arm piece number i of the one sequence leftArm then rightArm (null when out of range).
     engine::GameObject* ArmPiece(int index) const;
     // More broken arm pieces than this means the gun arm is gone.
-    int GunThreshold() const { return static_cast<int>(leftArm.size()) + static_cast<int>(rightArm.size()) / 2; }
+    int GunThreshold() const {
+        return static_cast<int>(leftArm.size()) + static_cast<int>(rightArm.size()) / 2;
+    }
 
     void Awake() override;
     void Start() override;

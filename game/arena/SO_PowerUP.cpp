@@ -69,7 +69,8 @@ SO_PowerUP SO_PowerUP::FromJson(const nlohmann::json& json, std::string_view fil
     return p;
 }
 
-std::shared_ptr<const SO_PowerUP> SO_PowerUP::Load(const engine::Resources& resources, std::string_view path) {
+std::shared_ptr<const SO_PowerUP> SO_PowerUP::Load(const engine::Resources& resources,
+                                                   std::string_view path) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::string error;
@@ -87,7 +88,9 @@ std::shared_ptr<const SO_PowerUP> SO_PowerUP::Load(const engine::Resources& reso
     return result;
 }
 
-void SO_PowerUP::ClearCache() { Cache().clear(); }
+void SO_PowerUP::ClearCache() {
+    Cache().clear();
+}
 
 SO_PowerUP SO_PowerUP::Defaults() {
     SO_PowerUP p;

@@ -24,10 +24,12 @@ struct SO_PowerUP {
     // ..." in `errors` and keeps the neutral value above. Lengths below 0 become 0; factors must be
     // above 0 (a shield or rate of 0 would divide by zero) and otherwise stay 1; the heal is clamped
     // to 0..100.
-    static SO_PowerUP FromJson(const nlohmann::json& json, std::string_view fileName, std::vector<std::string>& errors);
+    static SO_PowerUP FromJson(const nlohmann::json& json, std::string_view fileName,
+                               std::vector<std::string>& errors);
     // The shared asset at `path`, cached per path; problems are logged once as warnings. A missing
     // file gives the built-in defaults.
-    static std::shared_ptr<const SO_PowerUP> Load(const engine::Resources& resources, std::string_view path = "SO_PowerUP");
+    static std::shared_ptr<const SO_PowerUP> Load(const engine::Resources& resources,
+                                                  std::string_view path = "SO_PowerUP");
     static void ClearCache();
     static SO_PowerUP Defaults();
 };

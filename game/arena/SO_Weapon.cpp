@@ -35,12 +35,24 @@ std::map<std::string, std::shared_ptr<const SO_Weapon>, std::less<>>& Cache() {
 
 bool SO_Weapon::Lookup(Weapons weapon, float& damage, float& interval) const {
     switch (weapon) {
-        case Weapons::minigun: damage = mgDamage, interval = mgFRate; return true;
-        case Weapons::flamethrower: damage = ftDamage, interval = ftFRate; return true;
-        case Weapons::lasergun: damage = lgDamage, interval = lgFRate; return true;
-        case Weapons::kick: damage = kickDamage, interval = kickFRate; return true;
-        case Weapons::dog: damage = dogDamage, interval = dogFRate; return true;
-        case Weapons::punch: damage = punchDamage, interval = punchFRate; return true;
+        case Weapons::minigun:
+            damage = mgDamage, interval = mgFRate;
+            return true;
+        case Weapons::flamethrower:
+            damage = ftDamage, interval = ftFRate;
+            return true;
+        case Weapons::lasergun:
+            damage = lgDamage, interval = lgFRate;
+            return true;
+        case Weapons::kick:
+            damage = kickDamage, interval = kickFRate;
+            return true;
+        case Weapons::dog:
+            damage = dogDamage, interval = dogFRate;
+            return true;
+        case Weapons::punch:
+            damage = punchDamage, interval = punchFRate;
+            return true;
     }
     return false;
 }
@@ -91,7 +103,9 @@ std::shared_ptr<const SO_Weapon> SO_Weapon::Load(const engine::Resources& resour
     return result;
 }
 
-void SO_Weapon::ClearCache() { Cache().clear(); }
+void SO_Weapon::ClearCache() {
+    Cache().clear();
+}
 
 SO_Weapon SO_Weapon::Defaults() {
     SO_Weapon w;

@@ -31,7 +31,8 @@ struct SO_Weapon {
     // Reads every field from JSON (an object with the twelve names). Each missing or mistyped field is
     // one message "<file>: <pointer>: expected ..." in `errors`; such a damage is 0 and such an
     // interval 0.1 s, and intervals below 0.1 s are raised to it so attacks never run every frame.
-    static SO_Weapon FromJson(const nlohmann::json& json, std::string_view fileName, std::vector<std::string>& errors);
+    static SO_Weapon FromJson(const nlohmann::json& json, std::string_view fileName,
+                              std::vector<std::string>& errors);
     // The shared asset at `path` under the resources root, cached per path. Problems are logged once
     // as warnings and the readable fields kept; a missing file gives the built-in defaults below.
     static std::shared_ptr<const SO_Weapon> Load(const engine::Resources& resources,

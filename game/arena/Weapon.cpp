@@ -17,7 +17,9 @@ void Weapon::Start() {
     SO_Weapon->Lookup(weapon, damage, firerate);
 }
 
-void Weapon::PlayAnim() { weaponCollected.Raise(); }
+void Weapon::PlayAnim() {
+    weaponCollected.Raise();
+}
 
 void Weapon::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& go = other.gameObject();

@@ -17,8 +17,8 @@ public:
 
     Weapons weapon = Weapons::minigun;
     std::shared_ptr<const game::SO_Weapon> SO_Weapon;  // null: loaded from "SO_Weapon" at creation
-    float firerate = 0.0f;  // attack interval, seconds
-    float damage = 0.0f;    // per hit
+    float firerate = 0.0f;                             // attack interval, seconds
+    float damage = 0.0f;                               // per hit
 
     // Raises weaponCollected (the hand-over animation of the director's weapon holder).
     void PlayAnim();

@@ -28,12 +28,18 @@ constexpr bool IsRanged(Weapons w) {
 
 constexpr std::string_view ToString(Weapons w) {
     switch (w) {
-        case Weapons::minigun: return "minigun";
-        case Weapons::flamethrower: return "flamethrower";
-        case Weapons::lasergun: return "lasergun";
-        case Weapons::kick: return "kick";
-        case Weapons::dog: return "dog";
-        case Weapons::punch: return "punch";
+        case Weapons::minigun:
+            return "minigun";
+        case Weapons::flamethrower:
+            return "flamethrower";
+        case Weapons::lasergun:
+            return "lasergun";
+        case Weapons::kick:
+            return "kick";
+        case Weapons::dog:
+            return "dog";
+        case Weapons::punch:
+            return "punch";
     }
     return "?";
 }

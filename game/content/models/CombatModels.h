@@ -44,10 +44,10 @@ struct CombatantSetup {
     Weapons weapon = Weapons::minigun;
     RobotTypes type = RobotTypes::humanoid;
     int baseHp = 100;
-    float height = 3.0f;                // feet to top, world units: places the health bar
-    glm::vec3 bodySize{1.4f, 3.0f, 1.2f};  // the solid body collider, world units
+    float height = 3.0f;                             // feet to top, world units: places the health bar
+    glm::vec3 bodySize{1.4f, 3.0f, 1.2f};            // the solid body collider, world units
     glm::vec4 breakColor{1.0f, 0.62f, 0.16f, 1.0f};  // start colour of the break particles
-    float speed = 5.0f;                 // navigation agent speed, m/s
+    float speed = 5.0f;                              // navigation agent speed, m/s
 };
 
 // Adds Robot, RobotParts, the Animator with the idle, walk, shoot, kick and punch states, the

@@ -23,12 +23,14 @@ std::shared_ptr<engine::Material> Flat(const glm::vec4& color, bool unlit = fals
 // The gun model of a ranged weapon as a child "Gun/<weapon>" of `mount`, its barrel along the
 // mount's −y (down the arm; forward once the shooting pose raises the arm). Length in world units
 // to the muzzle is returned in `muzzle` (mount space).
-engine::GameObject& BuildGun(engine::Scene& scene, engine::Transform& mount, Weapons weapon, glm::vec3& muzzle);
+engine::GameObject& BuildGun(engine::Scene& scene, engine::Transform& mount, Weapons weapon,
+                             glm::vec3& muzzle);
 // The same gun lying along +z, for pick-ups and galleries.
 engine::GameObject& BuildGunDisplay(engine::Scene& scene, engine::Transform* parent, Weapons weapon);
 
 // Particle effects, each a child object with a ParticleSystem (not playing).
-engine::ParticleSystem& MuzzleFlash(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, Weapons weapon);
+engine::ParticleSystem& MuzzleFlash(engine::Scene& scene, engine::Transform& parent, glm::vec3 at,
+                                    Weapons weapon);
 engine::ParticleSystem& Explosion(engine::Scene& scene, engine::Transform& parent, glm::vec3 at);
 engine::ParticleSystem& BreakBurst(engine::Scene& scene, engine::Transform& parent);
 engine::ParticleSystem& HitSparks(engine::Scene& scene, engine::Transform& parent);

@@ -44,8 +44,8 @@ constexpr std::array<const char*, kLimbCount> kLimbNames{"Body", "Head", "ArmL",
 struct Pose {
     float arm[2] = {0.0f, 0.0f};  // left, right
     float leg[2] = {0.0f, 0.0f};
-    float armRoll = 6.0f;  // arms held a little away from the body
-    float bodyBob = 0.0f;  // world units up
+    float armRoll = 6.0f;   // arms held a little away from the body
+    float bodyBob = 0.0f;   // world units up
     float bodyLean = 0.0f;  // degrees, negative = forward
     float headPitch = 0.0f;
     float headYaw = 0.0f;
@@ -57,7 +57,9 @@ struct Rest {
     std::array<glm::quat, kLimbCount> rotation{};
 };
 
-glm::quat Euler(float x, float y, float z) { return Transform::Euler({x, y, z}); }
+glm::quat Euler(float x, float y, float z) {
+    return Transform::Euler({x, y, z});
+}
 
 void Apply(const Pose& pose, const Rest& rest, std::span<Transform* const> t) {
     auto set = [&](int limb, glm::quat rot, glm::vec3 offset = glm::vec3(0.0f)) {
@@ -81,7 +83,9 @@ float Pulse(float t, float a, float b) {
     return std::sin(x * glm::pi<float>());
 }
 
-float Wave(float t, float period) { return std::sin(t / period * glm::two_pi<float>()); }
+float Wave(float t, float period) {
+    return std::sin(t / period * glm::two_pi<float>());
+}
 
 using PoseFn = Pose (*)(float t, bool gun);
 
@@ -170,7 +174,9 @@ engine::AnimationClip Clip(float length, bool loop, PoseFn fn, bool gun, std::sh
     clip.length = length;
     clip.loop = loop;
     clip.targets.assign(kLimbNames.begin(), kLimbNames.end());
-    clip.sample = [fn, gun, rest](float t, std::span<Transform* const> targets) { Apply(fn(t, gun), *rest, targets); };
+    clip.sample = [fn, gun, rest](float t, std::span<Transform* const> targets) {
+        Apply(fn(t, gun), *rest, targets);
+    };
     return clip;
 }
 
@@ -194,7 +200,8 @@ public:
 private:
     void Set(bool on, bool fists) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists) c->radius = on ? radii[i] : kOffRadius;
+            if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists)
+                c->radius = on ? radii[i] : kOffRadius;
     }
     void Off() {
         Set(false, false);
@@ -249,8 +256,8 @@ void AddAnimator(GameObject& robot, const CombatantSetup& setup) {
 }
 
 // A hit box at `at` in the limb's space.
-engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const char* limb, glm::vec3 at, float radius,
-                               Robot& owner, bool isPlayer, MeleeGate& gate, bool fist) {
+engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const char* limb, glm::vec3 at,
+                               float radius, Robot& owner, bool isPlayer, MeleeGate& gate, bool fist) {
     Transform* parent = robot.transform().Find(limb);
     if (!parent) return nullptr;
     GameObject& go = scene.CreateGameObject(std::string("HitBox ") + limb, parent);
@@ -311,8 +318,8 @@ const std::vector<std::string>& FlagSprites(engine::Engine& engine) {
     return names;
 }
 
-GameObject& UiRect(engine::Scene& scene, GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 size,
-                   glm::vec2 position) {
+GameObject& UiRect(engine::Scene& scene, GameObject& parent, const char* name, glm::vec2 anchor,
+                   glm::vec2 size, glm::vec2 position) {
     GameObject& go = scene.CreateGameObject(name, &parent.transform());
     go.SetLayer(5);
     go.AddComponent<engine::RectTransform>().SetPointLayout(anchor, size, position);
@@ -463,8 +470,10 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
     if (setup.type == RobotTypes::dog) {
         HitBox(scene, robot, "Head", {0.0f, 0.0f, 0.45f}, 0.45f, r, setup.isPlayer, gate, false);
     } else {
-        HitBox(scene, robot, "LegR", {0.0f, -LimbLength(robot, "LegR", 0.8f), 0.0f}, 0.6f, r, setup.isPlayer, gate, false);
-        HitBox(scene, robot, "ArmR", {0.0f, -LimbLength(robot, "ArmR", 0.9f), 0.0f}, 0.55f, r, setup.isPlayer, gate, true);
+        HitBox(scene, robot, "LegR", {0.0f, -LimbLength(robot, "LegR", 0.8f), 0.0f}, 0.6f, r, setup.isPlayer,
+               gate, false);
+        HitBox(scene, robot, "ArmR", {0.0f, -LimbLength(robot, "ArmR", 0.9f), 0.0f}, 0.55f, r, setup.isPlayer,
+               gate, true);
     }
 
     // Boost effects around the body.

@@ -42,14 +42,17 @@ struct EnemyDesign {
 };
 
 // Humanoid pivots: hips at `hip`, shoulders at `shoulder` (x is the half width), neck at `neck`.
-std::array<glm::vec3, kRobotLimbCount> Pivots(float hipX, float hip, float shoulderX, float shoulder, float neck) {
-    return {glm::vec3(-hipX, hip, 0.0f),      glm::vec3(hipX, hip, 0.0f),      glm::vec3(0.0f, hip, 0.0f),
-            glm::vec3(-shoulderX, shoulder, 0.0f), glm::vec3(shoulderX, shoulder, 0.0f), glm::vec3(0.0f, neck, 0.0f)};
+std::array<glm::vec3, kRobotLimbCount> Pivots(float hipX, float hip, float shoulderX, float shoulder,
+                                              float neck) {
+    return {glm::vec3(-hipX, hip, 0.0f),          glm::vec3(hipX, hip, 0.0f),
+            glm::vec3(0.0f, hip, 0.0f),           glm::vec3(-shoulderX, shoulder, 0.0f),
+            glm::vec3(shoulderX, shoulder, 0.0f), glm::vec3(0.0f, neck, 0.0f)};
 }
 
 // Common legs: a boot and a shin with a knee ball.
 void Legs(std::vector<RobotPiece>& v, float length) {
-    Pair(v, L::LegL, L::LegR, {S(Mesh::RoundedBox(0.3f), {0.0f, -length + 0.12f, 0.1f}, {0.5f, 0.24f, 0.74f}, 2)});
+    Pair(v, L::LegL, L::LegR,
+         {S(Mesh::RoundedBox(0.3f), {0.0f, -length + 0.12f, 0.1f}, {0.5f, 0.24f, 0.74f}, 2)});
     Pair(v, L::LegL, L::LegR,
          {S(Mesh::RoundedBox(), {0.0f, -length * 0.5f, 0.0f}, {0.42f, length * 0.62f, 0.46f}, 1),
           S(Mesh::Sphere(), {0.0f, -length * 0.5f, 0.12f}, glm::vec3(0.3f), 2)});
@@ -77,8 +80,9 @@ EnemyDesign Gunner() {
                   S(Mesh::RoundedBox(0.25f), {0.0f, 0.34f, 0.0f}, {0.78f, 0.6f, 0.7f}, 0),
                   S(Mesh::RoundedBox(0.4f), {0.0f, 0.38f, 0.34f}, {0.6f, 0.18f, 0.08f}, 2),
                   S(Mesh::Sphere(), {0.0f, 0.38f, 0.38f}, {0.2f, 0.14f, 0.08f}, 3)}});
-    v.push_back({L::Head, {S(Mesh::Cylinder(), {0.26f, 0.78f, 0.0f}, {0.05f, 0.36f, 0.05f}, 2),
-                           S(Mesh::Sphere(), {0.26f, 0.98f, 0.0f}, glm::vec3(0.12f), 3)}});
+    v.push_back({L::Head,
+                 {S(Mesh::Cylinder(), {0.26f, 0.78f, 0.0f}, {0.05f, 0.36f, 0.05f}, 2),
+                  S(Mesh::Sphere(), {0.26f, 0.98f, 0.0f}, glm::vec3(0.12f), 3)}});
     d.aimPoint = {0.0f, 1.9f, 0.5f};
     d.weaponMount = {0.0f, -1.05f, 0.0f};
     d.leftHand = d.rightHand = {0.0f, -0.98f, 0.0f};
@@ -107,16 +111,18 @@ EnemyDesign Flamer() {
     v.push_back({L::Body,
                  {S(Mesh::Cylinder(), {0.0f, 0.95f, -0.72f}, {0.6f, 1.0f, 0.6f}, 1),
                   S(Mesh::Cylinder(), {0.0f, 1.47f, -0.72f}, {0.3f, 0.08f, 0.3f}, 2)}});
-    v.push_back({L::Body, {S(Mesh::Sphere(), {0.0f, 0.9f, 0.62f}, {0.5f, 0.5f, 0.16f}, 3),
-                           S(Mesh::Cylinder(), {0.0f, 0.9f, 0.6f}, {0.66f, 0.06f, 0.66f}, 2, {90.0f, 0.0f, 0.0f})}});
+    v.push_back({L::Body,
+                 {S(Mesh::Sphere(), {0.0f, 0.9f, 0.62f}, {0.5f, 0.5f, 0.16f}, 3),
+                  S(Mesh::Cylinder(), {0.0f, 0.9f, 0.6f}, {0.66f, 0.06f, 0.66f}, 2, {90.0f, 0.0f, 0.0f})}});
     Pair(v, L::ArmL, L::ArmR, {S(Mesh::Sphere(), {0.0f, 0.0f, 0.0f}, glm::vec3(0.6f), 2)});
     Pair(v, L::ArmL, L::ArmR, {S(Mesh::Capsule(), {0.0f, -0.5f, 0.0f}, {0.4f, 0.32f, 0.4f}, 0)});
     Pair(v, L::ArmL, L::ArmR, {S(Mesh::Cylinder(), {0.0f, -0.95f, 0.0f}, {0.5f, 0.34f, 0.5f}, 1)});
     v.push_back({L::Head,
                  {S(Mesh::Sphere(), {0.0f, 0.3f, 0.0f}, {0.8f, 0.66f, 0.76f}, 1),
                   S(Mesh::RoundedBox(0.45f), {0.0f, 0.32f, 0.33f}, {0.56f, 0.22f, 0.12f}, 3)}});
-    v.push_back({L::Head, {S(Mesh::Cone(), {-0.3f, 0.66f, 0.0f}, {0.16f, 0.3f, 0.16f}, 0),
-                           S(Mesh::Cone(), {0.3f, 0.66f, 0.0f}, {0.16f, 0.3f, 0.16f}, 0)}});
+    v.push_back({L::Head,
+                 {S(Mesh::Cone(), {-0.3f, 0.66f, 0.0f}, {0.16f, 0.3f, 0.16f}, 0),
+                  S(Mesh::Cone(), {0.3f, 0.66f, 0.0f}, {0.16f, 0.3f, 0.16f}, 0)}});
     d.aimPoint = {0.0f, 1.8f, 0.6f};
     d.weaponMount = {0.0f, -1.05f, 0.0f};
     d.leftHand = d.rightHand = {0.0f, -0.95f, 0.0f};
@@ -216,8 +222,9 @@ EnemyDesign Dog() {
     EnemyDesign e;
     RobotDesign& d = e.look;
     d.name = "Dog";
-    d.pivots = {glm::vec3(-0.4f, 1.05f, -0.75f), glm::vec3(0.4f, 1.05f, -0.75f), glm::vec3(0.0f, 1.05f, 0.0f),
-                glm::vec3(-0.4f, 1.05f, 0.75f),  glm::vec3(0.4f, 1.05f, 0.75f),  glm::vec3(0.0f, 1.55f, 1.05f)};
+    d.pivots = {glm::vec3(-0.4f, 1.05f, -0.75f), glm::vec3(0.4f, 1.05f, -0.75f),
+                glm::vec3(0.0f, 1.05f, 0.0f),    glm::vec3(-0.4f, 1.05f, 0.75f),
+                glm::vec3(0.4f, 1.05f, 0.75f),   glm::vec3(0.0f, 1.55f, 1.05f)};
     d.tones = {p::kDogMain, p::kEnemyMetal, p::kEnemyJoint, p::kEnemyEye};
     auto& v = d.pieces;
     Pair(v, L::LegL, L::LegR,
@@ -236,8 +243,9 @@ EnemyDesign Dog() {
                   S(Mesh::RoundedBox(0.3f), {0.0f, -0.02f, 0.45f}, {0.48f, 0.34f, 0.5f}, 1),
                   S(Mesh::Sphere(), {-0.2f, 0.22f, 0.36f}, {0.16f, 0.12f, 0.06f}, 3),
                   S(Mesh::Sphere(), {0.2f, 0.22f, 0.36f}, {0.16f, 0.12f, 0.06f}, 3)}});
-    v.push_back({L::Head, {S(Mesh::Cone(), {-0.24f, 0.52f, -0.08f}, {0.2f, 0.34f, 0.12f}, 2),
-                           S(Mesh::Cone(), {0.24f, 0.52f, -0.08f}, {0.2f, 0.34f, 0.12f}, 2)}});
+    v.push_back({L::Head,
+                 {S(Mesh::Cone(), {-0.24f, 0.52f, -0.08f}, {0.2f, 0.34f, 0.12f}, 2),
+                  S(Mesh::Cone(), {0.24f, 0.52f, -0.08f}, {0.2f, 0.34f, 0.12f}, 2)}});
     d.aimPoint = {0.0f, 1.2f, 0.6f};
     d.leftHand = d.rightHand = {0.0f, -0.95f, 0.0f};
     d.chest = {0.0f, 0.2f, 0.9f};
@@ -268,36 +276,54 @@ GameObject& BuildEnemy(engine::Scene& scene, const EnemyDesign& e) {
     GameObject& robot = scene.CreateGameObject("Enemy " + d.name);
     std::array<GameObject*, kRobotLimbCount> limbs{};
     for (int l = 0; l < kRobotLimbCount; ++l)
-        limbs[static_cast<std::size_t>(l)] = &Marker(scene, RobotLimbName(static_cast<RobotLimb>(l)), robot.transform(),
-                                                      d.pivots[static_cast<std::size_t>(l)]);
+        limbs[static_cast<std::size_t>(l)] =
+            &Marker(scene, RobotLimbName(static_cast<RobotLimb>(l)), robot.transform(),
+                    d.pivots[static_cast<std::size_t>(l)]);
     auto& lists = robot.AddComponent<RobotPieceLists>();
     const std::vector<std::shared_ptr<engine::Material>> materials{
-        combat::Flat(d.tones[0]), combat::Flat(d.tones[1]), combat::Flat(d.tones[2]), combat::Flat(d.tones[3], true)};
+        combat::Flat(d.tones[0]), combat::Flat(d.tones[1]), combat::Flat(d.tones[2]),
+        combat::Flat(d.tones[3], true)};
     std::array<int, kRobotLimbCount> perLimb{};
     for (const RobotPiece& piece : d.pieces) {
         const auto l = static_cast<std::size_t>(piece.limb);
-        GameObject& go = Marker(scene, std::string(RobotLimbName(piece.limb)) + "." + std::to_string(perLimb[l]++),
-                                limbs[l]->transform(), piece.Centre());
+        GameObject& go =
+            Marker(scene, std::string(RobotLimbName(piece.limb)) + "." + std::to_string(perLimb[l]++),
+                   limbs[l]->transform(), piece.Centre());
         auto& r = go.AddComponent<engine::MeshRenderer>();
         r.SetSharedMaterials(materials);
         AddPieceShapes(r, piece, false);
         lists.allParts.emplace_back(go);
         switch (piece.limb) {
-            case RobotLimb::LegL: lists.leftLeg.emplace_back(go); break;
-            case RobotLimb::LegR: lists.rightLeg.emplace_back(go); break;
-            case RobotLimb::Body: lists.body.emplace_back(go); break;
-            case RobotLimb::ArmL: lists.leftArm.emplace_back(go); break;
-            case RobotLimb::ArmR: lists.rightArm.emplace_back(go); break;
-            case RobotLimb::Head: lists.head.emplace_back(go); break;
+            case RobotLimb::LegL:
+                lists.leftLeg.emplace_back(go);
+                break;
+            case RobotLimb::LegR:
+                lists.rightLeg.emplace_back(go);
+                break;
+            case RobotLimb::Body:
+                lists.body.emplace_back(go);
+                break;
+            case RobotLimb::ArmL:
+                lists.leftArm.emplace_back(go);
+                break;
+            case RobotLimb::ArmR:
+                lists.rightArm.emplace_back(go);
+                break;
+            case RobotLimb::Head:
+                lists.head.emplace_back(go);
+                break;
         }
     }
     // Arms break from the hand inwards, the body from the front plate inwards.
     std::reverse(lists.leftArm.begin(), lists.leftArm.end());
     std::reverse(lists.rightArm.begin(), lists.rightArm.end());
     std::reverse(lists.body.begin(), lists.body.end());
-    auto limb = [&](RobotLimb l) -> engine::Transform& { return limbs[static_cast<std::size_t>(l)]->transform(); };
+    auto limb = [&](RobotLimb l) -> engine::Transform& {
+        return limbs[static_cast<std::size_t>(l)]->transform();
+    };
     Marker(scene, "AimPoint", robot.transform(), d.aimPoint);
-    if (IsRanged(e.setup.weapon)) lists.gunHolder = &Marker(scene, "WeaponMount", limb(RobotLimb::ArmR), d.weaponMount);
+    if (IsRanged(e.setup.weapon))
+        lists.gunHolder = &Marker(scene, "WeaponMount", limb(RobotLimb::ArmR), d.weaponMount);
     lists.leftDestroy = &Marker(scene, "LeftDestroy", limb(RobotLimb::ArmL), d.leftHand);
     lists.rightDestroy = &Marker(scene, "RightDestroy", limb(RobotLimb::ArmR), d.rightHand);
     lists.midDestroy = &Marker(scene, "MidDestroy", limb(RobotLimb::Body), d.chest);
@@ -329,8 +355,9 @@ void BuildCombatPools(engine::Scene& scene) {
 void RegisterCombatTemplates(engine::Engine& engine) {
     combat::RegisterWeaponTemplates(engine);
     for (std::size_t i = 0; i < Designs().size(); ++i)
-        engine.templates().Register(EnemyTemplateNames()[i],
-                                    [i](engine::Scene& s) -> GameObject& { return BuildEnemy(s, Designs()[i]); });
+        engine.templates().Register(EnemyTemplateNames()[i], [i](engine::Scene& s) -> GameObject& {
+            return BuildEnemy(s, Designs()[i]);
+        });
     // The player's robot of every hologram design fights with the same rig.
     decoratePlayerRobot = [](GameObject& robot, RobotPieceLists& pieces) {
         CombatantSetup setup;

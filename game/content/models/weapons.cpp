@@ -39,14 +39,17 @@ std::shared_ptr<engine::Material> Flat(const glm::vec4& color, bool unlit) {
     const Key key{color.x, color.y, color.z, color.w, unlit};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto m = engine::Material::Create(unlit ? engine::ShaderKind::Unlit : engine::ShaderKind::Lit, color, "Combat");
+    auto m = engine::Material::Create(unlit ? engine::ShaderKind::Unlit : engine::ShaderKind::Lit, color,
+                                      "Combat");
     cache.emplace(key, m);
     return m;
 }
 
 namespace {
 
-glm::quat Euler(float x, float y, float z) { return engine::Transform::Euler({x, y, z}); }
+glm::quat Euler(float x, float y, float z) {
+    return engine::Transform::Euler({x, y, z});
+}
 
 // A renderer whose parts pick from `colors` by index.
 engine::MeshRenderer& Renderer(GameObject& go, std::initializer_list<std::pair<glm::vec4, bool>> colors) {
@@ -67,19 +70,23 @@ float GunParts(engine::MeshRenderer& r, Weapons weapon) {
     switch (weapon) {
         case Weapons::flamethrower:
             // Materials: 0 tank red, 1 dark, 2 steel, 3 flame (unlit).
-            r.AddPart(Mesh::RoundedBox(0.3f), {0.0f, 0.0f, 0.22f}, {0.3f, 0.28f, 0.6f}, glm::quat(1, 0, 0, 0), 1);
+            r.AddPart(Mesh::RoundedBox(0.3f), {0.0f, 0.0f, 0.22f}, {0.3f, 0.28f, 0.6f}, glm::quat(1, 0, 0, 0),
+                      1);
             Tube(r, {0.0f, 0.24f, 0.18f}, 0.26f, 0.62f, 0);  // fuel tank on top
             r.AddPart(Mesh::Sphere(), {0.0f, 0.24f, 0.49f}, glm::vec3(0.26f), glm::quat(1, 0, 0, 0), 0);
             r.AddPart(Mesh::Sphere(), {0.0f, 0.24f, -0.13f}, glm::vec3(0.26f), glm::quat(1, 0, 0, 0), 0);
             Tube(r, {0.0f, 0.0f, 0.66f}, 0.12f, 0.36f, 2);
             r.AddPart(Mesh::Cone(), {0.0f, 0.0f, 0.9f}, {0.26f, 0.2f, 0.26f}, Euler(-90.0f, 0.0f, 0.0f), 2);
-            r.AddPart(Mesh::Sphere(), {0.0f, -0.07f, 1.0f}, glm::vec3(0.1f), glm::quat(1, 0, 0, 0), 3);  // pilot flame
+            r.AddPart(Mesh::Sphere(), {0.0f, -0.07f, 1.0f}, glm::vec3(0.1f), glm::quat(1, 0, 0, 0),
+                      3);  // pilot flame
             return 1.02f;
         case Weapons::lasergun:
             // Materials: 0 white body, 1 dark, 2 steel, 3 laser glow (unlit).
-            r.AddPart(Mesh::RoundedBox(0.35f), {0.0f, 0.0f, 0.3f}, {0.26f, 0.24f, 0.86f}, glm::quat(1, 0, 0, 0), 0);
+            r.AddPart(Mesh::RoundedBox(0.35f), {0.0f, 0.0f, 0.3f}, {0.26f, 0.24f, 0.86f},
+                      glm::quat(1, 0, 0, 0), 0);
             r.AddPart(Mesh::Box(), {0.0f, 0.125f, 0.3f}, {0.08f, 0.02f, 0.7f}, glm::quat(1, 0, 0, 0), 3);
-            r.AddPart(Mesh::Box(), {0.0f, 0.16f, -0.02f}, {0.04f, 0.14f, 0.26f}, glm::quat(1, 0, 0, 0), 1);  // fin
+            r.AddPart(Mesh::Box(), {0.0f, 0.16f, -0.02f}, {0.04f, 0.14f, 0.26f}, glm::quat(1, 0, 0, 0),
+                      1);  // fin
             r.AddPart(Mesh::Box(), {0.16f, 0.0f, 0.1f}, {0.06f, 0.1f, 0.34f}, glm::quat(1, 0, 0, 0), 1);
             r.AddPart(Mesh::Box(), {-0.16f, 0.0f, 0.1f}, {0.06f, 0.1f, 0.34f}, glm::quat(1, 0, 0, 0), 1);
             Tube(r, {0.0f, 0.0f, 0.76f}, 0.16f, 0.12f, 1);
@@ -87,14 +94,16 @@ float GunParts(engine::MeshRenderer& r, Weapons weapon) {
             return 0.9f;
         default: {
             // Minigun. Materials: 0 dark body, 1 steel barrels, 2 ammo yellow, 3 (unused glow).
-            r.AddPart(Mesh::RoundedBox(0.25f), {0.0f, 0.0f, 0.12f}, {0.34f, 0.32f, 0.46f}, glm::quat(1, 0, 0, 0), 0);
+            r.AddPart(Mesh::RoundedBox(0.25f), {0.0f, 0.0f, 0.12f}, {0.34f, 0.32f, 0.46f},
+                      glm::quat(1, 0, 0, 0), 0);
             for (int i = 0; i < 6; ++i) {
                 const float a = glm::radians(60.0f * static_cast<float>(i));
                 Tube(r, {0.1f * std::cos(a), 0.1f * std::sin(a), 0.62f}, 0.07f, 0.72f, 1);
             }
             Tube(r, {0.0f, 0.0f, 0.42f}, 0.3f, 0.06f, 0);
             Tube(r, {0.0f, 0.0f, 0.9f}, 0.3f, 0.06f, 0);
-            r.AddPart(Mesh::RoundedBox(0.2f), {0.22f, -0.06f, 0.08f}, {0.14f, 0.24f, 0.3f}, glm::quat(1, 0, 0, 0), 2);
+            r.AddPart(Mesh::RoundedBox(0.2f), {0.22f, -0.06f, 0.08f}, {0.14f, 0.24f, 0.3f},
+                      glm::quat(1, 0, 0, 0), 2);
             return 0.98f;
         }
     }
@@ -103,11 +112,14 @@ float GunParts(engine::MeshRenderer& r, Weapons weapon) {
 engine::MeshRenderer& GunRenderer(GameObject& go, Weapons weapon) {
     switch (weapon) {
         case Weapons::flamethrower:
-            return Renderer(go, {{p::kFlameTank, false}, {p::kGunDark, false}, {p::kGunSteel, false}, {p::kFlame, true}});
+            return Renderer(
+                go, {{p::kFlameTank, false}, {p::kGunDark, false}, {p::kGunSteel, false}, {p::kFlame, true}});
         case Weapons::lasergun:
-            return Renderer(go, {{p::kLaserBody, false}, {p::kGunDark, false}, {p::kGunSteel, false}, {p::kLaser, true}});
+            return Renderer(
+                go, {{p::kLaserBody, false}, {p::kGunDark, false}, {p::kGunSteel, false}, {p::kLaser, true}});
         default:
-            return Renderer(go, {{p::kGunDark, false}, {p::kGunSteel, false}, {p::kGunAmmo, false}, {p::kTracer, true}});
+            return Renderer(
+                go, {{p::kGunDark, false}, {p::kGunSteel, false}, {p::kGunAmmo, false}, {p::kTracer, true}});
     }
 }
 
@@ -132,7 +144,8 @@ GameObject& BuildGunDisplay(engine::Scene& scene, engine::Transform* parent, Wea
 
 namespace {
 
-engine::ParticleSystem& Effect(engine::Scene& scene, engine::Transform& parent, const char* name, glm::vec3 at) {
+engine::ParticleSystem& Effect(engine::Scene& scene, engine::Transform& parent, const char* name,
+                               glm::vec3 at) {
     GameObject& go = scene.CreateGameObject(name, &parent);
     go.transform().localPosition = at;
     auto& ps = go.AddComponent<engine::ParticleSystem>();
@@ -143,7 +156,8 @@ engine::ParticleSystem& Effect(engine::Scene& scene, engine::Transform& parent, 
 
 }  // namespace
 
-engine::ParticleSystem& MuzzleFlash(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, Weapons weapon) {
+engine::ParticleSystem& MuzzleFlash(engine::Scene& scene, engine::Transform& parent, glm::vec3 at,
+                                    Weapons weapon) {
     auto& ps = Effect(scene, parent, "MuzzleFlash", at);
     ps.duration = 0.15f;
     ps.maxParticles = 16;
@@ -151,7 +165,9 @@ engine::ParticleSystem& MuzzleFlash(engine::Scene& scene, engine::Transform& par
     ps.startLifetime = {0.08f, 0.16f};
     ps.startSpeed = {1.0f, 3.0f};
     ps.startSize = {0.18f, 0.34f};
-    ps.startColor = weapon == Weapons::lasergun ? p::kLaser : weapon == Weapons::flamethrower ? p::kFlame : p::kTracer;
+    ps.startColor = weapon == Weapons::lasergun       ? p::kLaser
+                    : weapon == Weapons::flamethrower ? p::kFlame
+                                                      : p::kTracer;
     ps.gravityModifier = 0.0f;
     ps.endSizeFactor = 0.2f;
     ps.shape = engine::ParticleShape::Sphere;
@@ -214,7 +230,8 @@ engine::ParticleSystem& Aura(engine::Scene& scene, engine::Transform& parent, gl
     ps.duration = looping ? 1.0f : 0.6f;
     ps.maxParticles = 40;
     ps.rateOverTime = looping ? 24.0f : 0.0f;
-    ps.bursts = looping ? std::vector<engine::ParticleBurst>{} : std::vector<engine::ParticleBurst>{{0.0f, 28}};
+    ps.bursts =
+        looping ? std::vector<engine::ParticleBurst>{} : std::vector<engine::ParticleBurst>{{0.0f, 28}};
     ps.startLifetime = {0.5f, 0.9f};
     ps.startSpeed = looping ? engine::MinMax{0.3f, 0.9f} : engine::MinMax{1.5f, 3.5f};
     ps.startSize = {0.16f, 0.32f};
@@ -228,15 +245,19 @@ engine::ParticleSystem& Aura(engine::Scene& scene, engine::Transform& parent, gl
 
 // --- Spin ---
 
-void Spin::Start() { rest_ = transform().localPosition; }
+void Spin::Start() {
+    rest_ = transform().localPosition;
+}
 
 void Spin::Update() {
     const float dt = engine().time().deltaTime();
     t_ += dt;
     if (bobPeriod > 0.0f && t_ > bobPeriod) t_ -= bobPeriod;
-    transform().localRotation = glm::normalize(transform().localRotation * Euler(0.0f, degreesPerSecond * dt, 0.0f));
+    transform().localRotation =
+        glm::normalize(transform().localRotation * Euler(0.0f, degreesPerSecond * dt, 0.0f));
     const float phase = bobPeriod > 0.0f ? t_ / bobPeriod : 0.0f;
-    transform().localPosition = rest_ + glm::vec3(0.0f, bobHeight * std::sin(phase * glm::two_pi<float>()), 0.0f);
+    transform().localPosition =
+        rest_ + glm::vec3(0.0f, bobHeight * std::sin(phase * glm::two_pi<float>()), 0.0f);
 }
 
 // --- templates ---
@@ -306,7 +327,8 @@ GameObject& Pedestal(engine::Scene& scene, const std::string& name, glm::vec4 ri
 }
 
 GameObject& BuildWeaponPickup(engine::Scene& scene, Weapons weapon) {
-    GameObject& root = Pedestal(scene, std::string("Weapon ") + std::string(ToString(weapon)), p::kPickupRing);
+    GameObject& root =
+        Pedestal(scene, std::string("Weapon ") + std::string(ToString(weapon)), p::kPickupRing);
     GameObject& floater = scene.CreateGameObject("Look", &root.transform());
     floater.transform().localPosition = {0.0f, 1.1f, 0.0f};
     floater.AddComponent<Spin>();
@@ -314,14 +336,16 @@ GameObject& BuildWeaponPickup(engine::Scene& scene, Weapons weapon) {
         GameObject& glove = scene.CreateGameObject("Glove", &floater.transform());
         auto& r = Renderer(glove, {{p::kGlove, false}, {p::kPartWhite, false}});
         r.AddPart(Mesh::RoundedBox(0.45f), glm::vec3(0.0f), {0.6f, 0.55f, 0.62f}, glm::quat(1, 0, 0, 0), 0);
-        r.AddPart(Mesh::RoundedBox(0.45f), {0.3f, 0.05f, 0.05f}, {0.22f, 0.3f, 0.3f}, glm::quat(1, 0, 0, 0), 0);
+        r.AddPart(Mesh::RoundedBox(0.45f), {0.3f, 0.05f, 0.05f}, {0.22f, 0.3f, 0.3f}, glm::quat(1, 0, 0, 0),
+                  0);
         r.AddPart(Mesh::Cylinder(), {0.0f, 0.0f, -0.4f}, {0.46f, 0.24f, 0.46f}, Euler(90.0f, 0.0f, 0.0f), 1);
     } else {
         GameObject& gun = BuildGunDisplay(scene, &floater.transform(), weapon);
         gun.transform().localScale = glm::vec3(1.3f);
         gun.transform().localPosition = {0.0f, 0.0f, -0.55f};
     }
-    auto& trigger = root.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.6f, 2.0f, 1.6f));
+    auto& trigger =
+        root.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.6f, 2.0f, 1.6f));
     trigger.isTrigger = true;
     root.AddComponent<Weapon>().weapon = weapon;
     return root;
@@ -329,7 +353,8 @@ GameObject& BuildWeaponPickup(engine::Scene& scene, Weapons weapon) {
 
 GameObject& BuildPowerUp(engine::Scene& scene, PowerUPs kind) {
     static constexpr std::array<const char*, 4> kNames{"shield", "damageBoost", "fireRate", "health"};
-    static constexpr std::array<glm::vec4, 4> kColors{p::kShieldBlue, p::kDamageRed, p::kRateYellow, p::kHealGreen};
+    static constexpr std::array<glm::vec4, 4> kColors{p::kShieldBlue, p::kDamageRed, p::kRateYellow,
+                                                      p::kHealGreen};
     const auto i = static_cast<std::size_t>(kind);
     GameObject& root = scene.CreateGameObject(std::string("PowerUp ") + kNames[i]);
     root.tag = "PowerUP";
@@ -344,8 +369,10 @@ GameObject& BuildPowerUp(engine::Scene& scene, PowerUPs kind) {
         const float z = 0.1f * side;
         switch (kind) {
             case PowerUPs::shield:
-                r.AddPart(Mesh::RoundedBox(0.4f), {0.0f, 0.06f, z}, {0.42f, 0.36f, 0.06f}, glm::quat(1, 0, 0, 0), 1);
-                r.AddPart(Mesh::Cone(), {0.0f, -0.18f, z}, {0.42f, 0.22f, 0.06f}, Euler(180.0f, 0.0f, 0.0f), 1);
+                r.AddPart(Mesh::RoundedBox(0.4f), {0.0f, 0.06f, z}, {0.42f, 0.36f, 0.06f},
+                          glm::quat(1, 0, 0, 0), 1);
+                r.AddPart(Mesh::Cone(), {0.0f, -0.18f, z}, {0.42f, 0.22f, 0.06f}, Euler(180.0f, 0.0f, 0.0f),
+                          1);
                 break;
             case PowerUPs::damageBoost:
                 r.AddPart(Mesh::Cone(), {0.0f, 0.12f, z}, {0.22f, 0.44f, 0.06f}, glm::quat(1, 0, 0, 0), 1);
@@ -355,7 +382,8 @@ GameObject& BuildPowerUp(engine::Scene& scene, PowerUPs kind) {
             case PowerUPs::fireRate:
                 r.AddPart(Mesh::Box(), {0.06f, 0.14f, z}, {0.12f, 0.3f, 0.06f}, Euler(0.0f, 0.0f, -25.0f), 1);
                 r.AddPart(Mesh::Box(), {0.0f, 0.0f, z}, {0.3f, 0.08f, 0.06f}, Euler(0.0f, 0.0f, 10.0f), 1);
-                r.AddPart(Mesh::Box(), {-0.06f, -0.15f, z}, {0.12f, 0.3f, 0.06f}, Euler(0.0f, 0.0f, -25.0f), 1);
+                r.AddPart(Mesh::Box(), {-0.06f, -0.15f, z}, {0.12f, 0.3f, 0.06f}, Euler(0.0f, 0.0f, -25.0f),
+                          1);
                 break;
             case PowerUPs::health:
                 r.AddPart(Mesh::Box(), {0.0f, 0.0f, z}, {0.5f, 0.16f, 0.06f}, glm::quat(1, 0, 0, 0), 1);
@@ -378,7 +406,8 @@ GameObject& BuildPowerUp(engine::Scene& scene, PowerUPs kind) {
 GameObject& BuildParticlePool(engine::Scene& scene) {
     GameObject& root = scene.CreateGameObject("ParticlePool");
     auto& pool = root.AddComponent<ParticlePool>();
-    for (int i = 0; i < 10; ++i) pool.particles.emplace_back(&BreakBurst(scene, root.transform()).gameObject());
+    for (int i = 0; i < 10; ++i)
+        pool.particles.emplace_back(&BreakBurst(scene, root.transform()).gameObject());
     for (int i = 0; i < 8; ++i) pool.hitVFX.emplace_back(&HitSparks(scene, root.transform()).gameObject());
     return root;
 }
@@ -392,27 +421,32 @@ void RegisterWeaponTemplates(engine::Engine& engine) {
         {"Bullet/Laser", p::kLaser, {0.08f, 0.08f, 1.0f}, false, 2600.0f, 0.14f},
     }};
     for (const BulletLook& look : kBullets)
-        engine.templates().Register(look.name, [&look](engine::Scene& s) -> GameObject& { return BuildBullet(s, look); });
+        engine.templates().Register(
+            look.name, [&look](engine::Scene& s) -> GameObject& { return BuildBullet(s, look); });
     for (Weapons w : {Weapons::minigun, Weapons::flamethrower, Weapons::lasergun, Weapons::punch})
         engine.templates().Register(std::string("Pickup/Weapon/") + std::string(ToString(w)),
                                     [w](engine::Scene& s) -> GameObject& { return BuildWeaponPickup(s, w); });
     static constexpr std::array<const char*, 4> kKinds{"shield", "damageBoost", "fireRate", "health"};
     for (int k = 0; k < 4; ++k)
-        engine.templates().Register(std::string("PowerUp/") + kKinds[static_cast<std::size_t>(k)],
-                                    [k](engine::Scene& s) -> GameObject& {
-                                        return BuildPowerUp(s, static_cast<PowerUPs>(k));
-                                    });
-    engine.templates().Register("Combat/ParticlePool", [](engine::Scene& s) -> GameObject& { return BuildParticlePool(s); });
+        engine.templates().Register(
+            std::string("PowerUp/") + kKinds[static_cast<std::size_t>(k)],
+            [k](engine::Scene& s) -> GameObject& { return BuildPowerUp(s, static_cast<PowerUPs>(k)); });
+    engine.templates().Register("Combat/ParticlePool",
+                                [](engine::Scene& s) -> GameObject& { return BuildParticlePool(s); });
 }
 
 }  // namespace combat
 
 const char* BulletTemplateOf(Weapons weapon) {
     switch (weapon) {
-        case Weapons::minigun: return "Bullet/Minigun";
-        case Weapons::flamethrower: return "Bullet/Flame";
-        case Weapons::lasergun: return "Bullet/Laser";
-        default: return "";
+        case Weapons::minigun:
+            return "Bullet/Minigun";
+        case Weapons::flamethrower:
+            return "Bullet/Flame";
+        case Weapons::lasergun:
+            return "Bullet/Laser";
+        default:
+            return "";
     }
 }
 

@@ -36,7 +36,8 @@ protected:
             Director(s);
             Floor(s, 20.0f);
             game::content::BuildCombatPools(s);
-            engine::GameObject* holo = s.engine().templates().Instantiate("Hologram/Brawler", {0.0f, 0.0f, -2.0f});
+            engine::GameObject* holo =
+                s.engine().templates().Instantiate("Hologram/Brawler", {0.0f, 0.0f, -2.0f});
             ASSERT_NE(holo, nullptr);
             engine::Transform* robot = holo->transform().Find("playerRobot");
             ASSERT_NE(robot, nullptr);
@@ -44,15 +45,18 @@ protected:
             robot->gameObject().SetActive(true);
             player_ = robot->gameObject().GetComponent<Robot>();
             const char* enemies[] = {"Enemy/Gunner", "Enemy/Flamer", "Enemy/Brute", "Enemy/Dog"};
-            const glm::vec3 places[] = {{0.0f, 0.0f, 1.5f}, {2.0f, 0.0f, 0.0f}, {-1.8f, 0.0f, -0.5f}, {0.5f, 0.0f, -4.2f}};
+            const glm::vec3 places[] = {
+                {0.0f, 0.0f, 1.5f}, {2.0f, 0.0f, 0.0f}, {-1.8f, 0.0f, -0.5f}, {0.5f, 0.0f, -4.2f}};
             for (int i = 0; i < 4; ++i) {
                 engine::GameObject* e = s.engine().templates().Instantiate(enemies[i], places[i]);
                 ASSERT_NE(e, nullptr) << enemies[i];
                 enemies_.push_back(e->GetComponent<Robot>());
             }
-            const char* kinds[] = {"PowerUp/shield", "PowerUp/damageBoost", "PowerUp/fireRate", "PowerUp/health"};
+            const char* kinds[] = {"PowerUp/shield", "PowerUp/damageBoost", "PowerUp/fireRate",
+                                   "PowerUp/health"};
             for (int i = 0; i < 4; ++i)
-                pickups_.emplace_back(s.engine().templates().Instantiate(kinds[i], {12.0f + 2.5f * i, 1.0f, 12.0f}));
+                pickups_.emplace_back(
+                    s.engine().templates().Instantiate(kinds[i], {12.0f + 2.5f * i, 1.0f, 12.0f}));
         });
         ASSERT_NE(player_, nullptr);
         player_->MaxHealth(health), player_->CurrentHealth(health);
@@ -145,7 +149,8 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
     EXPECT_GT(breaksSeen, 0) << "limbs broke";
     EXPECT_LT(player_->CurrentHealth(), playerBefore) << "hits landed";
     EXPECT_GT(enemyDamage, 0) << "the player's hits landed";
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(pickups_[i]->activeSelf()) << "power-up " << i << " was taken";
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(pickups_[i]->activeSelf()) << "power-up " << i << " was taken";
     EXPECT_LE(game::BulletPool::Instance->created(), created + 6) << "the pool hardly grows once warm";
     auto* handler = player_->gameObject().GetComponent<game::PowerUpHandler>();
     ASSERT_NE(handler, nullptr);

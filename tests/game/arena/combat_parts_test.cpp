@@ -144,7 +144,9 @@ TEST_F(RobotPartsTest, EffectPoolCyclesThroughItsEntriesWithoutAllocating) {
             breaks.push_back(&ps);
             pool->particles.emplace_back(&e);
         }
-        pool->hitVFX.emplace_back(&s.CreateGameObject("Hit", &go.transform())).get()->AddComponent<engine::ParticleSystem>();
+        pool->hitVFX.emplace_back(&s.CreateGameObject("Hit", &go.transform()))
+            .get()
+            ->AddComponent<engine::ParticleSystem>();
         spot = &s.CreateGameObject("Spot");
     });
     ASSERT_EQ(game::ParticlePool::Instance, pool);

@@ -12,8 +12,8 @@ namespace {
 
 using combattest::Bot;
 using combattest::CombatTest;
-using game::PowerUPs;
 using game::PowerUpHandler;
+using game::PowerUPs;
 using game::SO_PowerUP;
 
 std::shared_ptr<const SO_PowerUP> Tuning() {
@@ -35,7 +35,8 @@ protected:
             handler_->robot = b_.robot;
             handler_->powerup = Tuning();
             auto vfx = [&](const char* name) {
-                auto& ps = s.CreateGameObject(name, &b_.go->transform()).AddComponent<engine::ParticleSystem>();
+                auto& ps =
+                    s.CreateGameObject(name, &b_.go->transform()).AddComponent<engine::ParticleSystem>();
                 ps.looping = true;
                 return &ps;
             };
@@ -175,7 +176,8 @@ TEST(PowerUpAsset, ReadsFieldsAndReportsEachProblemWithFileAndPointer) {
     EXPECT_FLOAT_EQ(p.damageBoostMultiplication, 1.5f);
     EXPECT_EQ(p.HpHealPercantage, 35);
 
-    const auto bad = nlohmann::json::parse(R"({"shieldLength": -1, "shieldPower": 0, "damageBoostLength": "long",
+    const auto bad =
+        nlohmann::json::parse(R"({"shieldLength": -1, "shieldPower": 0, "damageBoostLength": "long",
         "rateLength": 4, "rateMultiplication": 2, "HpHealPercantage": 250})");
     const SO_PowerUP q = SO_PowerUP::FromJson(bad, "SO_PowerUP.json", errors);
     EXPECT_FLOAT_EQ(q.shieldLength, 0.0f);
@@ -186,7 +188,8 @@ TEST(PowerUpAsset, ReadsFieldsAndReportsEachProblemWithFileAndPointer) {
     EXPECT_EQ(errors[0], "SO_PowerUP.json: /shieldLength: expected a duration of 0 s or more");
     EXPECT_NE(errors[1].find("/shieldPower"), std::string::npos);
     EXPECT_NE(errors[2].find("/damageBoostLength: expected a number"), std::string::npos);
-    EXPECT_NE(errors[3].find("/damageBoostMultiplication: expected a factor above 0 (field missing)"), std::string::npos);
+    EXPECT_NE(errors[3].find("/damageBoostMultiplication: expected a factor above 0 (field missing)"),
+              std::string::npos);
     EXPECT_NE(errors[4].find("/HpHealPercantage"), std::string::npos);
 }
 

@@ -60,7 +60,8 @@ TEST_F(RobotTest, ShieldDividesHitsAndBadShieldsOrHitsChangeNothingOdd) {
         int hit;
         int lost;
     };
-    const Case cases[] = {{1.0f, 7, 7}, {2.0f, 7, 3}, {3.0f, 10, 3}, {0.0f, 7, 7}, {-2.0f, 7, 7}, {1.0f, -20, 0}};
+    const Case cases[] = {{1.0f, 7, 7}, {2.0f, 7, 3},  {3.0f, 10, 3},
+                          {0.0f, 7, 7}, {-2.0f, 7, 7}, {1.0f, -20, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shield " << c.shield << ", hit " << c.hit);
         Bot b;

@@ -206,13 +206,15 @@ TEST_F(ShotsTest, WeaponPickUpArmsThePlayerOncePerEntryAndKeepsItsRadius) {
         enemy = MakeBot(s, false, {6.0f, 0.0f, 10.0f});
         for (Bot* b : {&player, &enemy}) b->robot->SetEnabled(false);
         engine::GameObject& go = s.CreateGameObject("Laser Pickup");
-        go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f)).isTrigger = true;
+        go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f))
+            .isTrigger = true;
         pickup = &go.AddComponent<Weapon>();
         pickup->weapon = Weapons::lasergun;
         pickup->SO_Weapon = combattest::TestWeapons();
         engine::GameObject& dog = s.CreateGameObject("Dog Pickup");
         dog.transform().localPosition = {0.0f, 0.0f, 10.0f};
-        dog.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f)).isTrigger = true;
+        dog.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f))
+            .isTrigger = true;
         dogPickup = &dog.AddComponent<Weapon>();
         dogPickup->weapon = Weapons::dog;
         dogPickup->damage = 3.0f;
