@@ -606,6 +606,29 @@ void ValidateLevel(const LevelDef& level, std::string_view file, Diagnostics& d)
                           ") stands off the ground");
         }
     }
+    // Parts beside the drop area are picked up while the vehicle stands on it (one message per generator).
+    for (std::size_t di = 0; di < level.nodes.size(); ++di) {
+        const NodeDef& drop = level.nodes[di];
+        if (drop.templateName != kDropAreaNode) continue;
+        const float rad = glm::radians(drop.yaw);
+        std::string lastPointer;
+        for (std::size_t i = 0; i < level.nodes.size(); ++i) {
+            const NodeDef& n = level.nodes[i];
+            if (n.templateName != kPartNode || n.pointer == lastPointer) continue;
+            // The part in the drop area's own frame, then its distance to the area's rectangle.
+            const glm::vec2 offset = world[i] - world[di];
+            const glm::vec2 local(offset.x * std::cos(rad) - offset.y * std::sin(rad),
+                                  offset.x * std::sin(rad) + offset.y * std::cos(rad));
+            const glm::vec2 outside = glm::max(glm::abs(local) - drop.dropArea.size * 0.5f, glm::vec2(0.0f));
+            if (glm::length(outside) < kDropAreaClearance) {
+                lastPointer = n.pointer;
+                d.Warning(file, n.pointer,
+                          "part at (" + Fmt(world[i].x) + ", " + Fmt(world[i].y) + ") lies within " +
+                              Fmt(kDropAreaClearance) + " of the drop area at " + drop.pointer +
+                              ": expected it further away (picked up on the pad, its load is not dropped)");
+            }
+        }
+    }
     // A part hidden in a prop cannot be seen (one message per generator and prop).
     for (std::size_t pi = 0; pi < level.nodes.size(); ++pi) {
         const NodeDef& prop = level.nodes[pi];

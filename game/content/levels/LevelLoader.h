@@ -32,6 +32,11 @@ inline constexpr float kBuildAreaMaxX = 40.0f;
 // Width of the sand rim an island shows beyond its grass (drivable), world units.
 inline constexpr float kIslandRimWidth = 1.6f;
 
+// A drop starts when the magnet reaches the drop area, not while it stays there: a part within this
+// distance of the drop area's edge (world units) can be picked up while the vehicle stands on it, and
+// the load then stays on board until the player drives off and back. levelcheck warns about those.
+inline constexpr float kDropAreaClearance = 2.2f;
+
 // The node kinds the loader builds itself; every other "template" must be a registered template.
 inline constexpr std::string_view kPartNode = "Part";
 inline constexpr std::string_view kDropAreaNode = "DropArea";

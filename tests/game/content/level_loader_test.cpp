@@ -261,6 +261,11 @@ TEST(LevelValidate, RulesOfAPlayableLevel) {
              l["ground"]["at"] = {0, 8};
          },
          "/ground", "z <= 20"},
+        {"part beside the drop area",
+         [](json& l) {
+             l["nodes"][3]["at"] = {1, 0, 4.5};
+         },
+         "/nodes/3", "within 2.2 of the drop area at /nodes/1"},
         {"part hidden in a prop",
          [](json& l) {
              l["nodes"][4]["at"] = {2, 0, 0};
