@@ -126,6 +126,18 @@ TEST_F(TutorialTest, TheFirstPlayHintWaitsForPlayShowsFourSecondsAndIsSaved) {
     EXPECT_EQ(shown1_, 1) << "once";
 }
 
+TEST_F(TutorialTest, QuittingDuringTheFirstHintShowsItAgainOnTheNextStart) {
+    Build({});
+    Play();
+    RunFor(2.0);
+    ASSERT_TRUE(Shown(tm_->tutorial1));
+    // The player quits: the next start reads the save as it stands.
+    Build({.tutorial = Save().tutorial});
+    RunFor(0.6);
+    EXPECT_TRUE(Shown(tm_->tutorial1));
+    EXPECT_EQ(shown1_, 1);
+}
+
 TEST_F(TutorialTest, ASeenFirstHintIsNotShownAgain) {
     Build({.tutorial = 1});
     Play();
