@@ -355,6 +355,58 @@ void Bot::Frame() {
     Steer(q - sphere);
 }
 
+namespace {
+
+// FNV-1a over the values fed in; floats are quantised to a thousandth first, so the digest does not
+// depend on the last bits of a sum.
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    void Add(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (i * 8)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    }
+    void Add(float f) { Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(f * 1000.0f)))); }
+    void Add(const glm::vec3& v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(int i) { Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(i))); }
+    void Add(bool b) { Add(static_cast<std::uint64_t>(b ? 1 : 0)); }
+};
+
+}  // namespace
+
+std::uint64_t Bot::StateHash() const {
+    Digest d;
+    d.Add(static_cast<int>(parts_.size()));
+    for (const Part& p : parts_) {
+        const game::Collectables* c = p.part.get();
+        d.Add(c != nullptr);
+        if (!c) continue;
+        d.Add(c->gameObject().activeInHierarchy());
+        d.Add(c->IsCollected());
+        d.Add(game::ToInt(c->GetPartStage()));
+        d.Add(c->transform().position());
+    }
+    if (const game::PlayerScript* p = game::PlayerScript::Instance) d.Add(p->transform().position());
+    if (const game::Magnet* m = game::Magnet::Instance) {
+        d.Add(m->collectedAmount);
+        d.Add(m->maxCollectable);
+        d.Add(game::ToInt(m->GetPartStage()));
+    }
+    if (const game::GameManager* gm = game::GameManager::instance) {
+        d.Add(gm->collectedParts);
+        d.Add(gm->TotalNeededParts);
+        for (int s = 0; s < kStages; ++s) d.Add(gm->StageDone(s));
+    }
+    if (const game::LevelTimer* t = game::LevelTimer::Instance) d.Add(t->timer);
+    if (game::SA::SaveData) d.Add(game::SA::SaveData->money);
+    return d.h;
+}
+
 bool Bot::Observe(Snapshot& out) const {
     const game::Magnet* magnet = game::Magnet::Instance;
     const game::GameManager* gm = game::GameManager::instance;

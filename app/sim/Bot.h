@@ -4,6 +4,7 @@
 // scene to decide, as a player reads the screen.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     bool Observe(Snapshot& out) const;
     // Whether the scene holds a build phase (vehicle, magnet and countdown) the bot can drive.
     bool HasBuildPhase() const;
+
+    // A 64-bit digest of the build phase's state (every part's pose and state, the vehicle, the
+    // magnet, the director's counts, the countdown, the money), for golden runs: the same seed and
+    // game give the same digest, a change that alters play changes it.
+    std::uint64_t StateHash() const;
 
     // Counters of the attempt, for the trace and the tests.
     int partsTargeted() const { return targeted_; }

@@ -27,8 +27,10 @@ namespace sim {
 
 std::string FormatLine(const AttemptLine& l) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f money=%d",
-                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.money);
+    std::snprintf(buf, sizeof buf,
+                  "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f money=%d hash=%016llx",
+                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.money,
+                  static_cast<unsigned long long>(l.hash));
     return buf;
 }
 
@@ -227,6 +229,7 @@ struct SessionImpl {
         }
         bot->EndBuild();
         FillCounts(line);
+        line.hash = bot->StateHash();
 
         // Arena: the game decides when it can (an empty arena is won as it begins, a fight ends with
         // the last robot standing); an arena that cannot decide, and the last allowed attempt (the run

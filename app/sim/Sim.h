@@ -2,6 +2,7 @@
 // after level, printing one key=value line per attempt and checking the invariants every frame.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ struct AttemptLine {
     int delivered = 0, needed = 0;
     double buildSeconds = 0.0;    // game seconds from the tap to start to the end of the build phase
     int money = 0;                // SaveData.money once the attempt has ended
+    std::uint64_t hash = 0;       // digest of the state when the build phase ended (golden runs)
 };
 
 // Formats the attempt's line (no newline).

@@ -1,6 +1,6 @@
 # magbots-sim over the first three levels: it exits 0, prints one well-formed line per attempt for
 # levels 1, 2 and 3 in order, delivers at least one part on the first attempt of each level, and
-# sums up with its speed. A usage error exits 2.
+# sums up with its speed; the same seed plays the same first level again; a usage error exits 2.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${SIM}" --levels 3 --attempts 3 --seed 7 --data-dir "${WORK}"
@@ -9,7 +9,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "magbots-sim exited with ${rc}:\n${out}\n${err}")
 endif()
 string(REPLACE "\n" ";" lines "${out}")
-set(attempt_re "^attempt=([0-9]+) level=([0-9]+) template=([0-9]+) result=(arena|lost|won) delivered=([0-9]+)/([0-9]+) build_s=[0-9]+\\.[0-9][0-9] money=-?[0-9]+$")
+set(attempt_re "^attempt=([0-9]+) level=([0-9]+) template=([0-9]+) result=(arena|lost|won) delivered=([0-9]+)/([0-9]+) build_s=[0-9]+\\.[0-9][0-9] money=-?[0-9]+ hash=[0-9a-f]+$")
 set(last_level 0)
 set(count 0)
 set(summary "")
@@ -52,6 +52,20 @@ if(NOT last_level EQUAL 3)
 endif()
 if(NOT summary MATCHES "^summary levels=3 won=3 attempts=${count} robots_completed=[0-9]+ game_s=[0-9.]+ wall_s=[0-9.]+ speed=[0-9]+x$")
   message(FATAL_ERROR "summary missing or wrong: \"${summary}\"\n${out}")
+endif()
+
+# The same seed plays the same game: a second run of the first level repeats its lines, hashes included.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${SIM}" --levels 1 --attempts 3 --seed 7 --data-dir "${WORK}"
+                OUTPUT_VARIABLE again ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the repeated run exited with ${rc}:\n${again}\n${err}")
+endif()
+string(REGEX MATCHALL "attempt=[^\n]* level=1 [^\n]*" first_level "${out}")
+string(REGEX MATCHALL "attempt=[^\n]* level=1 [^\n]*" repeated "${again}")
+if(NOT first_level OR NOT "${first_level}" STREQUAL "${repeated}")
+  message(FATAL_ERROR "the same seed played differently:\n${first_level}\nthen\n${repeated}")
 endif()
 
 execute_process(COMMAND "${SIM}" --levels 0 OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
