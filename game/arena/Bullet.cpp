@@ -130,7 +130,15 @@ std::size_t BulletPool::waiting(std::string_view templateName) const {
 }
 
 Bullet* BulletPool::Create(int entry, const glm::vec3& position, const glm::quat& rotation) {
-    const std::string& name = entries_[static_cast<std::size_t>(entry)].name;
+    Entry& e = entries_[static_cast<std::size_t>(entry)];
+    if (e.missing) return nullptr;
+    const std::string& name = e.name;
+    if (!engine().templates().Has(name)) {
+        engine::Log::Error("SA: projectile template \"" + name +
+                           "\" is not registered; its shots are skipped");
+        e.missing = true;
+        return nullptr;
+    }
     engine::GameObject* go = engine().templates().Instantiate(name, position, rotation, &transform());
     if (!go) return nullptr;
     Bullet* b = go->GetComponent<Bullet>();

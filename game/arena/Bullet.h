@@ -67,7 +67,7 @@ public:
     static BulletPool* Instance;
 
     // A launched-ready projectile of `templateName` at the pose: a waiting one, or a new one the first
-    // time the pool runs dry. Null (logged by the templates) for an unknown template.
+    // time the pool runs dry. Null for an unknown template (reported once per name).
     static Bullet* Take(engine::Engine& engine, std::string_view templateName, const glm::vec3& position,
                         const glm::quat& rotation);
     // Creates `count` projectiles of the template now (inactive), so even the first shots reuse.
@@ -86,6 +86,7 @@ private:
     struct Entry {
         std::string name;
         std::vector<engine::Ref<Bullet>> free;
+        bool missing = false;  // the template is unknown: reported once, then every shot is skipped
     };
     static BulletPool& Of(engine::Engine& engine);
     int EntryOf(std::string_view name);
