@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/CameraRig.h"
+#include "engine/ui/Text.h"
 #include "game/build/HologramParts.h"
 #include "game/build/LevelTimer.h"
 #include "vehicle_fixture.h"
@@ -112,6 +113,27 @@ TEST_F(MagnetTest, DropDeliversOnePartEveryTenthOfASecondWithTheCountdownFrozen)
         if (!c->gameObject().activeSelf()) ++off;
     }
     EXPECT_EQ(off, 3);
+}
+
+TEST_F(MagnetTest, LoadTextWaitsForTheLastPartAndACompletedRobotDoesNotStopTheDrop) {
+    Build();
+    Play();
+    engine::Text& load = scene_->CreateGameObject("Load").AddComponent<engine::Text>();
+    director_->capacityText = &load;
+    director_->TotalNeededParts = 2;
+    Carry(3);
+    ASSERT_EQ(load.text, "3 / 5");
+    refs_.magnet->EnterDropArea();
+    Frames(5);
+    EXPECT_EQ(load.text, "3 / 5") << "not refreshed while parts are still leaving";
+    Frames(5);
+    EXPECT_TRUE(director_->robotComplete) << "the second delivery completed the robot";
+    EXPECT_TRUE(refs_.magnet->dropping()) << "the drop goes on";
+    Frames(5);
+    EXPECT_FALSE(refs_.magnet->dropping());
+    EXPECT_EQ(director_->collectedParts, 3) << "every carried part was delivered";
+    EXPECT_EQ(load.text, "0 / 5");
+    EXPECT_TRUE(refs_.player->canPlayerMove);
 }
 
 TEST_F(MagnetTest, DropAreaContactStartsTheDropOnlyWithSomethingCarried) {
