@@ -163,6 +163,9 @@ TEST_F(Countdown, TimeUpWhileCarryingStartsTheDropInTheSameFrame) {
     magnet_->collectedAmount = 1;
     while (!timer_->timesup) Frames(1);
     EXPECT_TRUE(magnet_->dropping());
+    EXPECT_EQ(gm_->collectedParts, 1) << "the first part is delivered before the build phase ends";
+    EXPECT_TRUE(SA::IsGame()) << "so the level is not lost";
+    EXPECT_EQ(gm_->handOvers(), 1);
 }
 
 }  // namespace
