@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
         shoot("players", Players);
         shoot("poses", Poses);
         shoot("pickups", Pickups);
-        shoot("fight", Fight, 100);
+        shoot("fight", Fight, 80);
     }
     game::ResetProcessState();
     return failures == 0 ? 0 : 1;

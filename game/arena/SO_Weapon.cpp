@@ -109,12 +109,12 @@ void SO_Weapon::ClearCache() {
 
 SO_Weapon SO_Weapon::Defaults() {
     SO_Weapon w;
-    w.mgDamage = 12.0f, w.mgFRate = 0.7f;
-    w.ftDamage = 7.0f, w.ftFRate = 0.4f;
-    w.lgDamage = 24.0f, w.lgFRate = 1.3f;
-    w.kickDamage = 15.0f, w.kickFRate = 0.9f;
+    w.mgDamage = 18.0f, w.mgFRate = 1.0f;
+    w.ftDamage = 10.0f, w.ftFRate = 0.55f;
+    w.lgDamage = 30.0f, w.lgFRate = 1.6f;
+    w.kickDamage = 16.0f, w.kickFRate = 0.9f;
     w.dogDamage = 9.0f, w.dogFRate = 0.6f;
-    w.punchDamage = 13.0f, w.punchFRate = 0.8f;
+    w.punchDamage = 15.0f, w.punchFRate = 0.85f;
     return w;
 }
 
