@@ -128,11 +128,10 @@ engine::GameObject& BuildCarModel(engine::Scene& scene, engine::Transform* paren
     const glm::quat none(1, 0, 0, 0);
     // A round, short body with a big cabin: reads as a toy car from high above.
     r.AddPart(Mesh::RoundedBox(0.32f), {0.0f, 0.58f, 0.0f}, {1.5f, 0.56f, 2.25f}, none, 0);
-    r.AddPart(Mesh::RoundedBox(0.4f), {0.0f, 0.98f, -0.2f}, {1.28f, 0.6f, 1.25f}, none, 1);
-    r.AddPart(Mesh::Box(), {0.0f, 1.0f, 0.43f}, {1.08f, 0.36f, 0.05f}, AboutX(-12.0f), 2);
-    r.AddPart(Mesh::Box(), {0.0f, 1.0f, -0.83f}, {1.06f, 0.32f, 0.05f}, none, 2);
+    // The cabin: a glass band all round under a white roof slab.
+    r.AddPart(Mesh::RoundedBox(0.25f), {0.0f, 0.97f, -0.2f}, {1.2f, 0.48f, 1.16f}, none, 2);
+    r.AddPart(Mesh::RoundedBox(0.25f), {0.0f, 1.2f, -0.2f}, {1.06f, 0.12f, 1.0f}, none, 1);
     for (float side : {-1.0f, 1.0f}) {
-        r.AddPart(Mesh::Box(), {side * 0.645f, 1.0f, -0.2f}, {0.05f, 0.32f, 0.9f}, none, 2);
         r.AddPart(Mesh::Sphere(), {side * 0.47f, 0.68f, 1.08f}, {0.34f, 0.3f, 0.16f}, none, 3);
         r.AddPart(Mesh::Box(), {side * 0.5f, 0.7f, -1.12f}, {0.3f, 0.14f, 0.05f}, none, 5);
     }
