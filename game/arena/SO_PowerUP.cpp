@@ -71,20 +71,22 @@ SO_PowerUP SO_PowerUP::FromJson(const nlohmann::json& json, std::string_view fil
 
 std::shared_ptr<const SO_PowerUP> SO_PowerUP::Load(const engine::Resources& resources,
                                                    std::string_view path) {
+    // Keyed by the file, so engines reading different asset folders never share a stale entry.
+    const std::string file = resources.FileOf(path);
     auto& cache = Cache();
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::string error;
     std::shared_ptr<const SO_PowerUP> result;
     if (auto json = resources.LoadJson(path, &error)) {
         std::vector<std::string> errors;
-        const SO_PowerUP p = FromJson(*json, resources.FileOf(path), errors);
+        const SO_PowerUP p = FromJson(*json, file, errors);
         for (const std::string& e : errors) engine::Log::Warning("SA: " + e);
         result = std::make_shared<const SO_PowerUP>(p);
     } else {
         engine::Log::Warning("SA: " + error + " (power-up tuning: using the built-in values)");
         result = std::make_shared<const SO_PowerUP>(Defaults());
     }
-    cache.emplace(std::string(path), result);
+    cache.emplace(file, result);
     return result;
 }
 

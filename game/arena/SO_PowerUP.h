@@ -26,7 +26,7 @@ struct SO_PowerUP {
     // to 0..100.
     static SO_PowerUP FromJson(const nlohmann::json& json, std::string_view fileName,
                                std::vector<std::string>& errors);
-    // The shared asset at `path`, cached per path; problems are logged once as warnings. A missing
+    // The shared asset at `path`, cached per file; problems are logged once as warnings. A missing
     // file gives the built-in defaults.
     static std::shared_ptr<const SO_PowerUP> Load(const engine::Resources& resources,
                                                   std::string_view path = "SO_PowerUP");

@@ -86,20 +86,22 @@ SO_Weapon SO_Weapon::FromJson(const nlohmann::json& json, std::string_view fileN
 }
 
 std::shared_ptr<const SO_Weapon> SO_Weapon::Load(const engine::Resources& resources, std::string_view path) {
+    // Keyed by the file, so engines reading different asset folders never share a stale entry.
+    const std::string file = resources.FileOf(path);
     auto& cache = Cache();
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::string error;
     std::shared_ptr<const SO_Weapon> result;
     if (auto json = resources.LoadJson(path, &error)) {
         std::vector<std::string> errors;
-        const SO_Weapon w = FromJson(*json, resources.FileOf(path), errors);
+        const SO_Weapon w = FromJson(*json, file, errors);
         for (const std::string& e : errors) engine::Log::Warning("SA: " + e);
         result = std::make_shared<const SO_Weapon>(w);
     } else {
         engine::Log::Warning("SA: " + error + " (weapon tuning: using the built-in values)");
         result = std::make_shared<const SO_Weapon>(Defaults());
     }
-    cache.emplace(std::string(path), result);
+    cache.emplace(file, result);
     return result;
 }
 

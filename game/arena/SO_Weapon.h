@@ -33,7 +33,7 @@ struct SO_Weapon {
     // interval 0.1 s, and intervals below 0.1 s are raised to it so attacks never run every frame.
     static SO_Weapon FromJson(const nlohmann::json& json, std::string_view fileName,
                               std::vector<std::string>& errors);
-    // The shared asset at `path` under the resources root, cached per path. Problems are logged once
+    // The shared asset at `path` under the resources root, cached per file. Problems are logged once
     // as warnings and the readable fields kept; a missing file gives the built-in defaults below.
     static std::shared_ptr<const SO_Weapon> Load(const engine::Resources& resources,
                                                  std::string_view path = "SO_Weapon");

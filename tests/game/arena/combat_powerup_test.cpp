@@ -2,6 +2,9 @@
 // percent of full health, pick-ups that disappear on contact; and the tuning assets' error reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "combat_fixture.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/arena/PowerUP.h"
@@ -228,6 +231,27 @@ TEST(WeaponAsset, ShippedTuningAssetsReadWithoutProblems) {
             SO_PowerUP::FromJson(*json, path, errors);
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
+}
+
+TEST(WeaponAsset, LoadingLogsProblemsOnceAndFallsBackToTheBuiltInTable) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "magbots-combat-assets";
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "SO_Weapon.json") << R"({"mgDamage": 6, "mgFRate": "fast"})"; }
+    engine::Resources broken(dir.string());
+    engine::Resources empty((dir / "none").string());
+    engine::Log::Capture log;
+    const auto w = game::SO_Weapon::Load(broken);
+    EXPECT_FLOAT_EQ(w->mgDamage, 6.0f) << "readable fields are kept";
+    EXPECT_FLOAT_EQ(w->mgFRate, 0.1f);
+    EXPECT_TRUE(log.Contains("SO_Weapon.json: /mgFRate: expected a number", engine::LogLevel::Warning));
+    const std::size_t lines = log.lines().size();
+    EXPECT_EQ(game::SO_Weapon::Load(broken), w) << "cached per file";
+    EXPECT_EQ(log.lines().size(), lines) << "reported once";
+    const auto fallback = game::SO_Weapon::Load(empty);
+    EXPECT_FLOAT_EQ(fallback->mgDamage, game::SO_Weapon::Defaults().mgDamage);
+    EXPECT_TRUE(log.Contains("built-in values", engine::LogLevel::Warning));
+    game::SO_Weapon::ClearCache();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
