@@ -26,7 +26,7 @@ engine::MeshRenderer& Model(engine::Scene& scene, const std::string& name, glm::
 
 }  // namespace
 
-void BuildBackdrop(engine::Scene& scene) {
+void BuildBackdrop(engine::Scene& scene, bool stage) {
     engine::GameObject& cam = scene.CreateGameObject("Main Camera");
     cam.tag = "MainCamera";
     cam.transform().SetPosition({0.0f, 10.5f, -12.0f});
@@ -57,10 +57,12 @@ void BuildBackdrop(engine::Scene& scene) {
         {"Grass", {0.0f, -0.05f, 2.0f}, {0.50f, 0.83f, 0.42f, 1.0f}, Mesh::Cylinder(), {17.0f, 0.2f, 17.0f}},
     };
     for (const Ground& g : grounds) {
+        if (!stage && &g != &grounds[0]) break;  // the sea only
         engine::MeshRenderer& r = Model(scene, g.name, g.at, g.color);
         r.AddPart(g.mesh, glm::vec3(0.0f), g.scale);
         r.castShadows = false;
     }
+    if (!stage) return;
 
     // The hologram pad with a waiting robot on it.
     Model(scene, "Pad", {0.0f, 0.1f, 3.0f}, {0.22f, 0.26f, 0.40f, 1.0f})

@@ -70,15 +70,15 @@ void BuildGameScene(engine::Scene& scene) {
     // Boots the frame when the process starts here (it switches to the boot scene first); after a
     // normal boot it removes itself.
     scene.CreateGameObject("Initialize").AddComponent<Initialize>();
-    BuildBackdrop(scene);
+    // Templates are numbered from 1 without gaps; with none shipped the backdrop's island stands in.
+    int levelTemplates = 0;
+    while (scene.engine().resources().Exists("Levels/Level " + std::to_string(levelTemplates + 1))) ++levelTemplates;
+    BuildBackdrop(scene, /*stage=*/levelTemplates == 0);
     GameManager& director = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
     // [hook:level] level spawner
     {
         auto& spawner = scene.CreateGameObject("LevelSpawnManager").AddComponent<LevelSpawnManager>();
-        // Templates are numbered from 1 without gaps; the first two teach the game.
-        int count = 0;
-        while (scene.engine().resources().Exists("Levels/Level " + std::to_string(count + 1))) ++count;
-        spawner.levelCount = std::max(1, count);
+        spawner.levelCount = std::max(1, levelTemplates);  // the first two teach the game
         spawner.tutorialLevels = {1, 2};
         // A level holds far more parts than a robot needs; the stage formula sets the target.
         director.TotalNeededParts = 10000;
