@@ -31,6 +31,7 @@
 #include "game/content/Systems.h"
 #include "game/content/Vehicle.h"
 #include "game/content/models/PartModels.h"
+#include "game/content/models/VehicleModels.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
@@ -56,7 +57,10 @@ void BuildStage(engine::Scene& scene) {
         for (const std::string& name : game::content::PartVisuals(stage)) {
             const float a = 0.9f * static_cast<float>(n);
             const float r = 3.0f + 0.5f * static_cast<float>(n % 5);
-            scene.engine().templates().Instantiate(name, {std::cos(a) * r, 0.55f, std::sin(a) * r + 2.0f});
+            engine::GameObject* part = scene.engine().templates().Instantiate(
+                name, {std::cos(a) * r, 0.55f, std::sin(a) * r + 2.0f});
+            // The tutorial's arrow over the first one.
+            if (part && n == 0) game::content::BuildPartArrow(scene, &part->transform()).SetActive(true);
             ++n;
         }
     }

@@ -34,6 +34,23 @@ engine::GameObject& BuildSparks(engine::Scene& scene, engine::Transform* parent,
 // The goal arrow: an orange 3D arrow about 3 long pointing along +z, with a dark outline.
 engine::GameObject& BuildGoalArrow(engine::Scene& scene, engine::Transform* parent);
 
+// The tutorial's arrow over a lying part (a Collectables' `arrow`): a small orange arrow pointing
+// down, bobbing `height` above the part's origin. Built inactive; the first tutorial hint shows it.
+engine::GameObject& BuildPartArrow(engine::Scene& scene, engine::Transform* parent, float height = 1.6f);
+
+// Moves its object up and down around where it started: `amplitude` world units, `period` seconds.
+class Bob : public engine::Component {
+public:
+    float amplitude = 0.25f;
+    float period = 0.8f;
+    void Start() override;
+    void Update() override;
+
+private:
+    glm::vec3 rest_{0.0f};
+    float t_ = 0.0f;
+};
+
 // Bolts that flicker: every `interval` game seconds each child bolt takes a new angle and length.
 // Fixed work per frame, nothing allocated.
 class LightningFlicker : public engine::Component {

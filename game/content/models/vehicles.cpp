@@ -285,6 +285,34 @@ engine::GameObject& BuildGoalArrow(engine::Scene& scene, engine::Transform* pare
     return r.gameObject();
 }
 
+engine::GameObject& BuildPartArrow(engine::Scene& scene, engine::Transform* parent, float height) {
+    engine::GameObject& holder = scene.CreateGameObject("TutorialArrow", parent);
+    holder.transform().localPosition = {0.0f, height, 0.0f};
+    holder.transform().localScale = glm::vec3(1.6f);  // about 1 across: it reads from the play camera
+    auto& r = Piece(scene, &holder.transform(), "Arrow", glm::vec3(0.0f),
+                    {Lit(pal::kGoalArrow, "PartArrow", 0.35f)});
+    r.AddPart(Mesh::Cone(), {0.0f, 0.0f, 0.0f}, {0.6f, 0.55f, 0.6f}, AboutX(180.0f), 0);
+    r.AddPart(Mesh::Cylinder(), {0.0f, 0.45f, 0.0f}, {0.24f, 0.45f, 0.24f}, glm::quat(1, 0, 0, 0), 0);
+    r.castShadows = false;
+    auto& outline = r.gameObject().AddComponent<engine::OutlineHighlight>();
+    outline.outlineColor = {0.13f, 0.16f, 0.27f, 1.0f};
+    outline.outlineWidth = 0.05f;
+    r.gameObject().AddComponent<Bob>();
+    holder.SetActive(false);
+    return holder;
+}
+
+void Bob::Start() {
+    rest_ = transform().localPosition;
+}
+
+void Bob::Update() {
+    t_ += engine().time().deltaTime();
+    const float p = period > 0.0f ? period : 1.0f;
+    if (t_ > p) t_ -= p * std::floor(t_ / p);
+    transform().localPosition = rest_ + glm::vec3(0.0f, amplitude * std::sin(t_ / p * 6.2831853f), 0.0f);
+}
+
 void LightningFlicker::Update() {
     wait_ -= engine().time().deltaTime();
     if (wait_ > 0.0f) return;

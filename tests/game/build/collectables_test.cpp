@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/build/TutorialManager.h"
+#include "game/content/models/VehicleModels.h"
 #include "vehicle_fixture.h"
 
 namespace {
@@ -163,6 +164,28 @@ TEST_F(CollectablesTest, TutorialArrowShowsWithTheFirstHintAndGoesAtCollection) 
     c.transform().SetPosition({1.5f, 0.55f, 0.0f});
     for (int i = 0; i < 200 && !c.IsCollected(); ++i) Frames(1);
     ASSERT_TRUE(c.IsCollected());
+    EXPECT_FALSE(arrow.activeSelf());
+}
+
+TEST_F(CollectablesTest, TheShippedTutorialArrowShowsBobsAndHides) {
+    Build();
+    Collectables& c = AddPart({30.0f, 0.55f, 0.0f}, PartStage::stage1);
+    engine::GameObject& arrow = game::content::BuildPartArrow(*scene_, &c.transform());
+    c.arrow = &arrow;
+    Frames(1);
+    EXPECT_FALSE(arrow.activeSelf()) << "hidden until the first hint";
+    game::TutorialManager::Action_tutorial1.Raise();
+    ASSERT_TRUE(arrow.activeSelf());
+    engine::Transform& bobbing = *arrow.transform().GetChild(0);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 50; ++i) {
+        Frames(1);
+        low = std::min(low, bobbing.position().y);
+        high = std::max(high, bobbing.position().y);
+    }
+    EXPECT_GT(high - low, 0.3f) << "it bobs over the part";
+    EXPECT_GT(low, c.transform().position().y + 1.0f) << "above the part";
+    game::TutorialManager::Action_tutorial1end.Raise();
     EXPECT_FALSE(arrow.activeSelf());
 }
 
