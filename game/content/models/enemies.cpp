@@ -348,8 +348,9 @@ void BuildCombatPools(engine::Scene& scene) {
     engine.templates().Instantiate("Combat/ParticlePool", &go.transform());
     BulletPool& pool = go.AddComponent<BulletPool>();
     BulletPool::Instance = &pool;  // before its Awake, so the pre-made projectiles land in it
+    // Enough for every robot of the largest fight to have a few misses in the air (4 s each).
     for (Weapons w : {Weapons::minigun, Weapons::flamethrower, Weapons::lasergun})
-        BulletPool::Prewarm(engine, BulletTemplateOf(w), 12);
+        BulletPool::Prewarm(engine, BulletTemplateOf(w), 20);
 }
 
 void RegisterCombatTemplates(engine::Engine& engine) {
