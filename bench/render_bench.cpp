@@ -317,8 +317,14 @@ struct BuildPhase {
         for (int k = 0; k < 30; ++k) engine->Tick();  // the camera blends out, popups settle
         std::vector<OutlineHighlight*> all;
         engine->activeScene().FindObjectsOfType<OutlineHighlight>(all, true);
-        for (OutlineHighlight* o : all) o->SetEnabled(true);
-        outlines = static_cast<int>(all.size());
+        // MAGBOTS_BENCH_OUTLINES=0 measures the same frame without outlines (to see their share).
+        const char* outlineSwitch = std::getenv("MAGBOTS_BENCH_OUTLINES");
+        const bool outlinesOn = !outlineSwitch || std::string(outlineSwitch) != "0";
+        for (OutlineHighlight* o : all) o->SetEnabled(outlinesOn);
+        outlines = outlinesOn ? static_cast<int>(all.size()) : 0;
+        // MAGBOTS_BENCH_SHADOW_MAP=N: shadow map texels per side (the game's default otherwise).
+        if (const char* map = std::getenv("MAGBOTS_BENCH_SHADOW_MAP"))
+            RenderWorld::Of(*engine).settings.shadowMapSize = std::atoi(map);
         platform->SetFrameRate(0, false);  // the game asked for 60 Hz pacing; measure unpaced
         return true;
     }
