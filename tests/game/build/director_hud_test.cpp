@@ -8,6 +8,7 @@
 #include "game/build/LevelTimer.h"
 #include "game/build/TimerUIController.h"
 #include "game/build/UpgradeManager.h"
+#include "game/content/levels/Diagnostics.h"
 
 namespace {
 
@@ -76,21 +77,26 @@ TEST_F(Hud, RetryOpensTheShopWithPricesAndABuy) {
     Frames(2);
     GameManager* gm = GameManager::instance;
     ASSERT_EQ(gm->upgrades.size(), 3u);
-    const char* prices[] = {"30", "40", "50"};
+    int prices[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& u = gm->upgrades[i];
         ASSERT_TRUE(u->gameObject().activeSelf()) << i;
+        // The shipped curve files decide the prices.
+        engine::AnimationCurve cost, gain;
+        game::content::Diagnostics d;
+        ASSERT_TRUE(game::LoadShopCurves(eng_->resources(), u->upgradeType, cost, gain, d)) << d.ToString();
+        prices[i] = static_cast<int>(cost.Evaluate(0.0f));
         EXPECT_EQ(ChildText(u, "Level")->text, "LEVEL 1");
-        EXPECT_EQ(ChildText(u, "Cost")->text, prices[i]);
+        EXPECT_EQ(ChildText(u, "Cost")->text, std::to_string(prices[i]));
         const glm::vec2 size = SizeOf(u->gameObject());
         EXPECT_GE(std::min(size.x, size.y), 96.0f) << "a thumb-sized target";
     }
     const int money = SA::SaveData->money;
     Tap("UpgradeTime");
     EXPECT_EQ(SA::SaveData->upg_TimeLvl, 1);
-    EXPECT_EQ(SA::SaveData->money, money - 30);
+    EXPECT_EQ(SA::SaveData->money, money - prices[0]);
     EXPECT_EQ(ChildText(gm->upgrades[0], "Level")->text, "LEVEL 2");
-    EXPECT_GE(game::LevelTimer::Instance->startTime, 21.0f);
+    EXPECT_GT(game::LevelTimer::Instance->startTime, gm->initTime) << "the purchase lengthened the countdown";
     Tap("Prompt");  // the shop covers the middle of the tap-to-start control; its prompt is free
     EXPECT_TRUE(SA::IsGame());
     RunFor(0.5);
