@@ -120,7 +120,10 @@ void RobotParts::Heal(int count) {
         if (engine::GameObject* piece = ArmPiece(destroyed)) piece->SetActive(true);
         if (destroyed <= GunThreshold()) {
             SetShown(gunHolder, true);
-            if (Robot* r = robot.get()) r->StartWeapon();
+            // Back to the first weapon only as the gun arm returns (the step from kicking to the
+            // threshold): a robot that never lost its gun keeps the weapon it picked up.
+            if (destroyed == GunThreshold())
+                if (Robot* r = robot.get()) r->StartWeapon();
         }
         if (destroyed <= 0) break;
         if (!(static_cast<float>(k) < limit)) break;

@@ -87,6 +87,22 @@ TEST_F(RobotPartsTest, HealPutsTheBodyBackFirstThenTheLatestArmPiecesAndTheGun) 
     EXPECT_EQ(b_.parts->destroyedBody, 0);
 }
 
+TEST_F(RobotPartsTest, HealBeforeTheGunArmIsLostKeepsAPickedUpWeapon) {
+    SetUpBot();
+    b_.robot->SetWeapon(14.0f, 0.8f, Weapons::lasergun);
+    b_.parts->TakeDamage(2);  // three pieces: still at or below the threshold of five
+    ASSERT_EQ(b_.parts->destroyed, 3);
+    b_.parts->Heal(2);
+    EXPECT_EQ(b_.parts->destroyed, 0);
+    EXPECT_EQ(b_.robot->selectedWeapon, Weapons::lasergun);
+    // Once the gun arm was gone, its return brings back the first weapon.
+    b_.parts->TakeDamage(5);
+    ASSERT_EQ(b_.robot->selectedWeapon, Weapons::kick);
+    b_.parts->Heal(1);
+    EXPECT_EQ(b_.parts->destroyed, 5);
+    EXPECT_EQ(b_.robot->selectedWeapon, Weapons::minigun);
+}
+
 TEST_F(RobotPartsTest, PlayerRobotLitNoFurtherThanItsLegsAndBodyKicksWithAllArmsBroken) {
     struct Case {
         int lit;
