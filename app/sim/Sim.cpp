@@ -247,6 +247,11 @@ struct SessionImpl {
             }
             error.clear();
         }
+        if (game::SA::IsGame() && !scene().Find("ForceWin")) {
+            // A release build has no development buttons: only the fight can end the level.
+            Trace("no development buttons: the arena decides");
+            if (!Until([] { return !game::SA::IsGame(); }, kArenaTimeout, "the arena to end the level")) return false;
+        }
         if (game::SA::IsGame()) {
             line.result = "arena";
             // A robot short of parts counts as beaten while attempts remain, so the shop gets its turn.
