@@ -150,6 +150,9 @@ TEST(SimOptions, UsageErrors) {
         {{"--seed", "-3"}, false, "--seed takes"},
         {{"--data-dir", ""}, false, "needs a folder"},
         {{"--bogus"}, false, "unknown option --bogus"},
+        {{"--fps", "5"}, false, "--fps takes a whole number from 10 to 240"},
+        {{"--from-level", "0"}, false, "--from-level takes a whole number from 1"},
+        {{"--fps", "30", "--from-level", "4", "--retry-incomplete"}, true, ""},
     };
     for (const UsageCase& k : cases) {
         sim::SimOptions o;
@@ -165,6 +168,12 @@ TEST(SimOptions, UsageErrors) {
     EXPECT_EQ(o.levels, 2);
     EXPECT_EQ(o.attempts, 5);
     EXPECT_EQ(o.seed, 9u);
+    sim::SimOptions b;
+    ASSERT_TRUE(sim::ParseSimOptions({"--fps", "30", "--from-level", "4", "--retry-incomplete"}, b, error));
+    EXPECT_EQ(b.fps, 30);
+    EXPECT_EQ(b.firstLevel, 4);
+    EXPECT_TRUE(b.retryIncomplete);
+    EXPECT_FALSE(o.retryIncomplete);
 }
 
 }  // namespace
