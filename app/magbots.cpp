@@ -23,6 +23,9 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/RenderSystem.h"
 #endif
+#ifdef MAGBOTS_WITH_SOUND
+#include "engine/audio/sdl/SdlMixerAudio.h"
+#endif
 
 namespace {
 
@@ -198,6 +201,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+#endif
+#ifdef MAGBOTS_WITH_SOUND
+        if (!platform->headless()) engine::InstallSdlAudio(eng);  // no device: one info line, silent play
 #endif
         game::content::Register(eng);
 

@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
+# Sound on a device (engine/audio/sdl); without it the game builds and plays silently.
+find_package(SDL2_mixer CONFIG QUIET)
 find_package(OpenGL REQUIRED)
 
 # Bullet's packaged CMake config uses broken relative paths; pkg-config is reliable.

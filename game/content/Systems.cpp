@@ -4,6 +4,7 @@
 #include "engine/motion/TweenSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "game/content/Sounds.h"
 
 namespace game::content {
 
@@ -14,6 +15,8 @@ void InstallSystems(engine::Engine& engine) {
     if (!engine.FindSystem<engine::TweenSystem>()) engine::TweenSystem::Install(engine);
     if (!engine.FindSystem<engine::UiSystem>()) engine.AddSystem<engine::UiSystem>(engine);
     if (!engine.FindSystem<engine::CameraRigSystem>()) engine.AddSystem<engine::CameraRigSystem>(engine);
+    // Sound: the null back end until a program with a device installs one (magbots).
+    if (!engine.FindSystem<engine::Audio>()) game::Sfx::Install(engine);
 }
 
 }  // namespace game::content
