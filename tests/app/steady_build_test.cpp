@@ -12,6 +12,7 @@
 #include "app/sim/Sim.h"
 #include "engine/core/Core.h"
 #include "game/build/Collectables.h"
+#include "game/build/GameManager.h"
 #include "game/build/LevelTimer.h"
 #include "game/build/Magnet.h"
 #include "game/build/PlayerScript.h"
@@ -36,8 +37,11 @@ protected:
         ASSERT_TRUE(session_->StartLevel(kLevelIndex)) << session_->error();
         ASSERT_NE(game::Magnet::Instance, nullptr);
         ASSERT_NE(game::LevelTimer::Instance, nullptr);
-        // Long enough to see several drops; the countdown is the game's, lengthened for the test.
+        // Long enough to see several drops; the countdown is the game's, lengthened for the test, and
+        // the robot never completes (that would end the build phase mid-count).
         game::LevelTimer::Instance->timer = 600.0f;
+        ASSERT_NE(game::GameManager::instance, nullptr);
+        game::GameManager::instance->TotalNeededParts = 1 << 20;
         session_->engine().activeScene().FindObjectsOfType<game::Collectables>(parts_);
         parts_.reserve(parts_.size());
     }
