@@ -68,10 +68,10 @@ TEST_F(VehicleSceneTest, TheShippedSceneWiresThePlacesAndTheStartTapNeverTakesTh
     const glm::vec2 at = CentreOf("TapToStart");
     platform_->QueuePointer({engine::PointerEvent::Phase::Down, 0, at});
     Frames(1);
+    EXPECT_FALSE(p->joystick->held()) << "the finger went down on the start control";
     platform_->QueuePointer({engine::PointerEvent::Phase::Up, 0, at});
     Frames(1);
     ASSERT_TRUE(SA::IsGame());
-    EXPECT_FALSE(p->joystick->held());
 
     // A fresh touch on the play view drives, inside the level.
     const glm::vec3 before = p->transform().position();
