@@ -12,6 +12,7 @@
 #include "game/content/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
+#include "game/content/models/VehicleModels.h"
 
 #include "game/build/Collectables.h"
 #include "game/build/PlayerSpawner.h"
@@ -64,6 +65,8 @@ const FieldInfo<PartDef> kPartFields[] = {
     {"stage", &PartDef::stage, "", 1, 11, "part stage; the magnet must have reached it"},
     {"variant", &PartDef::variant, "", 0, 0, "one visual of the stage (\"Gear\"); empty: one at random"},
     {"speed", &PartDef::speed, "world units per second", 0.1, 20, "pull speed towards the magnet"},
+    {"arrow", &PartDef::arrow, "", 0, 0,
+     "a tutorial arrow over the part while the first tutorial hint shows"},
 };
 
 const FieldInfo<DropAreaDef> kDropAreaFields[] = {
@@ -78,6 +81,7 @@ const FieldInfo<ClusterDef> kClusterFields[] = {
     {"radius", &ClusterDef::radius, "world units", 0.2, 40, "radius of the disc"},
     {"seed", &ClusterDef::seed, "", 0, 1000000, "mixed with the level's seed"},
     {"variant", &ClusterDef::variant, "", 0, 0, "one visual for all (\"Gear\"); empty: each picks at random"},
+    {"arrow", &ClusterDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 const FieldInfo<TrailDef> kTrailFields[] = {
     {"stage", &TrailDef::stage, "", 1, 11, "stage of the parts"},
@@ -88,6 +92,7 @@ const FieldInfo<TrailDef> kTrailFields[] = {
     {"jitter", &TrailDef::jitter, "world units", 0, 5, "random offset of each part"},
     {"seed", &TrailDef::seed, "", 0, 1000000, "mixed with the level's seed"},
     {"variant", &TrailDef::variant, "", 0, 0, "one visual for all; empty: each picks at random"},
+    {"arrow", &TrailDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 const FieldInfo<PileDef> kPileFields[] = {
     {"stage", &PileDef::stage, "", 1, 11, "stage of the parts"},
@@ -97,6 +102,7 @@ const FieldInfo<PileDef> kPileFields[] = {
     {"radius", &PileDef::radius, "world units", 0.3, 10, "radius of the bottom layer"},
     {"seed", &PileDef::seed, "", 0, 1000000, "mixed with the level's seed"},
     {"variant", &PileDef::variant, "", 0, 0, "one visual for all; empty: each picks at random"},
+    {"arrow", &PileDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 
 // ---- helpers -----------------------------------------------------------------------------------
@@ -183,8 +189,10 @@ bool CheckStages(int stage, int& upTo, const std::string& variant, std::string_v
     return true;
 }
 
-NodeDef MakePart(int stage, const std::string& variant, glm::vec3 at, float yaw, const std::string& ptr) {
+NodeDef MakePart(int stage, const std::string& variant, glm::vec3 at, float yaw, const std::string& ptr,
+                 bool arrow) {
     NodeDef n;
+    n.part.arrow = arrow;
     n.templateName = std::string(kPartNode);
     n.at = at;
     n.yaw = yaw;
@@ -206,7 +214,7 @@ void ExpandCluster(const ClusterDef& c, int levelSeed, std::size_t index, const 
         const float rr = r * rng.Range(0.9f, 1.05f);
         const glm::vec3 at = c.at + glm::vec3(std::cos(a) * rr, 0.0f, std::sin(a) * rr);
         out.push_back(MakePart(StageFor(c.stage, c.upTo, i), c.variant, glm::vec3(at.x, c.at.y, at.z),
-                               rng.Range(0.0f, 360.0f), ptr));
+                               rng.Range(0.0f, 360.0f), ptr, c.arrow));
     }
 }
 
@@ -222,7 +230,8 @@ void ExpandTrail(const TrailDef& t, int levelSeed, std::size_t index, const std:
         const float f = t.count == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(t.count - 1);
         glm::vec3 at = t.from + span * f;
         at += side * rng.Range(-t.jitter, t.jitter) + along * rng.Range(-t.jitter, t.jitter) * 0.5f;
-        out.push_back(MakePart(StageFor(t.stage, t.upTo, i), t.variant, at, rng.Range(0.0f, 360.0f), ptr));
+        out.push_back(
+            MakePart(StageFor(t.stage, t.upTo, i), t.variant, at, rng.Range(0.0f, 360.0f), ptr, t.arrow));
     }
 }
 
@@ -246,8 +255,8 @@ void ExpandPile(const PileDef& p, int levelSeed, std::size_t index, const std::s
                 n == 1 ? 0.0f : r * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(n));
             const float a = turn + kGolden * static_cast<float>(i);
             const glm::vec3 at = p.at + glm::vec3(std::cos(a) * rr, height, std::sin(a) * rr);
-            out.push_back(
-                MakePart(StageFor(p.stage, p.upTo, placed), p.variant, at, rng.Range(0.0f, 360.0f), ptr));
+            out.push_back(MakePart(StageFor(p.stage, p.upTo, placed), p.variant, at, rng.Range(0.0f, 360.0f),
+                                   ptr, p.arrow));
         }
         if (layer > 200) break;  // cannot happen with count <= 300; keeps the loop finite on any data
     }
@@ -350,6 +359,7 @@ engine::GameObject& BuildPart(engine::Scene& scene, engine::Transform* parent, c
     c.highlightEffect = outline;
     c.outlineColor = kReachableOutline;
     c.outlineColorRed = kTooHighOutline;
+    if (n.part.arrow) c.arrow = BuildPartArrow(scene, &go.transform(), 1.0f + 1.6f * radius);
     return go;
 }
 

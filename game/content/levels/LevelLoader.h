@@ -60,6 +60,7 @@ struct PartDef {
     int stage = 1;        // 1..11; the visuals are the variants of "Part/<stage>/..."
     std::string variant;  // empty: the part picks one of its stage's variants at random; else that one
     float speed = 2.0f;   // pull speed, world units per second
+    bool arrow = false;   // a tutorial arrow bobs over it while the first tutorial hint shows
 };
 
 // Fields a "DropArea" node overrides.
@@ -90,6 +91,7 @@ struct ClusterDef {       // parts scattered in a disc
     float radius = 2.0f;  // world units
     int seed = 0;         // mixed with the level's seed
     std::string variant;  // optional, as PartDef::variant
+    bool arrow = false;   // as PartDef::arrow, for every part it makes
 };
 struct TrailDef {  // parts along a line, evenly spaced with a little jitter
     int stage = 1, upTo = 0, count = 8;
@@ -97,6 +99,7 @@ struct TrailDef {  // parts along a line, evenly spaced with a little jitter
     float jitter = 0.3f;  // sideways and along, world units
     int seed = 0;
     std::string variant;
+    bool arrow = false;  // as PartDef::arrow, for every part it makes
 };
 struct PileDef {  // parts heaped in layers, widest at the bottom
     int stage = 1, upTo = 0, count = 12;
@@ -104,6 +107,7 @@ struct PileDef {  // parts heaped in layers, widest at the bottom
     float radius = 1.5f;  // radius of the bottom layer, world units
     int seed = 0;
     std::string variant;
+    bool arrow = false;  // as PartDef::arrow, for every part it makes
 };
 
 struct LevelDef {

@@ -34,7 +34,7 @@ json SmallLevel() {
         {"template": "PlayerSpawner", "at": [0, 0, 3]},
         {"template": "Part", "at": [2, 0, 0], "yaw": 30, "set": {"stage": 2, "variant": "Gear"}},
         {"template": "Prop/Crate", "at": [-10, 0, -10], "scale": 1.5},
-        {"cluster": {"stage": 1, "count": 6, "at": [-5, 0, 0], "radius": 2}},
+        {"cluster": {"stage": 1, "count": 6, "at": [-5, 0, 0], "radius": 2, "arrow": true}},
         {"trail": {"stage": 2, "upTo": 3, "count": 6, "from": [4, 0, -2], "to": [10, 0, -2]}},
         {"pile": {"stage": 3, "count": 5, "at": [0, 0, -8], "radius": 1.0}}
       ]})");
@@ -355,6 +355,15 @@ TEST_F(LevelBuild, BuildsRootBoundsMarkersDropAreaAndParts) {
         EXPECT_GE(c->transform().position().y, game::content::kPartLyingHeight - 1e-4f);
     }
     EXPECT_EQ(pinned, 1);
+    // The cluster asked for tutorial arrows: its six parts carry one each (hidden until the hint).
+    int arrows = 0;
+    for (game::Collectables* c : parts)
+        if (engine::GameObject* arrow = c->arrow.get()) {
+            ++arrows;
+            EXPECT_TRUE(arrow->transform().IsChildOf(c->transform()));
+            EXPECT_FALSE(arrow->activeSelf());
+        }
+    EXPECT_EQ(arrows, 6);
     Frames(2);  // the parts pick their visuals at their first frame
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_TRUE(parts[i]->spawned) << parts[i]->gameObject().name;
