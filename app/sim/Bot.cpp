@@ -29,6 +29,8 @@ constexpr float kRepressAngle = 0.2f;
 // The car stops once the part lies this share of the pick-up radius from the sphere's centre, and
 // waits for the pull.
 constexpr float kStopShare = 0.45f;
+// ... or, for a part the magnet already pulls, this share.
+constexpr float kPulledStopShare = 0.6f;
 // Game seconds the bot waits over a part before it gives that part up, and seconds it chases one.
 constexpr double kWaitLimit = 3.0;
 constexpr double kChaseLimit = 25.0;
@@ -46,6 +48,12 @@ constexpr double kSearchPause = 0.25;
 constexpr float kDeliverMargin = 0.6f;
 
 glm::vec2 XZ(const glm::vec3& v) { return {v.x, v.z}; }
+
+// MAGBOTS_BOT_DEBUG set (with --trace): the bot traces its view of every frame while it steers.
+bool DebugTrace() {
+    static const bool on = std::getenv("MAGBOTS_BOT_DEBUG") != nullptr;
+    return on;
+}
 
 std::uint64_t Bits(engine::ObjectId id) {
     return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
@@ -291,7 +299,7 @@ void Bot::Frame() {
     }
 
     if (goal_ == Goal::Deliver) {
-        if (std::getenv("MAGBOTS_BOT_DEBUG"))
+        if (DebugTrace())
             Trace("deliver: car (%.2f %.2f) magnet (%.2f %.2f) drop (%.2f %.2f) r %.2f down %d heading (%.2f %.2f) bounds x %.1f..%.1f z %.1f..%.1f",
                   car.x, car.y, magnetPos.x, magnetPos.y, drop.x, drop.y, dropRadius, thumb_.down() ? 1 : 0,
                   player->moveDir.x, player->moveDir.z, player->xClamp.x, player->xClamp.y, player->zClamp.x,
@@ -326,11 +334,11 @@ void Bot::Frame() {
     Part& part = parts_[static_cast<std::size_t>(target_)];
     const glm::vec2 q = XZ(part.part->transform().position());
     const float d = glm::length(q - sphere);
-    if (std::getenv("MAGBOTS_BOT_DEBUG"))
+    if (DebugTrace())
         Trace("car (%.1f %.1f) sphere (%.1f %.1f) part (%.1f %.1f) d %.2f reach %.2f down %d wait %d pulled %d heading (%.2f %.2f)",
               car.x, car.y, sphere.x, sphere.y, q.x, q.y, d, reach, thumb_.down() ? 1 : 0, waitSince_ >= 0.0 ? 1 : 0,
               part.part->IsStarted() ? 1 : 0, player->moveDir.x, player->moveDir.z);
-    if (std::getenv("MAGBOTS_BOT_DEBUG")) {
+    if (DebugTrace()) {
         const glm::vec3 mp = magnet->GetMovePos(), pp = part.part->transform().position();
         Trace("  carry point (%.2f %.2f %.2f) part (%.2f %.2f %.2f) 3d %.2f form3 %d", mp.x, mp.y, mp.z, pp.x, pp.y, pp.z,
               glm::length(mp - pp), magnet->inStage3Form() ? 1 : 0);
@@ -346,7 +354,9 @@ void Bot::Frame() {
         Stop();
         return;
     }
-    if (d <= reach * kStopShare) {
+    // Close enough, or already gliding in: stand still so the pull can finish (moving the car swings
+    // the crane's arm and the sphere with it, and a chase around the part never ends).
+    if (d <= reach * kStopShare || (part.part->IsStarted() && d <= reach * kPulledStopShare)) {
         if (waitSince_ < 0.0) waitSince_ = now;
         Stop();
         return;
