@@ -23,6 +23,10 @@ constexpr float kRestHeight = 0.55f;
 const std::string kDisabeObject = "DisabeObject";
 }  // namespace
 
+void Collectables::Awake() {
+    home = transform().parent();
+}
+
 void Collectables::Start() {
     stageToken_ = Magnet::stageChange.Subscribe([this](int s) { HandleStageChange(s); });
     tutorialToken_ = TutorialManager::Action_tutorial1.Subscribe([this] { StartTutorial(); });
@@ -111,7 +115,9 @@ void Collectables::OnTriggerExit(engine::Collider& other) {
 }
 
 void Collectables::MoveToDrop(engine::Transform* area) {
-    transform().SetParent(nullptr, true);
+    // Off the magnet, keeping its world position: back under the level it lay in (whose child list
+    // already has room for it, so a drop never grows a list), or the scene's root without one.
+    transform().SetParent(home.get(), true);
     dropArea = area;
     drop = true;
     if (area) {

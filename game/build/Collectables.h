@@ -56,6 +56,7 @@ public:
     void EndTutorial();
     void DisabeObject();
 
+    void Awake() override;
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -76,6 +77,7 @@ private:
     glm::vec3 randomPos{0.0f};
     engine::Ref<engine::Transform> target;
     float step = 0.0f;
+    engine::Ref<engine::Transform> home;  // the parent the part lay under (the level), taken at creation
 
     engine::EventToken stageToken_, tutorialToken_, tutorialEndToken_;
 };

@@ -246,6 +246,11 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     stand.Follow(&standGo.transform());
     intro.Follow(&standGo.transform());
 
+    // Particle pools are made now, not when a form first shows its sparks during play.
+    std::vector<engine::ParticleSystem*> systems;
+    root.GetComponentsInChildren(systems, true);
+    for (engine::ParticleSystem* ps : systems) ps->Emit(0);
+
     refs.vehicle = &root;
     refs.player = &player;
     refs.magnet = &magnet;

@@ -201,6 +201,20 @@ TEST_F(CollectablesTest, OnCollectedIsRaisedOncePerCollection) {
     EXPECT_EQ(raised, 1);
 }
 
+TEST_F(CollectablesTest, ADroppedPartGoesBackUnderTheLevelItLayIn) {
+    Build();
+    engine::GameObject& level = scene_->CreateGameObject("Level");
+    level.transform().SetPosition({0.0f, 0.0f, 5.0f});
+    Collectables& c = AddPart({30.0f, 0.55f, 0.0f}, PartStage::stage1, 0.3f, &level.transform());
+    Frames(1);
+    refs_.magnet->Collected(c.gameObject());
+    ASSERT_NE(c.transform().parent(), &level.transform());
+    const glm::vec3 at = c.transform().position();
+    c.MoveToDrop(nullptr);
+    EXPECT_EQ(c.transform().parent(), &level.transform());
+    EXPECT_NEAR(glm::distance(c.transform().position(), at), 0.0f, 1e-5f) << "world position kept";
+}
+
 TEST_F(CollectablesTest, MoveToDropJumpsShrinksAndSwitchesOffAfterASecond) {
     Build();
     Collectables& c = AddPart({30.0f, 0.55f, 0.0f}, PartStage::stage1);

@@ -108,7 +108,7 @@ TEST_F(MagnetTest, DropDeliversOnePartEveryTenthOfASecondWithTheCountdownFrozen)
     int off = 0;
     for (Collectables* c : parts) {
         EXPECT_TRUE(c->IsDropping());
-        EXPECT_EQ(c->transform().parent(), nullptr) << "detached from the magnet";
+        EXPECT_EQ(c->transform().parent(), nullptr) << "off the magnet (these parts lay at the scene's root)";
         EXPECT_NEAR(c->transform().localScale.x, 0.25f, 1e-4f);
         if (!c->gameObject().activeSelf()) ++off;
     }

@@ -58,8 +58,9 @@ protected:
     }
 
     // A lying part of `stage` at `at`: solid sphere collider, an outline and a visual with its marker.
-    Collectables& AddPart(glm::vec3 at, PartStage stage, float radius = 0.3f) {
-        engine::GameObject& go = scene_->CreateGameObject("Part");
+    Collectables& AddPart(glm::vec3 at, PartStage stage, float radius = 0.3f,
+                          engine::Transform* parent = nullptr) {
+        engine::GameObject& go = scene_->CreateGameObject("Part", parent);
         go.transform().SetPosition(at);
         go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), radius);
         auto& outline = go.AddComponent<engine::OutlineHighlight>();
