@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/arena/Robot.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void Melee::OnTriggerEnter(engine::Collider& other) {
     const float amount = owner->currentDamage + owner->bonusDamage;
     target->Damage(amount >= 2147483520.0f ? 2147483647 : (amount == amount ? static_cast<int>(amount) : 0));
     hit = true;
+    Sfx::Play("melee_hit");
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/arena/Robot.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -49,6 +50,7 @@ void PowerUpHandler::OnTriggerEnter(engine::Collider& other) {
                 break;
         }
     }
+    Sfx::Play("powerup");
     // Taken: it disappears at once. Switched off rather than destroyed, so taking one frees no object
     // slots during the fight (the engine's free list may grow, which allocates).
     go.SetActive(false);

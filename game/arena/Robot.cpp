@@ -19,6 +19,7 @@
 #include "game/build/GameManager.h"
 #include "game/build/QuestPointer.h"
 #include "game/frame/SA.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -315,11 +316,13 @@ void Robot::Minigun() {
     if (!shot) return;
     if (isPlayer) shot->playerBullet = true;
     shot->SetBullet(bonusDamage + currentDamage, enemyAttackPos.get());
+    Sfx::Shot(static_cast<int>(selectedWeapon), isPlayer ? 1.0f : 0.7f);
 }
 
 // --- destruction ---
 
 void Robot::DestroyRobot() {
+    Sfx::Play("explosion");
     StartSequence(DestroyRobotCor());
     if (!isPlayer) {
         if (AIController* ai = aIController.get()) ai->isDead = true;

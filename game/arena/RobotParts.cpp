@@ -6,6 +6,7 @@
 #include "game/arena/ParticlePool.h"
 #include "game/arena/Robot.h"
 #include "game/build/HologramParts.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ void RobotParts::OpenParts() {
 }
 
 void RobotParts::BreakEffects() {
+    Sfx::Play("limb_break");
     engine::GameObject* at = destroyParticle.get();
     const engine::Transform& spot = at ? at->transform() : transform();
     if (ParticlePool* pool = ParticlePool::Instance) {

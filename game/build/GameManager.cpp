@@ -12,6 +12,7 @@
 #include "game/build/UpgradeManager.h"
 #include "game/frame/SA.h"
 #include "game/ui/CanvasColor.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -460,6 +461,7 @@ void GameManager::SetPart(int current) {
 }
 
 void GameManager::CompletePartSequence() {
+    Sfx::Play("reveal");
     SetActive(robotStand, true);
     links::HideHologram();
     SetActive(robot, true);
@@ -473,9 +475,62 @@ void GameManager::CompletePartSequence() {
 void GameManager::StartSwitching() {
     GateOpen();
     Invoke("endTutorial4", 3.0f, [this] { endTutorial4(); });
-    if (engine::GameObject* r = robot.get(); r && hologramSpawnPoint2)
-        r->transform().SetPosition(hologramSpawnPoint2->transform().position());
+    // The rig blends to the camera that follows the robot, which walks to the arena through the gate.
     if (engine::VirtualCamera* cam = virtualCamera.get()) cam->gameObject().SetActive(false);
+    if (robot && hologramSpawnPoint2 && robotWalkSpeed > 0.0f) {
+        walking_ = true;
+        StartSequence(WalkToArena());
+    } else {
+        if (engine::GameObject* r = robot.get(); r && hologramSpawnPoint2)
+            r->transform().SetPosition(hologramSpawnPoint2->transform().position());
+        BeginArena();
+    }
+}
+
+engine::Sequence GameManager::WalkToArena() {
+    const glm::vec3 end = hologramSpawnPoint2->transform().position();
+    glm::vec3 path[2] = {end, end};
+    int legs = 1;
+    if (engine::GameObject* g = gate.get()) {
+        // A few units before the gate on the side away from the arena start, so the robot walks
+        // straight through the opening.
+        glm::vec3 through = end - g->transform().position();
+        through.y = 0.0f;
+        if (glm::length(through) > 1e-3f) {
+            path[0] = g->transform().position() - glm::normalize(through) * 4.0f;
+            legs = 2;
+        }
+    }
+    if (engine::GameObject* r = robot.get()) {
+        links::RobotWalkAnimation(*r, true);
+        for (int leg = 2 - legs; leg < 2; ++leg) path[leg].y = r->transform().position().y;
+        path[1].y = end.y;
+    }
+    for (int leg = 2 - legs; leg < 2; ++leg) {
+        const glm::vec3 target = path[leg];
+        while (true) {
+            engine::GameObject* r = robot.get();
+            if (!r) break;
+            engine::Transform& t = r->transform();
+            const glm::vec3 to = target - t.position();
+            const float distance = glm::length(to);
+            const float step = robotWalkSpeed * engine().time().deltaTime();
+            if (distance <= step || distance < 1e-4f) {
+                t.SetPosition(target);
+                break;
+            }
+            glm::vec3 flat(to.x, 0.0f, to.z);
+            if (glm::length(flat) > 1e-4f) t.LookAt(t.position() + flat);
+            t.SetPosition(t.position() + to / distance * step);
+            co_await engine::NextFrame{};
+        }
+    }
+    if (engine::GameObject* r = robot.get()) links::RobotWalkAnimation(*r, false);
+    walking_ = false;
+    BeginArena();
+}
+
+void GameManager::BeginArena() {
     links::AllowArenaRobotMove();
     isArena = true;
     links::StartArrow();
@@ -487,6 +542,7 @@ void GameManager::GateOpen() {
     engine::GameObject* g = gate.get();
     if (!g) return;
     if (auto* animator = g->GetComponentInChildren<engine::Animator>(true)) animator->SetBool("gate", true);
+    Sfx::Play("gate");
 }
 
 void GameManager::endTutorial4() { links::StopTutorial4(); }

@@ -6,6 +6,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/build/GameManager.h"
 #include "game/frame/SA.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -103,6 +104,7 @@ void HologramParts::Update() {
 }
 
 void HologramParts::RunPending(const Pending& p) {
+    Sfx::Play("piece_light");
     PlayParticle(p.burstAt);
     TurnOnPartsDelayed();
 }

@@ -13,6 +13,7 @@
 #include "game/build/HologramParts.h"
 #include "game/build/LevelTimer.h"
 #include "game/build/PlayerScript.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -136,6 +137,7 @@ void Magnet::EnterDropArea() {
 
 void Magnet::StartDrop() {
     dropping_ = true;
+    Sfx::Play("drop");
     if (PlayerScript::Instance) PlayerScript::Instance->canPlayerMove = false;
     if (GameManager::instance) GameManager::instance->PlayFullText(false);
     if (LevelTimer::Instance) LevelTimer::Instance->FreezeTime();
@@ -195,6 +197,7 @@ void Magnet::UpgradePartStage(int stageSkip) {
 }
 
 void Magnet::StageText() {
+    Sfx::Play("size_up");
     if (!DamageIndicator::scr) return;
     glm::vec3 at(0.0f);
     const engine::RectTransform* rect =

@@ -1,5 +1,6 @@
 #include "game/build/UpgradeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "game/frame/SA.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/ButtonClick.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -53,11 +55,23 @@ int& SavedLevel(UpgradeTypes type) {
     return s.upg_TimeLvl;
 }
 
+// A curve value as the whole number the shop charges or applies: truncated towards zero, NaN as 0,
+// and held inside the int range (a damaged curve must not overflow the conversion).
+int Whole(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483520;
+    if (v <= -2147483520.0f) return -2147483520;
+    return static_cast<int>(v);
+}
+
+// The same, rounded to the nearest whole number with halves to the even neighbour (the shown price).
+int Rounded(float v) { return Whole(std::nearbyint(v)); }
+
 }  // namespace
 
 int UpgradeManager::MaxLevelOf(const engine::AnimationCurve& curve) {
     if (curve.length() == 0) return 0;
-    return static_cast<int>(curve.lastKeyTime()) - 1;
+    return Whole(curve.lastKeyTime()) - 1;
 }
 
 int UpgradeManager::TimeBonusNumber(int lvl) {
@@ -80,10 +94,10 @@ void UpgradeManager::ApplyUpgrade() {
     const float gain = whatWeGetCurve.Evaluate(static_cast<float>(level));
     switch (upgradeType) {
         case UpgradeTypes::Capacity:
-            links::MagnetSetCapacity((gm ? gm->initCapacity : 5) + static_cast<int>(gain));
+            links::MagnetSetCapacity((gm ? gm->initCapacity : 5) + Whole(gain));
             break;
         case UpgradeTypes::Power:
-            if (gm) gm->playerPower = gm->initPower + static_cast<int>(gain);
+            if (gm) gm->playerPower = gm->initPower + Whole(gain);
             break;
         case UpgradeTypes::Time: {
             int bonus = TimeBonusNumber(level);
@@ -116,7 +130,7 @@ void UpgradeManager::ApplyUpgrade() {
 
 void UpgradeManager::Refresh() {
     level = SavedLevel(upgradeType);
-    buyCost = isTutorial ? 0 : static_cast<int>(costCurve.Evaluate(static_cast<float>(level)));
+    buyCost = isTutorial ? 0 : Whole(costCurve.Evaluate(static_cast<float>(level)));
     ApplyUpgrade();
     // A curve without keys has nothing to sell; a save beyond the curve (damaged, or a curve made
     // shorter) counts as the maximum too, so it never sells levels the curve does not price.
@@ -134,7 +148,7 @@ void UpgradeManager::SetTexts() {
             if (shownState_ != 2) cost->text = "FREE";
             shownState_ = 2;
         } else {
-            const int price = static_cast<int>(std::nearbyint(costCurve.Evaluate(static_cast<float>(level))));
+            const int price = Rounded(costCurve.Evaluate(static_cast<float>(level)));
             if (shownState_ != 0 || shownCost_ != price) cost->text = std::to_string(price);
             shownState_ = 0;
             shownCost_ = price;
@@ -182,7 +196,10 @@ void UpgradeManager::BuyControl() {
         engine::Log::Info("Max Level");
         return;
     }
-    if (!HaveMoney()) return;
+    if (!HaveMoney()) {
+        Sfx::Play("refuse");
+        return;
+    }
     if (GameManager* gm = GameManager::instance)
         gm->EarnMoney(-buyCost);
     else {
@@ -311,6 +328,11 @@ bool LoadShopCurves(const engine::Resources& resources, UpgradeTypes type, engin
     return ok;
 }
 
+namespace {
+constexpr int kMaxCheckedLevel = 10000;    // levels beyond are never reached in play
+constexpr float kLargestValue = 1.0e9f;  // prices and gains well inside the int range
+}  // namespace
+
 bool ValidateShopCurves(const engine::Resources& resources, content::Diagnostics& out) {
     const std::size_t before = out.ErrorCount();
     for (UpgradeTypes type : {UpgradeTypes::Time, UpgradeTypes::Capacity, UpgradeTypes::Power}) {
@@ -321,6 +343,22 @@ bool ValidateShopCurves(const engine::Resources& resources, content::Diagnostics
             out.Error(file, "/cost", "the last key's time must be at least 2 (maximum level = last time − 1)");
         for (std::size_t i = 0; i < cost.length(); ++i)
             if (cost[i].value < 0.0f) out.Error(file, content::PointerJoin("/cost", i), "a price must not be negative");
+        // Between keys the curve is smooth and may overshoot: every level the shop sells must have a
+        // price and a gain that are whole numbers in range (and a price that is not negative).
+        const int maxLevel = std::min(UpgradeManager::MaxLevelOf(cost), kMaxCheckedLevel);
+        for (int level = 0; level <= maxLevel; ++level) {
+            const float price = cost.Evaluate(static_cast<float>(level));
+            const float more = gain.Evaluate(static_cast<float>(level));
+            if (!(std::fabs(price) < kLargestValue) || price < 0.0f) {
+                out.Error(file, "/cost", "the price at level " + std::to_string(level) +
+                                             " is negative or too large (keys too close together?)");
+                break;
+            }
+            if (!(std::fabs(more) < kLargestValue)) {
+                out.Error(file, "/gain", "the gain at level " + std::to_string(level) + " is too large");
+                break;
+            }
+        }
         for (std::size_t i = 1; i < gain.length(); ++i)
             if (gain[i].value < gain[i - 1].value)
                 out.Warning(file, content::PointerJoin("/gain", i), "the gain falls: buying this level makes it worse");

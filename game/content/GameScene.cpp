@@ -24,6 +24,7 @@
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelSafeArea.h"
 #include "game/ui/ConnectionChecker.h"
+#include "game/content/Sounds.h"
 
 namespace game::content {
 
@@ -91,6 +92,7 @@ void BuildGameScene(engine::Scene& scene) {
     // [hook:arena] arena, gate, enemies, ranking board
     LinkArena(BuildArena(scene), director);
     BuildCombatPools(scene);
+    BuildSoundDirector(scene);  // music of the phase, sounds of the game's events
 
     UiBuilder ui(scene);
     engine::GameObject& canvas = ui.Canvas("UI", 0);
@@ -210,14 +212,15 @@ void BuildGameScene(engine::Scene& scene) {
 
     // Settings.
     {
-        Card settings = MakeCard(ui, canvas, PanelType::settings, {600.0f, 480.0f});
+        Card settings = MakeCard(ui, canvas, PanelType::settings, {600.0f, 900.0f});
         engine::Text& title = ui.Label(settings.box, "Title", "SETTINGS", 64, kInk, {0.5f, 1.0f}, {540.0f, 120.0f},
                                        {0.0f, -40.0f}, engine::TextAnchor::MiddleCenter, TextType::t2);
         engine::Text& body = ui.Label(settings.box, "Body", "Drive with one thumb.\nBuild your robot.\nWin the arena!",
-                                      36, kInk, {0.5f, 0.5f}, {520.0f, 170.0f}, {0.0f, 10.0f},
+                                      36, kInk, {0.5f, 0.5f}, {520.0f, 170.0f}, {0.0f, 230.0f},
                                       engine::TextAnchor::MiddleCenter, TextType::t3);
         ButtonClick& back = ui.Button(settings.box, "Close", "BACK", kSky, {0.5f, 0.0f}, {360.0f, 116.0f},
                                       {0.0f, 44.0f}, [] { WithManager(&PanelManager::MenuPanel); });
+        BuildSoundSwitches(ui, settings.box);  // SOUND, MUSIC, HAPTICS, kept in settings.json
         ui.Reveal(settings.panel, {{&settings.box}, {&title.gameObject(), &body.gameObject()}, {&back.gameObject()}});
     }
 

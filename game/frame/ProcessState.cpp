@@ -11,6 +11,7 @@
 #include "game/ui/CanvasColor.h"
 #include "game/ui/ConnectionChecker.h"
 #include "game/ui/PanelManager.h"
+#include "game/frame/AudioSettings.h"
 
 namespace game {
 
@@ -29,6 +30,7 @@ void ResetProcessState() {
     AnimationPopupList::ResetProcess();
     CanvasColor::Instance = nullptr;
     ConnectionChecker::instance = nullptr;
+    AudioSettings::ResetProcess();
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/build/GameManager.h"
 #include "game/frame/SA.h"
 #include "game/frame/SaveFile.h"
+#include "game/frame/AudioSettings.h"
 
 namespace game {
 
@@ -132,6 +133,7 @@ Pattern PatternOf(SA::HapticTypes type) {
 }  // namespace
 
 void Vibration::Haptic(SA::HapticTypes type) {
+    if (!AudioSettings::Current().haptics) return;  // the player switched haptics off
     if (!GameManager::canPlayHaptic) return;
     GameManager::canPlayHaptic = false;  // the director reopens it after 0.1 s of game time
     const Pattern p = PatternOf(type);

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/frame/SA.h"
+#include "game/content/Sounds.h"
 
 namespace game {
 
@@ -46,6 +47,7 @@ void ButtonClick::CallFunction() {
         _clickedOnce = true;
     }
     onClick.Raise();
+    Sfx::Play("tap");
     SA::PlayHaptic(SA::HapticTypes::LightImpact);
 }
 
