@@ -7,6 +7,8 @@
 
 #include "engine/input/VirtualJoystick.h"
 #include "engine/physics/Collider.h"
+#include "game/arena/PlayerTouchMovement.h"
+#include "game/arena/Robot.h"
 #include "game/build/Collectables.h"
 #include "game/build/GameManager.h"
 #include "game/build/LevelSpawnManager.h"
@@ -40,6 +42,8 @@ constexpr double kStuckLimit = 1.0;
 // waiting this long (game seconds) inside it for a drop that does not start.
 constexpr float kLeaveMargin = 2.0f;
 constexpr double kInsideLimit = 0.25;
+// In the arena the robot walks until its target lies within this share of its attack radius.
+constexpr float kArenaApproach = 0.7f;
 // Share of the way from the pick-up sphere's centre to the carry point where the bot holds a part.
 constexpr float kTowardsCarry = 0.5f;
 // Game seconds between searches while no part is in reach.
@@ -221,6 +225,45 @@ void Bot::Stop() {
 }
 
 void Bot::EndBuild() { Stop(); }
+
+void Bot::ArenaFrame() {
+    const game::GameManager* gm = game::GameManager::instance;
+    const game::PlayerTouchMovement* control = game::PlayerTouchMovement::Instance;
+    engine::GameObject* robot = gm ? gm->robot.get() : nullptr;
+    if (!robot || !control || !control->canRobotMove || !robot->activeInHierarchy()) {
+        Stop();
+        return;
+    }
+    const glm::vec2 at = XZ(robot->transform().position());
+    enemies_.clear();
+    eng_.activeScene().FindAllWithTag("RobotEnemy", enemies_);
+    const engine::GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const engine::GameObject* e : enemies_) {
+        if (!e->activeInHierarchy()) continue;
+        if (const auto* r = e->GetComponent<game::Robot>(); r && r->died) continue;
+        const float d = glm::length(XZ(e->transform().position()) - at);
+        if (d < best) {
+            best = d;
+            nearest = e;
+        }
+    }
+    const auto* self = robot->GetComponent<game::Robot>();
+    const float reach = self ? self->radius * kArenaApproach : 3.0f;
+    if (!nearest || best <= reach) {
+        Stop();
+        return;
+    }
+    // The arena's joystick: stick x is world x, stick y is world z; half its width is the travel.
+    const glm::vec2 w = (XZ(nearest->transform().position()) - at) / best;
+    const float travel = control->JoystickSize.x * 0.5f * kDeflection;
+    if (!thumb_.down()) {
+        glm::vec2 spot;
+        if (!thumb_.FreeSpot(spot)) return;
+        thumb_.Press(spot);
+    }
+    thumb_.MoveTo(thumb_.pressedAt() + w * travel);
+}
 
 void Bot::Frame() {
     game::PlayerScript* player = game::PlayerScript::Instance;

@@ -35,6 +35,9 @@ public:
     void Frame();
     // The build phase is over: lifts the thumb.
     void EndBuild();
+    // During the arena fight, before each frame: walks the robot towards the nearest living enemy and
+    // stands once it is within the robot's attack radius (the robot aims and fires by itself).
+    void ArenaFrame();
 
     // Fills the invariant snapshot from the live scene; false when there is no build phase to look at.
     bool Observe(Snapshot& out) const;
@@ -72,6 +75,7 @@ private:
     Thumb& thumb_;
     std::FILE* trace_;
     std::vector<Part> parts_;
+    std::vector<engine::GameObject*> enemies_;  // scratch of the arena search
     Goal goal_ = Goal::Collect;
     int target_ = -1;            // index into parts_
     double targetSince_ = 0.0;   // game time the current target was chosen

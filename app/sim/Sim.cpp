@@ -242,8 +242,14 @@ struct SessionImpl {
                   "the arena to begin");
             if (game::SA::IsGame() && ArenaFighting()) {
                 const double end = eng->time().unscaledTime() + kArenaTimeout;
-                Until([&] { return !game::SA::IsGame() || eng->time().unscaledTime() >= end; }, kArenaTimeout + 1.0,
-                      "the arena fight");
+                Until(
+                    [&] {
+                        if (!game::SA::IsGame() || eng->time().unscaledTime() >= end) return true;
+                        bot->ArenaFrame();
+                        return false;
+                    },
+                    kArenaTimeout + 1.0, "the arena fight");
+                bot->EndBuild();
             }
             error.clear();
         }
