@@ -95,6 +95,7 @@ public:
     engine::Ref<engine::GameObject> hologramSpawnPoint2;  // the robot's arena start
     engine::Ref<engine::GameObject> gate;                 // arena gate; animator bool "gate" opens it
     engine::Ref<engine::GameObject> weaponHolder;         // first child carries a Weapon
+    float robotWalkSpeed = 10.0f;  // units per second of the robot's walk from the stand to the arena
 
     // --- Operations ---------------------------------------------------------------------------------
     void GameStart();       // SA.onStart
@@ -166,6 +167,8 @@ public:
     static int NeededPartsFor(int designerTarget, const std::array<int, kStageCount>& stageCounts);
     // Times the hand-over was scheduled in this attempt (0 or 1).
     int handOvers() const { return handOvers_; }
+    // The robot is on its way from the stand to the arena start.
+    bool robotWalking() const { return walking_; }
 
     void Awake() override;
     void Start() override;
@@ -176,6 +179,9 @@ private:
     // Reopens the haptic gate once 0.1 s of game time has passed since it closed.
     void CheckHaptic();
     engine::Sequence CameraSwing();
+    // The robot walks from the stand through the open gate to the arena start, then the arena begins.
+    engine::Sequence WalkToArena();
+    void BeginArena();
     int* CollectablesField(int stageIndex0);
     int* CollectedField(int stageIndex0);
     bool* StageFlag(int stageIndex0);
@@ -190,6 +196,7 @@ private:
 
     engine::EventToken weaponToken_;
     int handOvers_ = 0;
+    bool walking_ = false;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // absent (tests, tools, a scene without an arena).
 #include "game/build/GameManagerLinks.h"
 
+#include "game/arena/AnimationController.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/RankingList.h"
@@ -94,6 +95,14 @@ void PrepareRobot(engine::GameObject& robot, int neededParts, int collected) {
     if (Robot* r = robot.GetComponent<Robot>()) {
         r->UpdateDamage();
         r->SetHPupgrade(neededParts, collected);
+    }
+}
+void RobotWalkAnimation(engine::GameObject& robot, bool walking) {
+    if (AnimationController* anim = robot.GetComponentInChildren<AnimationController>(true)) {
+        if (walking)
+            anim->Move();
+        else
+            anim->MoveStop();
     }
 }
 void AllowArenaRobotMove() {

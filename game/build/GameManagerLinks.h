@@ -49,6 +49,8 @@ void SetArrowTarget(engine::Transform& target);
 // Arena.
 void SetArenaPlayer(engine::GameObject& robot);
 void PrepareRobot(engine::GameObject& robot, int neededParts, int collected);
+// Walk animation of a robot (its AnimationController), on or off.
+void RobotWalkAnimation(engine::GameObject& robot, bool walking);
 void AllowArenaRobotMove();
 void StopArenaRobot();
 void ShowRanking();

@@ -73,6 +73,7 @@ protected:
             arenaStart_->transform().SetPosition({0.0f, 0.0f, 70.0f});
             gm.hologramSpawnPoint2 = arenaStart_;
             gate_ = &s.CreateGameObject("Gate");
+            gate_->transform().SetPosition({0.0f, 0.0f, 50.0f});
             gateAnimator_ = &gate_->AddComponent<engine::Animator>();
             gateAnimator_->AddBool("gate");
             gm.gate = gate_;

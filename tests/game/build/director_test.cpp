@@ -214,10 +214,19 @@ TEST_F(Director, CompletingDeliveryEndsTheBuildPhaseAndHandsOverOnce) {
     EXPECT_TRUE(robot_->activeSelf());
     EXPECT_FALSE(vehicle_->activeSelf());
     EXPECT_FALSE(gm_->isArena);
-    RunFor(1.5);  // and the arena 1.5 s later
-    EXPECT_TRUE(gm_->isArena);
+    RunFor(1.5);  // 1.5 s later the gate opens and the robot walks to the arena
     EXPECT_TRUE(gateAnimator_->GetBool("gate"));
+    EXPECT_TRUE(gm_->robotWalking());
+    EXPECT_FALSE(gm_->isArena) << "the arena begins when the robot is there";
+    RunFor(2.0);
+    EXPECT_NEAR(robot_->transform().position().x, 0.0f, 1e-4f) << "straight towards the gate";
+    EXPECT_GT(robot_->transform().position().z, 10.0f);
+    EXPECT_LT(robot_->transform().position().z, 46.0f);
+    RunFor(6.0);  // 46 units to the gate's front, 24 more through it, at 10 units a second
+    EXPECT_FALSE(gm_->robotWalking());
+    EXPECT_TRUE(gm_->isArena);
     EXPECT_EQ(robot_->transform().position(), arenaStart_->transform().position());
+    EXPECT_NEAR(glm::dot(robot_->transform().forward(), glm::vec3(0, 0, 1)), 1.0f, 1e-4f) << "facing the way it walked";
 
     robot_->transform().SetPosition({5.0f, 0.0f, 75.0f});  // fighting in the arena
     gm_->SetPart(1);

@@ -307,3 +307,45 @@ TEST(ShopCurves, CheckRefusesMissingFilesAndCurvesTooShortToSell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShopCurves, CheckRefusesPricesThatOvershootBetweenKeys) {
+    const auto dir = std::filesystem::temp_directory_path() / "magbots-shop-overshoot";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Shop");
+    std::ofstream(dir / "Shop" / "Time.json")
+        << R"({"cost": [[0, 0], [0.999, 0], [1.001, 1000000000], [3, 1000000000]], "gain": [[0, 0], [3, 1]]})";
+    std::ofstream(dir / "Shop" / "Capacity.json") << R"({"cost": [[0, 10], [1, 20], [2, 30]], "gain": [[0, 0], [2, 2]]})";
+    std::ofstream(dir / "Shop" / "Power.json") << R"({"cost": [[0, 10], [1, 20], [2, 30]], "gain": [[0, 0], [2, 2]]})";
+    engine::Resources resources(dir.string());
+    game::content::Diagnostics d;
+    EXPECT_FALSE(game::ValidateShopCurves(resources, d));
+    EXPECT_TRUE(d.Contains("/cost", "too large")) << d.ToString();
+    EXPECT_EQ(d.ErrorCount(), 1u) << d.ToString();
+    std::filesystem::remove_all(dir);
+}
+
+class ShopDamaged : public directortest::DirectorScene {};
+
+TEST_F(ShopDamaged, HugePricesNeitherOverflowNorSell) {
+    SA::SaveData->attemp = 1;
+    SA::SaveData->money = 1000;
+    Build([](engine::Scene& s, GameManager& gm) {
+        engine::GameObject& go = s.CreateGameObject("Upgrade");
+        auto& u = go.AddComponent<UpgradeManager>();
+        u.upgradeType = UpgradeTypes::Power;
+        u.costCurve.AddKey({0.0f, 3.0e38f, 0.0f, 0.0f});
+        u.costCurve.AddKey({5.0f, 3.0e38f, 0.0f, 0.0f});
+        u.whatWeGetCurve.AddKey({0.0f, -3.0e38f, 0.0f, 0.0f});
+        gm.upgrades.emplace_back(u);
+    });
+    Frames(1);
+    UpgradeManager& u = *gm_->upgrades[0];
+    EXPECT_GT(u.buyCost, 2000000000);
+    u.BuyControl();
+    EXPECT_EQ(SA::SaveData->money, 1000);
+    EXPECT_EQ(SA::SaveData->upg_PowerLvl, 0);
+}
+
+}  // namespace
