@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Tour.h"
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -20,6 +19,7 @@
 #include "magbots/BuildInfo.h"
 
 #ifdef MAGBOTS_WITH_WINDOW
+#include "app/Tour.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/RenderSystem.h"
 #endif
@@ -36,6 +36,7 @@ struct Options {
     bool trace = false;
     std::string assetDir;  // empty: the assets installed beside the program
     std::string tourDir;  // non-empty: play the screenshot tour into this folder, then quit
+    bool shortTour = false;  // the tour's short form (the render test)
 #ifdef MAGBOTS_WITH_WINDOW
     engine::SdlOptions window;
 #endif
@@ -54,7 +55,8 @@ void PrintUsage(std::FILE* out) {
         "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
         "  --assets DIR         folder holding Resources/ (default: ../share/magbots beside the program)\n"
         "  --version            print the version and quit\n"
-        "  --screenshots DIR    play a short tour of every screen, saving PNGs into DIR\n"
+        "  --screenshots DIR    play a tour of every screen (the bot plays), saving PNGs into DIR\n"
+        "  --screenshots-short  with --screenshots: only the menu, the first minute and the panels\n"
         "  --help               this text\n",
         out);
 }
@@ -119,6 +121,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
         } else if (arg == "--screenshots") {
             if (!value()) return std::nullopt;
             o.tourDir = std::string(v);
+        } else if (arg == "--screenshots-short") {
+            o.shortTour = true;
         } else if (arg == "--seed") {
             if (!value()) return std::nullopt;
             if (!ParseNumber(v, o.seed)) {
@@ -165,6 +169,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "magbots: %s\n", error.c_str());
             return 1;
         }
+    }
+
+    if (!options->tourDir.empty()) {
+#ifdef MAGBOTS_WITH_WINDOW
+        // The tour runs on a fixed clock with scripted touches and its own offscreen context.
+        magbots::TourOptions tour;
+        tour.folder = options->tourDir;
+        tour.assetDir = options->assetDir;
+        tour.dataDir = options->dataDir;
+        tour.size = options->window.size;
+        tour.safeArea = options->window.safeArea;
+        tour.seed = options->seed;
+        tour.shortTour = options->shortTour;
+        return magbots::RunTour(tour);
+#else
+        std::fprintf(stderr, "magbots: --screenshots needs a build with a window\n");
+        return 1;
+#endif
     }
 
     std::unique_ptr<engine::Platform> platform;
@@ -219,11 +241,7 @@ int main(int argc, char** argv) {
         }
 
         eng.scenes().LoadScene(game::content::kBootScene);
-        if (!options->tourDir.empty()) {
-            exitCode = magbots::RunTour(eng, options->tourDir) ? 0 : 1;
-        } else {
-            eng.Run(options->seconds);
-        }
+        eng.Run(options->seconds);
         game::PanelManager::onPanelSwitched = nullptr;
     }
     game::ResetProcessState();

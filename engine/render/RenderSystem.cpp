@@ -63,7 +63,9 @@ void RenderSystem::RemoveOverlayPass(OverlayPass* pass) {
 
 const Camera* RenderSystem::mainCamera() const { return world_->mainCamera(); }
 
-void RenderSystem::Render() { DrawFrame(); }
+void RenderSystem::Render() {
+    if (drawEveryFrame) DrawFrame();
+}
 
 void RenderSystem::DrawFrame() {
     stats_ = {};

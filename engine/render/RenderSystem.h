@@ -69,6 +69,10 @@ public:
 
     const RenderStats& stats() const { return stats_; }
 
+    // False: the frame loop draws nothing and only Screenshot/CaptureFrame draw (a tour that saves a
+    // few pictures of a long run).
+    bool drawEveryFrame = true;
+
     void Render() override;
 
 private:
