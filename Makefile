@@ -32,7 +32,7 @@ bench:
 # Builds the libFuzzer targets (clang-14, ASan + UBSan) and runs each for FUZZ_SECONDS from its seed
 # corpus; what they find goes to out/fuzz/corpus/<target>, crashing inputs to out/fuzz/crashes/<target>.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = save_fuzz settings_fuzz font_fuzz level_fuzz
+FUZZ_TARGETS = save_fuzz settings_fuzz font_fuzz level_fuzz so_weapon_fuzz so_powerup_fuzz shop_fuzz
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build out/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)

@@ -1,5 +1,6 @@
 #include "game/arena/SO_Weapon.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -72,10 +73,11 @@ SO_Weapon SO_Weapon::FromJson(const nlohmann::json& json, std::string_view fileN
             reader.Fail(pointer, "a number (field missing)");
         } else if (!reader.Read(pointer, v)) {
             v = f.interval ? kMinInterval : 0.0f;
-        } else if (f.interval && !(v >= kMinInterval)) {
+        } else if (f.interval && !(v >= kMinInterval && std::isfinite(v))) {
+            // A number beyond float (1e39) reads as infinity: the weapon would never attack.
             reader.Fail(pointer, "an interval of at least 0.1 s");
             v = kMinInterval;
-        } else if (!f.interval && !(v >= 0.0f)) {
+        } else if (!f.interval && !(v >= 0.0f && std::isfinite(v))) {
             reader.Fail(pointer, "a damage of 0 or more");
             v = 0.0f;
         }

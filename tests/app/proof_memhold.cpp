@@ -92,6 +92,7 @@ bool ParseLong(const char* s, long lo, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines show as they come, also into a file
     sim::SimOptions o;
     o.assetDir = MAGBOTS_ASSET_DIR;
     o.seed = 7;
