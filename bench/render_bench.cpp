@@ -17,6 +17,9 @@
 #include "engine/render/gl/GlFunctions.h"
 
 #ifdef MAGBOTS_RENDER_BUILD_PHASE
+#include <algorithm>
+#include <map>
+
 #include "app/sim/Sim.h"
 #include "engine/render/OutlineHighlight.h"
 #include "game/build/Collectables.h"
@@ -326,7 +329,37 @@ struct BuildPhase {
         if (const char* map = std::getenv("MAGBOTS_BENCH_SHADOW_MAP"))
             RenderWorld::Of(*engine).settings.shadowMapSize = std::atoi(map);
         platform->SetFrameRate(0, false);  // the game asked for 60 Hz pacing; measure unpaced
+        CountTriangles();
         return true;
+    }
+
+    // Triangles of every active renderer's parts, by mesh: what the vertex stages chew through per
+    // pass (the counters of the run, and MAGBOTS_BENCH_MESHES=1 prints the largest shares).
+    long triangles = 0;
+    void CountTriangles() {
+        std::vector<MeshRenderer*> renderers;
+        engine->activeScene().FindObjectsOfType<MeshRenderer>(renderers);
+        std::map<std::string, std::pair<long, long>> byMesh;  // name -> (parts, triangles)
+        for (const MeshRenderer* r : renderers) {
+            if (!r->isActiveAndEnabled()) continue;
+            for (const MeshPart& part : r->parts()) {
+                if (!part.mesh) continue;
+                const long t = static_cast<long>(part.mesh->indices().size() / 3);
+                triangles += t;
+                auto& e = byMesh[part.mesh->name()];
+                e.first += 1;
+                e.second += t;
+            }
+        }
+        static bool printed = false;  // the benchmark opens the scene once per measuring round
+        if (printed || !std::getenv("MAGBOTS_BENCH_MESHES")) return;
+        printed = true;
+        std::vector<std::pair<long, std::string>> order;
+        for (const auto& [name, e] : byMesh) order.push_back({e.second, name});
+        std::sort(order.rbegin(), order.rend());
+        for (std::size_t i = 0; i < order.size() && i < 10; ++i)
+            std::printf("mesh %-28s parts %5ld triangles %7ld\n", order[i].second.c_str(), byMesh[order[i].second].first,
+                        order[i].first);
     }
 };
 
@@ -349,6 +382,7 @@ void BM_BuildPhaseFrame(benchmark::State& state) {
     state.counters["instances"] = s.instances;
     state.counters["parts"] = level.parts;
     state.counters["outlines"] = level.outlines;
+    state.counters["triangles"] = static_cast<double>(level.triangles);
     state.counters["level"] = level.levelIndex + 1;
     state.SetLabel(level.render->device().rendererText() + ", " + std::to_string(level.render->device().drawableSize().x) +
                    "x" + std::to_string(level.render->device().drawableSize().y));
