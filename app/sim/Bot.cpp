@@ -115,7 +115,6 @@ void Bot::BeginAttempt() {
     nextSearch_ = 0.0;
     insideSince_ = -1.0;
     leaving_ = false;
-    heading_ = glm::vec2(0.0f);
     wasDropping_ = false;
     targeted_ = givenUp_ = deliveries_ = 0;
     parts_.clear();
@@ -144,10 +143,10 @@ game::UpgradeManager* Bot::ChooseUpgrade() const {
     for (const engine::Ref<game::UpgradeManager>& ref : gm->upgrades) {
         game::UpgradeManager* u = ref.get();
         if (!u || !u->gameObject().activeInHierarchy() || u->isMaxLevel || !u->HaveMoney()) continue;
-        if (!u->button || !u->button->enabled()) continue;
-        // Robot power only matters in a fight; until the arena decides levels it buys nothing here.
+        if (!u->button || !u->button->enabled() || !thumb_.CanTap(u->button->gameObject())) continue;
+        // The bot plays for the build phase: time and capacity decide how many parts arrive (and the
+        // robot's health follows the delivered share); power it leaves to the shop tutorial.
         if (u->upgradeType == game::UpgradeTypes::Power) continue;
-        if (!u->button || !thumb_.CanTap(u->button->gameObject())) continue;
         if (!best || u->buyCost < best->buyCost) best = u;
     }
     return best;
@@ -167,7 +166,7 @@ glm::vec2 Bot::ClampToBounds(glm::vec2 car) const {
     return {std::clamp(car.x, p->xClamp.x, p->xClamp.y), std::clamp(car.y, p->zClamp.x, p->zClamp.y)};
 }
 
-int Bot::NearestPart(glm::vec2 magnetXZ, glm::vec2 carXZ, glm::vec2 offset, float reach) const {
+int Bot::NearestPart(glm::vec2 magnetXZ, glm::vec2 offset, float reach) const {
     int best = -1;
     float bestD = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < parts_.size(); ++i) {
@@ -182,7 +181,6 @@ int Bot::NearestPart(glm::vec2 magnetXZ, glm::vec2 carXZ, glm::vec2 offset, floa
             best = static_cast<int>(i);
         }
     }
-    (void)carXZ;
     return best;
 }
 
@@ -204,25 +202,19 @@ void Bot::Steer(glm::vec2 w) {
         if (angle > kRepressAngle) {
             // Lift now; the next frame touches again pointing the new way.
             thumb_.Release();
-            heading_ = glm::vec2(0.0f);
             return;
         }
         // Stick x is world x and stick y (screen up) is world z.
         thumb_.MoveTo(thumb_.pressedAt() + w * travel);
-        heading_ = w;
         return;
     }
     glm::vec2 at;
     if (!thumb_.FreeSpot(at)) return;
     thumb_.Press(at);
     thumb_.MoveTo(at + w * travel);
-    heading_ = w;
 }
 
-void Bot::Stop() {
-    thumb_.Release();
-    heading_ = glm::vec2(0.0f);
-}
+void Bot::Stop() { thumb_.Release(); }
 
 void Bot::EndBuild() { Stop(); }
 
@@ -324,7 +316,7 @@ void Bot::Frame() {
               timer->timer, toDrop);
     }
     if (goal_ == Goal::Collect && target_ < 0 && now >= nextSearch_) {
-        target_ = NearestPart(sphere, car, offset, reach);
+        target_ = NearestPart(sphere, offset, reach);
         // With nothing in reach, look again a little later rather than every frame.
         nextSearch_ = target_ < 0 ? now + kSearchPause : now;
         targetSince_ = now;

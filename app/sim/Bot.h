@@ -29,7 +29,7 @@ public:
     // A fresh game scene is up (its level spawned): forget the last attempt, list the level's parts.
     void BeginAttempt();
     // The upgrade button to tap next before the start: the cheapest affordable one that helps the
-    // build phase (time, capacity; power only once an arena fight decides the level), or null.
+    // build phase (time, capacity), or null; while the shop tutorial runs, the button it opened.
     game::UpgradeManager* ChooseUpgrade() const;
     // During the build phase, before each frame: puts the thumb where it should be for that frame.
     void Frame();
@@ -67,7 +67,7 @@ private:
     void Steer(glm::vec2 worldDirection);
     void Stop();
     // The nearest lying part the magnet can take and the car can bring its magnet over; -1 if none.
-    int NearestPart(glm::vec2 magnetXZ, glm::vec2 carXZ, glm::vec2 magnetOffset, float reach) const;
+    int NearestPart(glm::vec2 magnetXZ, glm::vec2 magnetOffset, float reach) const;
     glm::vec2 ClampToBounds(glm::vec2 carXZ) const;
     bool Lying(const Part& p) const;
 
@@ -85,7 +85,6 @@ private:
     bool leaving_ = false;       // driving out of the drop area to enter it again
     glm::vec2 lastCar_{0.0f};
     double stuckSince_ = -1.0;   // game time the car stopped making progress while steering
-    glm::vec2 heading_{0.0f};    // the direction the thumb holds (world x, z); zero when lifted
     bool wasDropping_ = false;
     int targeted_ = 0, givenUp_ = 0, deliveries_ = 0;
 };
