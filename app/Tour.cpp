@@ -15,6 +15,7 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "game/arena/Bullet.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/PowerUP.h"
@@ -92,7 +93,10 @@ public:
     Tour(engine::Engine& engine, engine::HeadlessPlatform& platform, engine::RenderSystem& render,
          const TourOptions& options)
         : eng_(engine), platform_(platform), render_(render), o_(options), thumb_(engine, platform),
-          bot_(engine, thumb_, nullptr) {}
+          bot_(engine, thumb_, nullptr) {
+        // A right thumb low on the screen, below the car the camera follows.
+        thumb_.PreferRestingSpot({0.5f, 0.2f});
+    }
 
     bool Run() {
         eng_.scenes().sceneLoaded.Subscribe([this](engine::Scene& s) {
@@ -133,12 +137,28 @@ private:
         // Level 1, first attempt: the camera swings from the hologram to the car, then the menu.
         if (!Until([this] { return Now() - loadedAt_ >= 1.6; }, 5.0) || !Shot("02-intro")) return false;
         if (!WaitIntro() || !Shot("03-menu")) return false;
-        // The first-play hint with its arrows over the parts; this attempt delivers nothing (the
-        // thumb stays off the stick), so the countdown loses it and the retry opens the shop tutorial.
+        // The first-play hint with its arrows over the parts, the car driving among them, and the
+        // magnet full with the carry-home hint and the goal arrow; then the attempt is given up (the
+        // developer LOSE button, or the countdown) so that the retry opens the shop tutorial.
         if (!TapStart()) return false;
         For(1.2);
         if (!Shot("04-hint-first-play")) return false;
-        if (!Until([this] { return Shown(game::PanelType::lose); }, kBuildTimeout)) return Fail("no lose panel");
+        // The carry-home hint waits for the first-play hint to be over.
+        Until([] { return game::TutorialManager::Instance && !(game::TutorialManager::Instance->tutorial1 &&
+                                                              game::TutorialManager::Instance->tutorial1->activeInHierarchy()); },
+              6.0);
+        WatchFor("06-magnet-full", [] { return game::Magnet::Instance && game::Magnet::Instance->isFull(); }, 0.6);
+        driver_ = [this] { bot_.Frame(); };
+        For(2.0);
+        if (!Shot("05-driving")) return false;
+        Until([this] { return Taken("06-magnet-full"); }, 30.0);
+        driver_ = nullptr;
+        bot_.EndBuild();
+        For(0.1);
+        if (engine::GameObject* lose = eng_.activeScene().Find("ForceLose"); lose && thumb_.CanTap(*lose))
+            thumb_.Tap(*lose);
+        if (!Until([this] { return Shown(game::PanelType::lose) || Shown(game::PanelType::win); }, kBuildTimeout + kFightTimeout))
+            return Fail("the first attempt never ended");
         For(0.6);
         if (!Retry()) return false;
 
@@ -148,16 +168,12 @@ private:
                    8.0))
             return Fail("the shop tutorial never began");
         For(0.8);
-        if (!Shot("05-shop-tutorial")) return false;
+        if (!Shot("07-shop-tutorial")) return false;
         if (!Shop() || !TapStart()) return false;
-
-        WatchFor("07-magnet-full", [] { return game::Magnet::Instance && game::Magnet::Instance->isFull(); }, 0.35);
         WatchFor("08-drop", [] { return game::Magnet::Instance && game::Magnet::Instance->dropping(); }, 0.45);
         driver_ = [this] { bot_.Frame(); };
-        For(2.5);
-        if (!Shot("06-driving")) return false;
         if (o_.shortTour) {
-            Until([this] { return Taken("08-drop"); }, 40.0);
+            Until([this] { return Taken("08-drop"); }, 60.0);
             driver_ = nullptr;
             bot_.EndBuild();
             return Panels("09-dev", "10-settings");
@@ -165,9 +181,10 @@ private:
         if (!PlayLevel(true)) return false;
         if (!Tap("Next") || !WaitIntro() || !Shot("18-menu-next-level")) return false;
 
-        // A late level (as the developer panel's level field would place it): the magnet grows into
-        // its two larger forms; a robot built from too few parts loses its fight.
+        // A late level (as the developer panel's level field would place it, a first attempt): the
+        // magnet grows into its larger forms; a robot built from too few parts loses its fight.
         game::SA::SaveData->level = kLateLevel;
+        game::SA::SaveData->attemp = 0;
         game::SA::Save();
         const std::size_t before = loads_;
         game::SA::ReloadScene(game::content::kGameScene);
@@ -178,9 +195,20 @@ private:
         WatchFor("20-magnet-form-3", [] { return game::Magnet::Instance && game::Magnet::Instance->inStage3Form(); }, 1.2);
         driver_ = [this] { bot_.Frame(); };
         if (!PlayLevel(false)) return false;
-        if (!Retry() || !WaitIntro()) return false;
-        For(1.0);
+        // The retry: the shop with its prices; the bot buys and plays again (the crane form comes with
+        // the later stages if the first attempt did not reach them).
+        const bool won = Shown(game::PanelType::win);
+        if (won ? !Tap("Next") : !Retry()) return false;
+        if (!WaitIntro()) return false;
+        For(0.4);
         if (!Shot("23-shop")) return false;
+        if (!Taken("20-magnet-form-3")) {
+            if (!Shop() || !TapStart()) return false;
+            driver_ = [this] { bot_.Frame(); };
+            if (!PlayLevel(false)) return false;
+            if (Shown(game::PanelType::win) ? !Tap("Next") : !Retry()) return false;
+            if (!WaitIntro()) return false;
+        }
         return Panels("24-dev", "25-settings");
     }
 
@@ -200,10 +228,10 @@ private:
         if (!game::SA::IsGame()) return Fail("the level ended before its arena");
         const double arenaAt = Now();
         if (first) {
-            WatchFor("13-fight", [this, arenaAt] { return Now() - arenaAt >= game::LevelManager::kSpawnDelay + 2.5 && EnemiesAlive() > 0; }, 0.0);
+            WatchFor("13-fight", [this, arenaAt] { return Now() - arenaAt >= game::LevelManager::kSpawnDelay + 1.0 && NearestEnemy() < 7.0f && ShotsFlying() >= 1; }, 0.0);
             WatchFor("14-limbs-broken", [this] { return LimbsBroken(); }, 0.3);
-            WatchFor("15-power-up", [this] { return BoostRunning(); }, 0.6);
-            WatchFor("16-last-enemy", [this] { return LastEnemyFalling(); }, 0.25);
+            WatchFor("15-power-up", [this] { return PlayerBoosted(); }, 0.6);
+            WatchFor("16-last-enemy", [this] { return LastEnemyFalling(); }, 0.0);
         }
         if (!Taken("21-low-health") && !HasWatch("21-low-health")) WatchFor("21-low-health", [this] { return LowHp(); }, 0.4);
         enemiesSeen_ = false;
@@ -218,7 +246,8 @@ private:
         For(0.9);
         // Level 1's fight is the one meant to be won, the late level's the one meant to be lost; the
         // other outcome is still a real end and is kept under its own name.
-        return Shot(first ? (won ? "17-win" : "17-lose") : (won ? "22-win" : "22-lose"));
+        const std::string name = first ? (won ? "17-win" : "17-lose") : (won ? "22-win" : "22-lose");
+        return Taken(name) || Shot(name);
     }
 
     // In the arena the robot fights by itself; the thumb steers it to the nearest power-up for a while
@@ -298,20 +327,38 @@ private:
             if (p->destroyed > 0 || p->destroyedBody > 0) return true;
         return false;
     }
-    bool BoostRunning() const {
-        if (!Arena()) return false;
-        std::vector<game::PowerUpHandler*> handlers;
-        eng_.activeScene().FindObjectsOfType<game::PowerUpHandler>(handlers);
-        for (const game::PowerUpHandler* h : handlers)
-            if (h->activeBoosts() > 0) return true;
-        return false;
+    // The player's robot runs a boost it picked up.
+    bool PlayerBoosted() const {
+        const game::GameManager* gm = game::GameManager::instance;
+        return Arena() && gm && gm->robot && OwnBoost(*gm->robot);
+    }
+    // World units from the player's robot to the nearest living enemy (huge when none).
+    static float NearestEnemy() {
+        const game::LevelManager* lm = game::LevelManager::Instance;
+        const game::GameManager* gm = game::GameManager::instance;
+        float best = 1e9f;
+        if (!lm || !gm || !gm->robot) return best;
+        const glm::vec3 me = gm->robot->transform().position();
+        for (const auto& r : lm->enemyRobots)
+            if (const engine::GameObject* go = r.get())
+                if (const auto* robot = go->GetComponent<game::Robot>(); robot && !robot->died)
+                    best = std::min(best, glm::length(go->transform().position() - me));
+        return best;
+    }
+    // Projectiles in the air.
+    int ShotsFlying() const {
+        std::vector<game::Bullet*> bullets;
+        eng_.activeScene().FindObjectsOfType<game::Bullet>(bullets);
+        return static_cast<int>(bullets.size());
     }
     bool LowHp() const { return Arena() && lowHp_ && game::SA::IsGame(); }
     // The enemy that was the last one standing has just died (the player's robot still up).
     bool LastEnemyFalling() {
         const int alive = EnemiesAlive();
         if (alive > 0) enemiesSeen_ = true;
-        return enemiesSeen_ && alive == 0 && game::SA::IsGame();
+        const game::GameManager* gm = game::GameManager::instance;
+        const auto* me = gm && gm->robot ? gm->robot->GetComponent<game::Robot>() : nullptr;
+        return enemiesSeen_ && alive == 0 && me && !me->died;
     }
 
     bool Shown(game::PanelType type) const {

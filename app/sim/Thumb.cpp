@@ -92,6 +92,10 @@ bool Thumb::FreeSpot(glm::vec2& at) const {
     // Where a right thumb rests on a portrait phone first, then a widening search.
     static constexpr glm::vec2 kTries[] = {{0.5f, 0.35f}, {0.5f, 0.45f}, {0.35f, 0.4f}, {0.65f, 0.4f},
                                            {0.5f, 0.55f}, {0.3f, 0.6f},  {0.7f, 0.6f},  {0.5f, 0.7f}};
+    if (hasPreferred_ && (!ui_ || !ui_->IsPointerOverUi(preferred_ * screen))) {
+        at = preferred_ * screen;
+        return true;
+    }
     for (glm::vec2 f : kTries) {
         const glm::vec2 p = f * screen;
         if (!ui_ || !ui_->IsPointerOverUi(p)) {

@@ -44,6 +44,12 @@ public:
     // A point of the lower middle of the screen that no raycast target covers, where a thumb rests to
     // steer; false when the whole screen is covered.
     bool FreeSpot(glm::vec2& at) const;
+    // A spot (shares of the screen, origin bottom left) FreeSpot tries before its own list; the
+    // screenshot tour rests the thumb below the car so the joystick does not hide it.
+    void PreferRestingSpot(glm::vec2 share) {
+        preferred_ = share;
+        hasPreferred_ = true;
+    }
     // The path of the topmost raycast target at a window point, or "nothing" (for messages).
     std::string WhatIsAt(glm::vec2 at) const;
 
@@ -53,6 +59,8 @@ private:
     engine::UiSystem* ui_ = nullptr;
     bool down_ = false;
     glm::vec2 pressAt_{0.0f}, position_{0.0f};
+    glm::vec2 preferred_{0.5f, 0.35f};
+    bool hasPreferred_ = false;
 };
 
 }  // namespace sim
