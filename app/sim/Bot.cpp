@@ -222,6 +222,11 @@ void Bot::ArenaFrame() {
     const game::GameManager* gm = game::GameManager::instance;
     const game::PlayerTouchMovement* control = game::PlayerTouchMovement::Instance;
     engine::GameObject* robot = gm ? gm->robot.get() : nullptr;
+    if (DebugTrace())
+        Trace("arena: robot %s (active %d, self %d, parent %s) control %s canRobotMove %d", robot ? "set" : "missing",
+              robot && robot->activeInHierarchy() ? 1 : 0, robot && robot->activeSelf() ? 1 : 0,
+              robot && robot->transform().parent() ? robot->transform().parent()->gameObject().name.c_str() : "-",
+              control ? "up" : "missing", control && control->canRobotMove ? 1 : 0);
     if (!robot || !control || !control->canRobotMove || !robot->activeInHierarchy()) {
         Stop();
         return;
@@ -242,6 +247,9 @@ void Bot::ArenaFrame() {
     }
     const auto* self = robot->GetComponent<game::Robot>();
     const float reach = self ? self->radius * kArenaApproach : 3.0f;
+    if (DebugTrace())
+        Trace("arena: robot at (%.1f %.1f), %zu enemies, nearest %.1f away, reach %.1f", at.x, at.y, enemies_.size(),
+              nearest ? best : -1.0f, reach);
     if (!nearest || best <= reach) {
         Stop();
         return;

@@ -237,20 +237,19 @@ struct SessionImpl {
         const bool complete = line.needed > 0 && line.delivered >= line.needed;
         const bool skipArena = lastAllowed || (o.retryIncomplete && !complete);
         if (game::SA::IsGame() && !skipArena) {
-            const double wait = eng->time().unscaledTime() + kArenaStart;
-            Until([&] { return !game::SA::IsGame() || eng->time().unscaledTime() >= wait; }, kArenaStart + 1.0,
-                  "the arena to begin");
-            if (game::SA::IsGame() && ArenaFighting()) {
-                const double end = eng->time().unscaledTime() + kArenaTimeout;
-                Until(
-                    [&] {
-                        if (!game::SA::IsGame() || eng->time().unscaledTime() >= end) return true;
-                        bot->ArenaFrame();
-                        return false;
-                    },
-                    kArenaTimeout + 1.0, "the arena fight");
-                bot->EndBuild();
-            }
+            // The bot fights from the hand-over on: the enemies arrive a few seconds into the arena.
+            // Without enemies by then (none could be created) the arena cannot decide.
+            const double begun = eng->time().unscaledTime() + kArenaStart;
+            const double end = eng->time().unscaledTime() + kArenaTimeout;
+            Until(
+                [&] {
+                    const double now = eng->time().unscaledTime();
+                    if (!game::SA::IsGame() || now >= end || (now >= begun && !ArenaFighting())) return true;
+                    bot->ArenaFrame();
+                    return false;
+                },
+                kArenaTimeout + 1.0, "the arena fight");
+            bot->EndBuild();
             error.clear();
         }
         if (game::SA::IsGame() && !scene().Find("ForceWin")) {
