@@ -1,0 +1,118 @@
+// Simulator speed: game seconds per wall second for whole attempts (intro, shop, build phase, hand-over
+// and arena fight, reload) of the shipped game, played by the bot headless on one core, for the
+// shipped level with the fewest parts and the one with the most. Each iteration is one magbots-sim
+// run of that level with up to two attempts (the first fights in the arena); the process boot (sprite
+// atlas, font bake, boot scene) is timed apart and taken out, so the figure is the attempts' own.
+// Goal: 2000x real time. Counters: x_realtime (game s / wall s), game_s, attempts, parts.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/sim/Sim.h"
+#include "engine/core/Core.h"
+#include "engine/core/Resources.h"
+#include "game/content/levels/LevelLoader.h"
+
+namespace {
+
+sim::SimOptions Options() {
+    sim::SimOptions o;
+    o.assetDir = MAGBOTS_ASSET_DIR;
+    o.seed = 7;
+    return o;
+}
+
+// Parts of every shipped level template, index 0 = "Levels/Level 1".
+std::vector<int> ShippedPartCounts() {
+    const engine::Resources resources(std::string(MAGBOTS_ASSET_DIR) + "/Resources");
+    std::vector<int> parts;
+    for (int n = 1;; ++n) {
+        const std::string path = "Levels/Level " + std::to_string(n);
+        const auto json = resources.LoadJson(path);
+        if (!json) break;
+        game::content::LevelDef level;
+        game::content::Diagnostics d;
+        game::content::ReadLevel(*json, path + ".json", level, d);
+        int total = 0;
+        for (int c : game::content::StageCounts(level)) total += c;
+        parts.push_back(total);
+    }
+    return parts;
+}
+
+struct Boot {
+    double wall = 0.0, game = 0.0;
+};
+
+// What the process boot up to the first level's menu costs (median of three), taken out of each run.
+const Boot& BootCost() {
+    static const Boot cost = [] {
+        std::vector<Boot> runs;
+        static std::FILE* sink = std::fopen("/dev/null", "w");
+        for (int i = 0; i < 3; ++i) {
+            sim::Session s(Options(), sink);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!s.Boot()) break;
+            runs.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                            s.engine().time().unscaledTime()});
+        }
+        if (runs.empty()) return Boot{};
+        std::sort(runs.begin(), runs.end(), [](const Boot& a, const Boot& b) { return a.wall < b.wall; });
+        return runs[runs.size() / 2];
+    }();
+    return cost;
+}
+
+void PinToOneCore() {
+    const int cpu = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu < 0 ? 0 : cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+void BM_WholeAttempts(benchmark::State& state, bool largest) {
+    PinToOneCore();
+    const std::vector<int> parts = ShippedPartCounts();
+    if (parts.empty()) {
+        state.SkipWithError("no shipped level templates");
+        return;
+    }
+    const auto pick = largest ? std::max_element(parts.begin(), parts.end()) : std::min_element(parts.begin(), parts.end());
+    const int level = static_cast<int>(pick - parts.begin()) + 1;
+    const Boot& boot = BootCost();
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    double game = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        sim::SimOptions o = Options();
+        o.firstLevel = level;
+        o.levels = 1;
+        o.attempts = 2;
+        sim::Sim run(o, sink);
+        if (run.Run() != 0) {
+            state.SkipWithError("magbots-sim failed on the level");
+            break;
+        }
+        const double w = std::max(1e-6, run.wallSeconds() - boot.wall);
+        state.SetIterationTime(w);
+        game += run.gameSeconds() - boot.game;
+        wall += w;
+    }
+    if (sink) std::fclose(sink);
+    state.counters["level"] = level;
+    state.counters["parts"] = *pick;
+    state.counters["game_s"] = benchmark::Counter(game, benchmark::Counter::kAvgIterations);
+    state.counters["x_realtime"] = wall > 0.0 ? game / wall : 0.0;
+    state.counters["boot_wall_ms"] = boot.wall * 1000.0;
+}
+BENCHMARK_CAPTURE(BM_WholeAttempts, SmallestLevel, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeAttempts, LargestLevel, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
