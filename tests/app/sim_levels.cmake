@@ -50,7 +50,9 @@ endforeach()
 if(NOT last_level EQUAL 3)
   message(FATAL_ERROR "the run did not reach level 3:\n${out}")
 endif()
-if(NOT summary MATCHES "^summary levels=3 won=3 attempts=${count} robots_completed=[0-9]+ game_s=[0-9.]+ wall_s=[0-9.]+ speed=[0-9]+x$")
+# Reaching level 3 means levels 1 and 2 were won; level 3 itself may end lost when its arena fight is
+# (the arena decides once the development buttons are gone).
+if(NOT summary MATCHES "^summary levels=3 won=[23] attempts=${count} robots_completed=[0-9]+ game_s=[0-9.]+ wall_s=[0-9.]+ speed=[0-9]+x$")
   message(FATAL_ERROR "summary missing or wrong: \"${summary}\"\n${out}")
 endif()
 
