@@ -1,17 +1,26 @@
-# Runs the screenshot tour offscreen and checks that each picture has real content.
+# Runs the short screenshot tour offscreen twice: each picture has real content, and the second run's
+# pictures equal the first's (fixed clock, fixed seed, a fresh save: the same pictures every time).
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${MAGBOTS}" --screenshots "${WORK}/shots" --data-dir "${WORK}/data"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tour failed (${rc}):\n${out}\n${err}")
-endif()
-file(GLOB shots "${WORK}/shots/*.png")
+foreach(run a b)
+  execute_process(COMMAND "${MAGBOTS}" --screenshots "${WORK}/shots-${run}" --screenshots-short
+                          --data-dir "${WORK}/data-${run}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tour failed (${rc}):\n${out}\n${err}")
+  endif()
+endforeach()
+file(GLOB shots "${WORK}/shots-a/*.png")
 list(LENGTH shots count)
-if(count LESS 8)
-  message(FATAL_ERROR "expected 8 screenshots, got ${count}")
+if(count LESS 10)
+  message(FATAL_ERROR "expected 10 screenshots, got ${count}")
 endif()
 foreach(shot ${shots})
+  get_filename_component(name "${shot}" NAME)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${shot}" "${WORK}/shots-b/${name}" RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "${name}: the second run drew another picture (the tour is not deterministic)")
+  endif()
   # The shipped settings boot straight through a black backdrop: that picture is meant to be dark.
   if(shot MATCHES "01-boot")
     continue()
