@@ -11,6 +11,7 @@
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/CanvasColor.h"
 #include "game/ui/PanelSafeArea.h"
+#include "game/content/Sounds.h"
 
 namespace game::content {
 
@@ -68,6 +69,7 @@ UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, co
                                          {212.0f, 262.0f}, {x, 560.0f});
     ui.AddImage(go, style.color, "panel", /*raycastTarget=*/true);
     auto& click = go.AddComponent<ButtonClick>();
+    go.AddComponent<RefuseWhenDisabled>();  // a tap on a greyed upgrade plays the refusal
     auto& popup = go.AddComponent<AnimationPopup>();
     auto& upgrade = go.AddComponent<UpgradeManager>();
     upgrade.upgradeType = style.type;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/platform/Platform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/arena/Weapon.h"
 #include "game/build/Collectables.h"
@@ -16,6 +17,7 @@
 #include "game/content/UiBuilder.h"
 #include "game/frame/AudioSettings.h"
 #include "game/frame/SA.h"
+#include "game/ui/ButtonClick.h"
 
 namespace game {
 
@@ -197,6 +199,11 @@ void SoundDirector::Update() {
     }
 }
 
+void RefuseWhenDisabled::OnPointerClick(const engine::PointerEventData&) {
+    const ButtonClick* button = gameObject().GetComponent<ButtonClick>();
+    if (button && !button->enabled()) Sfx::Play("refuse");
+}
+
 // ---- content ------------------------------------------------------------------------------------
 
 namespace content {
@@ -210,6 +217,10 @@ const char* SwitchLabel(const char* what, bool on) {
     label = std::string(what) + (on ? ": ON" : ": OFF");
     return label.c_str();
 }
+
+// A switch that is on shows the sky colour, one that is off a muted grey.
+constexpr glm::vec4 kSwitchOff{0.62f, 0.66f, 0.74f, 1.0f};
+glm::vec4 SwitchColor(bool on) { return on ? palette::kSky : kSwitchOff; }
 
 }  // namespace
 
@@ -226,14 +237,17 @@ void BuildSoundSwitches(UiBuilder& ui, engine::GameObject& card) {
                                {"HapticsSwitch", "HAPTICS", -190.0f, &AudioSettings::haptics, &Sfx::SetHaptics}};
     for (const Switch& s : switches) {
         const bool on = AudioSettings::Current().*s.member;
-        ButtonClick& button = ui.Button(card, s.name, SwitchLabel(s.label, on), palette::kSky, {0.5f, 0.5f},
+        ButtonClick& button = ui.Button(card, s.name, SwitchLabel(s.label, on), SwitchColor(on), {0.5f, 0.5f},
                                         {440.0f, 104.0f}, {0.0f, s.y}, nullptr);
         engine::Ref<engine::Text> text;
         if (auto* t = button.gameObject().GetComponentInChildren<engine::Text>(true)) text = engine::Ref<engine::Text>(*t);
-        button.onClick.Subscribe([s, text] {
+        engine::Ref<engine::Image> image;
+        if (auto* i = button.gameObject().GetComponent<engine::Image>()) image = engine::Ref<engine::Image>(*i);
+        button.onClick.Subscribe([s, text, image] {
             const bool next = !(AudioSettings::Current().*s.member);
             s.set(next);
             if (engine::Text* t = text.get()) t->text = SwitchLabel(s.label, next);
+            if (engine::Image* i = image.get()) i->color = SwitchColor(next);
         });
     }
 }

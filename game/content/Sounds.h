@@ -8,6 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace game {
 
@@ -68,6 +69,13 @@ private:
     bool subscribed_ = false;
     bool arena_ = false;
     int lastTick_ = -1;
+};
+
+// On a button: a tap while its ButtonClick is switched off (a shop upgrade the player cannot afford)
+// plays the refusal.
+class RefuseWhenDisabled : public engine::Component, public engine::IPointerClickHandler {
+public:
+    void OnPointerClick(const engine::PointerEventData& data) override;
 };
 
 namespace content {
