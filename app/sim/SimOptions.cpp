@@ -80,7 +80,9 @@ void PrintSimUsage(std::FILE* out) {
     std::fputs(
         "usage: magbots-sim [options]\n"
         "Plays the game headless with a bot that drives through the touch input, one line per attempt:\n"
-        "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S money=M\n"
+        "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S money=M hash=H\n"
+        "  (result=arena: the build phase handed the robot over and the bot ended the level with the\n"
+        "  development WIN or LOSE button; won/lost: the game decided)\n"
         "  --levels N      levels to play (default 3)\n"
         "  --attempts N    attempts per level before giving up (default 3)\n"
         "  --from-level N  start at level N (1-based) with a fresh save placed there (default 1)\n"
