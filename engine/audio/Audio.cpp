@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -86,6 +87,7 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     musicPlaying_ = false;
     musicGainSent_ = -1.0f;
     backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    if (suspended_) backend_->SetPaused(true);
     for (std::size_t i = 0; i < buffers_.size(); ++i) backend_->AddBuffer(static_cast<int>(i), buffers_[i].samples);
     UpdateMusic(true);
 }
@@ -377,6 +379,12 @@ std::span<const std::int16_t> Audio::BufferSamples(int buffer) const {
 std::string_view Audio::BufferSound(int buffer) const {
     if (buffer < 0 || buffer >= static_cast<int>(buffers_.size())) return {};
     return sounds_[buffers_[buffer].sound].name;
+}
+
+void Audio::Input(const PlatformEvents& events) {
+    if (events.suspended == suspended_) return;
+    suspended_ = events.suspended;
+    backend_->SetPaused(suspended_);
 }
 
 void Audio::FrameEnd() {

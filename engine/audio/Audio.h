@@ -52,6 +52,8 @@ public:
     // Mono 16-bit at kAudioSampleRate; `id` counts up from 0. The samples outlive the back end.
     virtual void AddBuffer(int id, std::span<const std::int16_t> samples) = 0;
     virtual void Apply(const AudioOp& op) = 0;
+    // The game went to the background (or came back): every voice holds where it is.
+    virtual void SetPaused(bool /*paused*/) {}
 };
 
 // Records every operation (when asked) and counts them; plays nothing. For headless runs and tests.
@@ -61,6 +63,8 @@ public:
     std::string_view name() const override { return "null"; }
     void AddBuffer(int id, std::span<const std::int16_t> samples) override;
     void Apply(const AudioOp& op) override;
+    void SetPaused(bool paused) override { paused_ = paused; }
+    bool paused() const { return paused_; }
 
     // Turning recording on reserves room so that recording stays allocation-free for a long while.
     void SetRecording(bool on);
@@ -75,6 +79,7 @@ private:
     std::vector<AudioOp> ops_;
     std::size_t starts_ = 0;
     int buffers_ = 0;
+    bool paused_ = false;
 };
 
 // The engine's audio service. Install once; game code starts sounds by name. Nothing allocates per
@@ -137,6 +142,8 @@ public:
     int bufferCount() const { return static_cast<int>(buffers_.size()); }
     double clock() const;
 
+    // Holds every voice while the platform reports the game suspended (no time passes then either).
+    void Input(const PlatformEvents& events) override;
     // Retires finished voices and moves the music's ducking.
     void FrameEnd() override;
 
@@ -176,6 +183,7 @@ private:
     std::array<Voice, kVoices> voices_{};
     std::array<float, kAudioBusCount> busVolume_{1.0f, 1.0f, 1.0f, 0.7f};
     bool effectsOn_ = true, musicOn_ = true;
+    bool suspended_ = false;
     int music_ = -1;             // sound wanted on the music voice
     bool musicPlaying_ = false;  // the music voice is started
     float musicGainSent_ = -1.0f;

@@ -92,6 +92,13 @@ public:
         }
     }
 
+    void SetPaused(bool paused) override {
+        if (paused)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
+    }
+
 private:
     bool subsystem_ = false, open_ = false;
     int rate_ = kAudioSampleRate, channels_ = 2;

@@ -182,6 +182,24 @@ TEST_F(AudioTest, StartsInSteadyPlayAllocateNothing) {
     EXPECT_EQ(count.count(), 0);
 }
 
+TEST_F(AudioTest, EverythingHoldsWhileTheGameIsInTheBackground) {
+    ASSERT_TRUE(audio_.AddSound("loop", Tone(1.0, 0.3f), {.bus = AudioBus::Music}));
+    audio_.PlayMusic("loop");
+    Frames(1);
+    EXPECT_FALSE(null_->paused());
+    platform_.SetSuspended(true);
+    Frames(3);
+    EXPECT_TRUE(null_->paused());
+    // A back end installed meanwhile starts held too.
+    auto other = std::make_unique<engine::NullAudioBackend>(true);
+    engine::NullAudioBackend* second = other.get();
+    audio_.SetBackend(std::move(other));
+    EXPECT_TRUE(second->paused());
+    platform_.SetSuspended(false);
+    Frames(1);
+    EXPECT_FALSE(second->paused());
+}
+
 TEST(Wav, WritesAndReadsBackMono16BitAndRefusesOtherFormatsByName) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "magbots-wav-test";
     std::filesystem::create_directories(dir);
