@@ -131,28 +131,8 @@ void BuildGameScene(engine::Scene& scene) {
         ui.Reveal(menu, {{&gear.gameObject()}});
     }
 
-    // In-game HUD: the countdown display joins it with the build phase. Until then a development
-    // build offers the two ends of a level as buttons, so the whole panel flow can be played.
+    // In-game panel: the countdown, load text and delivered bar of the HUD show above it.
     engine::GameObject& hud = Panel(ui, canvas, PanelType::game, true);
-    {
-        engine::GameObject& devEnds = ui.Rect(hud, "DevEnds", {0.5f, 0.0f}, {640.0f, 120.0f}, {0.0f, 60.0f});
-        devEnds.AddComponent<DisableOnRelease>();
-        ui.Button(devEnds, "ForceWin", "WIN", kGreen, {0.0f, 0.5f}, {300.0f, 110.0f}, {0.0f, 0.0f},
-                  [] {
-                      // As the arena would end it: the level's reward, or the pay for delivered parts.
-                      if (GameManager::instance)
-                          GameManager::instance->FinishLevel();
-                      else
-                          SA::EndGame(true, 0.0f, false, true);
-                  });
-        ui.Button(devEnds, "ForceLose", "LOSE", kRed, {1.0f, 0.5f}, {300.0f, 110.0f}, {0.0f, 0.0f},
-                  [] {
-                      if (GameManager::instance)
-                          GameManager::instance->FailedScene();
-                      else
-                          SA::EndGame(false, 0.0f, false, true);
-                  });
-    }
 
     // Level caption and coin counter, shown on the menu and during play.
     engine::GameObject& level = Panel(ui, canvas, PanelType::level, true);

@@ -69,7 +69,9 @@ TEST_F(Hud, FirstAttemptShowsNoShopThenTapStartsTheCountdown) {
 TEST_F(Hud, RetryOpensTheShopWithPricesAndABuy) {
     ASSERT_TRUE(Boot());
     Tap("TapToStart");
-    Tap("ForceLose");
+    // Nothing delivered when the countdown runs out: the lose panel.
+    for (int i = 0; i < 60 * 60 && !Shown(game::PanelType::lose); ++i) eng_->Tick();
+    ASSERT_TRUE(Shown(game::PanelType::lose));
     RunFor(0.6);
     SA::SaveData->level = 2;  // past the tutorial levels: the shop sells at its prices
     Tap("Retry");

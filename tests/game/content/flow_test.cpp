@@ -2,7 +2,13 @@
 // menu, tap to start, win, next, lose, retry, developer and settings panels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "content_fixture.h"
+#include "game/build/GameManager.h"
 #include "game/frame/SaveFile.h"
 
 namespace {
@@ -16,9 +22,35 @@ protected:
         ContentTest::SetUp();
         ASSERT_TRUE(Boot());
     }
+    // Runs frames until the panel shows, at most `seconds` of game time; true when it did.
+    bool RunUntilShown(PanelType type, double seconds) {
+        const double end = eng_->time().unscaledTime() + seconds;
+        while (!Shown(type) && eng_->time().unscaledTime() < end) eng_->Tick();
+        return Shown(type);
+    }
 };
 
-TEST_F(FlowTest, WinThenNextLevelThenLoseThenRetry) {
+// The shipped game with an arena that holds no enemy, so a completed robot wins as the arena begins.
+class FlowWithEmptyArena : public FlowTest {
+protected:
+    void SetUp() override {
+        contenttest::ContentTest::SetUp();
+        const std::string root = dir_ + "/assets";
+        std::filesystem::copy(std::string(MAGBOTS_ASSET_DIR), root, std::filesystem::copy_options::recursive);
+        std::ifstream in(root + "/Resources/Arena.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        const std::string arena =
+            std::regex_replace(text.str(), std::regex(R"("enemies"\s*:\s*\[[^\]]*\])"), R"("enemies": [])");
+        ASSERT_NE(arena, text.str()) << "the arena data lists its enemies";
+        std::ofstream(root + "/Resources/Arena.json", std::ios::trunc) << arena;
+        MakeEngine(root);
+        ASSERT_TRUE(Boot());
+    }
+};
+
+TEST_F(FlowWithEmptyArena, WinThenNextLevelThenLoseThenRetry) {
     EXPECT_TRUE(Shown(PanelType::level));
     EXPECT_TRUE(Shown(PanelType::coins));
     EXPECT_FALSE(Shown(PanelType::game));
@@ -28,17 +60,25 @@ TEST_F(FlowTest, WinThenNextLevelThenLoseThenRetry) {
     EXPECT_FALSE(Shown(PanelType::menu));
     EXPECT_TRUE(Shown(PanelType::game));
 
-    Tap("ForceWin");
+    // The developer key completes the robot; it is revealed, walks to the arena, and the empty arena
+    // is won as it begins.
+    platform_->QueueKey({'v', true});
+    eng_->Tick();
+    ASSERT_NE(game::GameManager::instance, nullptr);
+    EXPECT_TRUE(game::GameManager::instance->robotComplete);
+    ASSERT_TRUE(RunUntilShown(PanelType::win, 20.0));
     EXPECT_FALSE(SA::IsGame());
-    EXPECT_TRUE(Shown(PanelType::win));
     EXPECT_EQ(game::InspectSaveFile(savePath()).data.level, 1) << "a win advances and saves the level";
+    EXPECT_EQ(SA::SaveData->money, 200) << "the level's reward after the reset";
     RunFor(0.6);  // the card's groups pop in one after another
     Tap("Next");
     ASSERT_TRUE(WaitForMenu()) << "next reloads the game scene";
 
-    Tap("TapToStart");
-    Tap("ForceLose");
-    EXPECT_TRUE(Shown(PanelType::lose));
+    // Nothing delivered when the countdown runs out: lost.
+    Tap("Prompt");  // clear of the shop's buttons
+    EXPECT_TRUE(SA::IsGame());
+    ASSERT_TRUE(RunUntilShown(PanelType::lose, 60.0));
+    EXPECT_EQ(game::GameManager::instance->collectedParts, 0);
     EXPECT_EQ(SA::SaveData->level, 1) << "a loss keeps the level";
     RunFor(0.6);
     Tap("Retry");
