@@ -16,6 +16,7 @@
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
 #include "game/build/GameManager.h"
+#include "game/content/Sounds.h"
 #include "game/frame/SA.h"
 
 namespace {
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     auto recorder = std::make_unique<engine::NullAudioBackend>(/*record=*/true);
     engine::NullAudioBackend& rec = *recorder;
     audio->SetBackend(std::move(recorder));
+    audio->ResetCounts();
     const double start = eng.time().unscaledTime();
     const double end = start + seconds;
     // A player on a retry: the shop opens with a little money before the level starts.
@@ -123,5 +125,12 @@ int main(int argc, char** argv) {
     for (const engine::AudioOp& op : ops) starts += op.kind == engine::AudioOp::Kind::Start;
     std::printf("soundtrack: wrote %s (%d s of level %d, %zu sounds started, peak %.2f of full scale%s)\n",
                 out.c_str(), seconds, level, starts, static_cast<double>(peak), peak > 1.0f ? ", CLIPPED" : "");
+    // What was heard, by name (a sound its voice limit or gap turned away counts as skipped).
+    for (const game::SoundEntry& e : game::SoundTable()) {
+        const int plays = audio->PlayCount(e.name), skips = audio->SkipCount(e.name);
+        if (plays > 0 || skips > 0)
+            std::printf("  %-18.*s %4d%s\n", static_cast<int>(e.name.size()), e.name.data(), plays,
+                        skips > 0 ? (" (" + std::to_string(skips) + " skipped)").c_str() : "");
+    }
     return peak > 1.0f ? 1 : 0;
 }
