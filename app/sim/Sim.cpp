@@ -235,7 +235,7 @@ struct SessionImpl {
         // the last robot standing); an arena that cannot decide, and the last allowed attempt (the run
         // must go on to the next level), end with the development buttons.
         const bool complete = line.needed > 0 && line.delivered >= line.needed;
-        const bool skipArena = lastAllowed || (o.retryIncomplete && !complete);
+        const bool skipArena = lastAllowed && scene().Find("ForceWin");
         if (game::SA::IsGame() && !skipArena) {
             // The bot fights from the hand-over on: the enemies arrive a few seconds into the arena.
             // Without enemies by then (none could be created) the arena cannot decide.

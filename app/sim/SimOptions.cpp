@@ -30,8 +30,6 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
             out.help = true;
         } else if (arg == "--trace") {
             out.trace = true;
-        } else if (arg == "--retry-incomplete") {
-            out.retryIncomplete = true;
         } else if (arg == "--levels" || arg == "--attempts") {
             if (!value()) return false;
             int n = 0;
@@ -81,8 +79,8 @@ void PrintSimUsage(std::FILE* out) {
         "usage: magbots-sim [options]\n"
         "Plays the game headless with a bot that drives through the touch input, one line per attempt:\n"
         "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S money=M hash=H\n"
-        "  (result=arena: the build phase handed the robot over and the bot ended the level with the\n"
-        "  development WIN or LOSE button; won/lost: the game decided)\n"
+        "  (won/lost: the game decided; arena: a scene with development WIN/LOSE buttons whose arena\n"
+        "  could not decide, ended by the bot)\n"
         "  --levels N      levels to play (default 3)\n"
         "  --attempts N    attempts per level before giving up (default 3)\n"
         "  --from-level N  start at level N (1-based) with a fresh save placed there (default 1)\n"
@@ -90,8 +88,6 @@ void PrintSimUsage(std::FILE* out) {
         "  --seed N        seed of the game's random source (default 24301)\n"
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
         "  --assets DIR    folder holding Resources/ (default: ../share/magbots beside the program)\n"
-        "  --retry-incomplete  end an attempt whose robot is short of parts with the development LOSE\n"
-        "                  button while attempts remain, instead of letting the arena decide (balancing)\n"
         "  --trace         print the bot's decisions and the game's log\n"
         "  --help          this text\n"
         "A last line sums up the run: levels, robots completed, game seconds per wall second.\n"

@@ -18,7 +18,6 @@ struct SimOptions {
     std::string dataDir;      // empty: a fresh temporary folder, removed at the end
     std::string assetDir;     // folder holding Resources/
     int fps = 60;             // headless frames per game second (the game's own rate is 60), 10..240
-    bool retryIncomplete = false;  // end an attempt with a robot short of parts (LOSE) while attempts remain
     bool trace = false;       // print the bot's decisions and the game's log
     bool skipDrawData = true; // headless UI gathers no vertices (the steady-frame tests keep them)
     bool help = false;

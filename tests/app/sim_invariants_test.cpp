@@ -152,7 +152,7 @@ TEST(SimOptions, UsageErrors) {
         {{"--bogus"}, false, "unknown option --bogus"},
         {{"--fps", "5"}, false, "--fps takes a whole number from 10 to 240"},
         {{"--from-level", "0"}, false, "--from-level takes a whole number from 1"},
-        {{"--fps", "30", "--from-level", "4", "--retry-incomplete"}, true, ""},
+        {{"--fps", "30", "--from-level", "4"}, true, ""},
     };
     for (const UsageCase& k : cases) {
         sim::SimOptions o;
@@ -169,11 +169,10 @@ TEST(SimOptions, UsageErrors) {
     EXPECT_EQ(o.attempts, 5);
     EXPECT_EQ(o.seed, 9u);
     sim::SimOptions b;
-    ASSERT_TRUE(sim::ParseSimOptions({"--fps", "30", "--from-level", "4", "--retry-incomplete"}, b, error));
+    ASSERT_TRUE(sim::ParseSimOptions({"--fps", "30", "--from-level", "4"}, b, error));
     EXPECT_EQ(b.fps, 30);
     EXPECT_EQ(b.firstLevel, 4);
-    EXPECT_TRUE(b.retryIncomplete);
-    EXPECT_FALSE(o.retryIncomplete);
+    EXPECT_EQ(o.fps, 60);
 }
 
 }  // namespace
