@@ -161,7 +161,8 @@ Sound Gate() {
     Sound s{.length = 1.3f, .peak = 0.65f, .seed = 111, .tones = {}};
     s.tones.push_back(NoiseBurst(0.0f, 1.0f, 260.0f, 180.0f, 0.12f, 0.8f, {0.1f, 0.2f, 0.7f, 0.2f}));
     for (int i = 0; i < 4; ++i)
-        s.tones.push_back(Slide(Wave::Square, 0.25f * i, 0.03f, 70.0f, 50.0f, 0.5f, {0.001f, 0.05f, 0.0f, 0.04f}));
+        s.tones.push_back(
+            Slide(Wave::Square, 0.25f * i, 0.03f, 70.0f, 50.0f, 0.5f, {0.001f, 0.05f, 0.0f, 0.04f}));
     s.tones.push_back(Slide(Wave::Sine, 1.05f, 0.05f, 90.0f, 40.0f, 1.0f, {0.002f, 0.1f, 0.0f, 0.15f}));
     return s;
 }
@@ -294,7 +295,8 @@ Sound MusicBuild() {
             s.tones.push_back(Note(Wave::Sine, t0 + e * kBeat * 0.5f, 0.12f, n, 0.28f, kPluck));
         }
         // A bell on the bar's first beat.
-        s.tones.push_back(Note(Wave::Sine, t0, 0.05f, chords[bar][2] + 24, 0.08f, {0.002f, 0.3f, 0.0f, 0.2f}));
+        s.tones.push_back(
+            Note(Wave::Sine, t0, 0.05f, chords[bar][2] + 24, 0.08f, {0.002f, 0.3f, 0.0f, 0.2f}));
     }
     return s;
 }
@@ -309,7 +311,8 @@ Sound MusicArena() {
     for (int bar = 0; bar < 4; ++bar) {
         const float t0 = bar * 4 * kBeat;
         for (int e = 0; e < 8; ++e) {
-            Tone b = Note(Wave::Square, t0 + e * kBeat * 0.5f, kBeat * 0.3f, roots[bar] + (e % 2 ? 12 : 0), 0.35f);
+            Tone b =
+                Note(Wave::Square, t0 + e * kBeat * 0.5f, kBeat * 0.3f, roots[bar] + (e % 2 ? 12 : 0), 0.35f);
             b.lowpass = 0.18f;
             s.tones.push_back(b);
             Hat(s, t0 + e * kBeat * 0.5f + kBeat * 0.25f, 0.07f);
@@ -320,7 +323,8 @@ Sound MusicArena() {
         }
         if (bar % 2 == 1) {
             for (int i = 0; i < 8; ++i) {
-                Tone lead = Note(Wave::Square, t0 + i * kBeat * 0.5f, kBeat * 0.35f, riff[i] + (bar == 3 ? 2 : 0), 0.22f);
+                Tone lead = Note(Wave::Square, t0 + i * kBeat * 0.5f, kBeat * 0.35f,
+                                 riff[i] + (bar == 3 ? 2 : 0), 0.22f);
                 lead.duty = 0.25f;
                 lead.lowpass = 0.35f;
                 s.tones.push_back(lead);
@@ -337,8 +341,7 @@ struct Definition {
 
 std::vector<Definition> Definitions() {
     std::vector<Definition> d;
-    for (int i = 0; i < 8; ++i)
-        d.push_back({nullptr, [i] { return PickupTick(i); }});
+    for (int i = 0; i < 8; ++i) d.push_back({nullptr, [i] { return PickupTick(i); }});
     static const std::string pickupFiles[] = {"pickup_0.wav", "pickup_1.wav", "pickup_2.wav", "pickup_3.wav",
                                               "pickup_4.wav", "pickup_5.wav", "pickup_6.wav", "pickup_7.wav"};
     for (int i = 0; i < 8; ++i) d[static_cast<std::size_t>(i)].file = pickupFiles[i].c_str();

@@ -22,11 +22,12 @@
 namespace {
 
 int Usage(const char* message) {
-    std::fprintf(stderr,
-                 "soundtrack: %s\nusage: soundtrack [--level N] [--seconds S] [--seed N] [--assets DIR] OUT.wav\n"
-                 "  --level N    level to play, 1-based (default 4)\n"
-                 "  --seconds S  length of the soundtrack in game seconds, 5..600 (default 60)\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "soundtrack: %s\nusage: soundtrack [--level N] [--seconds S] [--seed N] [--assets DIR] OUT.wav\n"
+        "  --level N    level to play, 1-based (default 4)\n"
+        "  --seconds S  length of the soundtrack in game seconds, 5..600 (default 60)\n",
+        message);
     return 2;
 }
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--level" && hasValue) {
-            if (!Parse(std::string_view(argv[++i]), level) || level < 1) return Usage("--level takes a whole number >= 1");
+            if (!Parse(std::string_view(argv[++i]), level) || level < 1)
+                return Usage("--level takes a whole number >= 1");
         } else if (arg == "--seconds" && hasValue) {
             if (!Parse(std::string_view(argv[++i]), seconds) || seconds < 5 || seconds > 600)
                 return Usage("--seconds takes a whole number from 5 to 600");
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
     std::size_t starts = 0;
     for (const engine::AudioOp& op : ops) starts += op.kind == engine::AudioOp::Kind::Start;
     std::printf("soundtrack: wrote %s (%d s of level %d, %zu sounds started, peak %.2f of full scale%s)\n",
-                out.c_str(), seconds, level, starts, static_cast<double>(peak), peak > 1.0f ? ", CLIPPED" : "");
+                out.c_str(), seconds, level, starts, static_cast<double>(peak),
+                peak > 1.0f ? ", CLIPPED" : "");
     // What was heard, by name (a sound its voice limit or gap turned away counts as skipped).
     for (const game::SoundEntry& e : game::SoundTable()) {
         const int plays = audio->PlayCount(e.name), skips = audio->SkipCount(e.name);

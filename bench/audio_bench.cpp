@@ -28,7 +28,9 @@ std::vector<std::int16_t> Blip(double seconds) {
 void AddSounds(engine::Audio& audio) {
     const char* names[] = {"pickup", "shot", "hit", "limb", "boom", "tap"};
     for (const char* n : names)
-        audio.AddSound(n, Blip(0.15), {.volume = 0.5f, .maxVoices = 3, .minGap = 0.0f, .pitchJitter = 0.05f, .pitchVariants = 3});
+        audio.AddSound(
+            n, Blip(0.15),
+            {.volume = 0.5f, .maxVoices = 3, .minGap = 0.0f, .pitchJitter = 0.05f, .pitchVariants = 3});
     audio.AddSound("music", Blip(4.0), {.bus = engine::AudioBus::Music, .volume = 0.5f});
 }
 
@@ -63,8 +65,12 @@ void Burst(benchmark::State& state, bool sdl) {
     state.SetItemsProcessed(state.iterations() * 20);
 }
 
-void BM_Burst20Null(benchmark::State& state) { Burst(state, false); }
-void BM_Burst20SdlMixer(benchmark::State& state) { Burst(state, true); }
+void BM_Burst20Null(benchmark::State& state) {
+    Burst(state, false);
+}
+void BM_Burst20SdlMixer(benchmark::State& state) {
+    Burst(state, true);
+}
 BENCHMARK(BM_Burst20Null);
 BENCHMARK(BM_Burst20SdlMixer);
 

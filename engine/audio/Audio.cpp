@@ -15,7 +15,9 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 // A start whose gain had to fall below this share of its nominal gain to fit the budget is skipped.
 constexpr float kMinGainShare = 0.25f;
 
-bool IsEffectBus(AudioBus bus) { return bus != AudioBus::Music; }
+bool IsEffectBus(AudioBus bus) {
+    return bus != AudioBus::Music;
+}
 
 // Linear-interpolated resample by `factor` (> 1 raises the pitch and shortens the sound).
 std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& in, double factor) {
@@ -43,17 +45,23 @@ float PeakOf(std::span<const std::int16_t> s) {
 
 const char* ToString(AudioBus bus) {
     switch (bus) {
-        case AudioBus::Effects: return "effects";
-        case AudioBus::Ui: return "ui";
-        case AudioBus::Jingle: return "jingle";
-        case AudioBus::Music: return "music";
+        case AudioBus::Effects:
+            return "effects";
+        case AudioBus::Ui:
+            return "ui";
+        case AudioBus::Jingle:
+            return "jingle";
+        case AudioBus::Music:
+            return "music";
     }
     return "?";
 }
 
 // ---- null back end ---------------------------------------------------------------------------------
 
-void NullAudioBackend::AddBuffer(int id, std::span<const std::int16_t>) { buffers_ = std::max(buffers_, id + 1); }
+void NullAudioBackend::AddBuffer(int id, std::span<const std::int16_t>) {
+    buffers_ = std::max(buffers_, id + 1);
+}
 
 void NullAudioBackend::Apply(const AudioOp& op) {
     if (op.kind == AudioOp::Kind::Start) ++starts_;
@@ -80,7 +88,9 @@ Audio& Audio::Install(Engine& engine) {
     return engine.AddSystem<Audio>(engine);
 }
 
-double Audio::clock() const { return engine_.time().unscaledTime(); }
+double Audio::clock() const {
+    return engine_.time().unscaledTime();
+}
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     for (Voice& v : voices_) v = Voice{};
@@ -88,7 +98,8 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     musicGainSent_ = -1.0f;
     backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
     if (suspended_) backend_->SetPaused(true);
-    for (std::size_t i = 0; i < buffers_.size(); ++i) backend_->AddBuffer(static_cast<int>(i), buffers_[i].samples);
+    for (std::size_t i = 0; i < buffers_.size(); ++i)
+        backend_->AddBuffer(static_cast<int>(i), buffers_[i].samples);
     UpdateMusic(true);
 }
 
@@ -107,8 +118,7 @@ bool Audio::AddSound(std::string name, std::vector<std::int16_t> samples, const 
     const int soundIndex = static_cast<int>(sounds_.size());
     for (int i = 0; i < s.bufferCount; ++i) {
         const double factor =
-            s.bufferCount == 1 ? 1.0
-                               : 1.0 + s.settings.pitchJitter * (2.0 * i / (s.bufferCount - 1) - 1.0);
+            s.bufferCount == 1 ? 1.0 : 1.0 + s.settings.pitchJitter * (2.0 * i / (s.bufferCount - 1) - 1.0);
         Buffer b;
         b.samples = Resample(samples, factor);
         b.peak = PeakOf(b.samples);
@@ -123,12 +133,14 @@ bool Audio::AddSound(std::string name, std::vector<std::int16_t> samples, const 
     return true;
 }
 
-bool Audio::LoadSound(std::string name, const std::string& path, const SoundSettings& settings, std::string& error) {
+bool Audio::LoadSound(std::string name, const std::string& path, const SoundSettings& settings,
+                      std::string& error) {
     std::vector<std::int16_t> samples;
     int rate = 0;
     if (!ReadWav(path, samples, rate, error)) return false;
     if (rate != kAudioSampleRate) {
-        error = path + ": sample rate " + std::to_string(rate) + " Hz, expected " + std::to_string(kAudioSampleRate);
+        error = path + ": sample rate " + std::to_string(rate) + " Hz, expected " +
+                std::to_string(kAudioSampleRate);
         return false;
     }
     if (!AddSound(name, std::move(samples), settings)) {
@@ -139,8 +151,9 @@ bool Audio::LoadSound(std::string name, const std::string& path, const SoundSett
 }
 
 int Audio::Lookup(std::string_view name) const {
-    auto pos = std::lower_bound(byName_.begin(), byName_.end(), name,
-                                [this](int i, std::string_view n) { return std::string_view(sounds_[i].name) < n; });
+    auto pos = std::lower_bound(byName_.begin(), byName_.end(), name, [this](int i, std::string_view n) {
+        return std::string_view(sounds_[i].name) < n;
+    });
     if (pos == byName_.end() || sounds_[*pos].name != name) return -1;
     return *pos;
 }
@@ -240,7 +253,8 @@ bool Audio::Play(std::string_view name, float volumeScale) {
         if (victim >= 0) {
             Send(AudioOp::Kind::Stop, victim, -1, 0.0f, false);
             voices_[victim] = Voice{};
-            gain = std::min(nominal, (kHeadroom - (loadNow() - voices_[voice].peak * voices_[voice].gain)) / peak);
+            gain = std::min(nominal,
+                            (kHeadroom - (loadNow() - voices_[voice].peak * voices_[voice].gain)) / peak);
         }
         if (gain < nominal * kMinGainShare) {
             ++s.skips;
@@ -275,7 +289,9 @@ void Audio::StopMusic() {
     UpdateMusic(true);
 }
 
-std::string_view Audio::currentMusic() const { return music_ >= 0 ? std::string_view(sounds_[music_].name) : ""; }
+std::string_view Audio::currentMusic() const {
+    return music_ >= 0 ? std::string_view(sounds_[music_].name) : "";
+}
 
 float Audio::MusicGain(double now) const {
     if (music_ < 0) return 0.0f;
@@ -431,8 +447,12 @@ std::vector<float> MixOffline(const Audio& audio, std::span<const AudioOp> ops, 
             case AudioOp::Kind::Start:
                 v = V{audio.BufferSamples(op.buffer), 0, op.gain, op.loop, true};
                 break;
-            case AudioOp::Kind::Gain: v.gain = op.gain; break;
-            case AudioOp::Kind::Stop: v.on = false; break;
+            case AudioOp::Kind::Gain:
+                v.gain = op.gain;
+                break;
+            case AudioOp::Kind::Stop:
+                v.on = false;
+                break;
         }
     }
     mixUntil(total);

@@ -25,11 +25,11 @@ const char* ToString(AudioBus bus);
 // How a sound plays (one row of the game's sound table).
 struct SoundSettings {
     AudioBus bus = AudioBus::Effects;
-    float volume = 1.0f;      // [0, 1] before the bus volume
-    int maxVoices = 3;        // [1, 8] at once; a further start takes over the oldest of them
-    float minGap = 0.03f;     // seconds between two starts of this sound; closer starts are skipped
-    float pitchJitter = 0.0f; // [0, 0.2]: variants resampled at 1 ± jitter, one picked per start
-    int pitchVariants = 1;    // [1, 7] precomputed at load, so a start never resamples
+    float volume = 1.0f;       // [0, 1] before the bus volume
+    int maxVoices = 3;         // [1, 8] at once; a further start takes over the oldest of them
+    float minGap = 0.03f;      // seconds between two starts of this sound; closer starts are skipped
+    float pitchJitter = 0.0f;  // [0, 0.2]: variants resampled at 1 ± jitter, one picked per start
+    int pitchVariants = 1;     // [1, 7] precomputed at load, so a start never resamples
 };
 
 // One operation sent to a back end, with the audio clock's time in seconds (recordings, offline mix).
@@ -86,9 +86,9 @@ private:
 // start: names are looked up in a sorted table, voices are a fixed array.
 class Audio final : public EngineSystem {
 public:
-    static constexpr int kVoices = 16;       // voice 0 is the music's
-    static constexpr float kHeadroom = 0.98f; // sum of the peaks of everything playing stays below
-    static constexpr float kDuckGain = 0.3f;  // music's share while a jingle plays
+    static constexpr int kVoices = 16;           // voice 0 is the music's
+    static constexpr float kHeadroom = 0.98f;    // sum of the peaks of everything playing stays below
+    static constexpr float kDuckGain = 0.3f;     // music's share while a jingle plays
     static constexpr float kDuckRelease = 0.6f;  // seconds the music takes to come back
 
     explicit Audio(Engine& engine);
@@ -106,7 +106,8 @@ public:
     // sound of the same name replaces nothing and returns false. Never during steady play.
     bool AddSound(std::string name, std::vector<std::int16_t> samples, const SoundSettings& settings);
     // Reads a mono 16-bit WAV at kAudioSampleRate; false with `error` (file and what is wrong).
-    bool LoadSound(std::string name, const std::string& path, const SoundSettings& settings, std::string& error);
+    bool LoadSound(std::string name, const std::string& path, const SoundSettings& settings,
+                   std::string& error);
     bool HasSound(std::string_view name) const { return Lookup(name) >= 0; }
 
     // Starts an effect or jingle. False when muted, unknown, too soon after the last start of the same
@@ -187,13 +188,15 @@ private:
     int music_ = -1;             // sound wanted on the music voice
     bool musicPlaying_ = false;  // the music voice is started
     float musicGainSent_ = -1.0f;
-    double duckUntil_ = -1e9;    // clock seconds the last jingle ends
+    double duckUntil_ = -1e9;          // clock seconds the last jingle ends
     std::uint32_t rng_ = 0x9E3779B9u;  // own source: sound never moves the game's seeded random
 };
 
 // WAV files: mono 16-bit PCM. Reading accepts exactly that (any rate is reported), with clear errors.
-bool ReadWav(const std::string& path, std::vector<std::int16_t>& samples, int& sampleRate, std::string& error);
-bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate, std::string& error);
+bool ReadWav(const std::string& path, std::vector<std::int16_t>& samples, int& sampleRate,
+             std::string& error);
+bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate,
+              std::string& error);
 
 // Mixes recorded operations into a mono float signal of `seconds` at kAudioSampleRate, exactly as the
 // voices were started, re-gained and stopped (the soundtrack tool). No clamping: the caller checks

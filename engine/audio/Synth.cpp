@@ -36,10 +36,13 @@ double EnvelopeAt(const Envelope& e, double t, double length) {
 
 }  // namespace
 
-float NoteHz(int midiNote) { return static_cast<float>(440.0 * std::pow(2.0, (midiNote - 69) / 12.0)); }
+float NoteHz(int midiNote) {
+    return static_cast<float>(440.0 * std::pow(2.0, (midiNote - 69) / 12.0));
+}
 
 std::vector<std::int16_t> Render(const Sound& sound, int sampleRate) {
-    const auto total = static_cast<std::size_t>(std::max(1.0, std::round(static_cast<double>(sound.length) * sampleRate)));
+    const auto total =
+        static_cast<std::size_t>(std::max(1.0, std::round(static_cast<double>(sound.length) * sampleRate)));
     std::vector<double> mix(total, 0.0);
     const double dt = 1.0 / sampleRate;
     std::uint32_t toneIndex = 0;
@@ -47,8 +50,10 @@ std::vector<std::int16_t> Render(const Sound& sound, int sampleRate) {
         ++toneIndex;
         Noise noise{(sound.seed * 2654435761u) ^ (toneIndex * 40503u) ^ 0x1234567u};
         if (noise.state == 0) noise.state = 1;
-        const double span = static_cast<double>(tone.length) + std::max(1e-4, static_cast<double>(tone.env.release));
-        const auto first = static_cast<std::size_t>(std::max(0.0, std::round(static_cast<double>(tone.at) * sampleRate)));
+        const double span =
+            static_cast<double>(tone.length) + std::max(1e-4, static_cast<double>(tone.env.release));
+        const auto first =
+            static_cast<std::size_t>(std::max(0.0, std::round(static_cast<double>(tone.at) * sampleRate)));
         const auto count = static_cast<std::size_t>(std::ceil(span * sampleRate));
         const double f0 = std::max(1.0, static_cast<double>(tone.freq));
         const double f1 = tone.freqEnd > 0.0f ? static_cast<double>(tone.freqEnd) : f0;
@@ -65,11 +70,21 @@ std::vector<std::int16_t> Render(const Sound& sound, int sampleRate) {
             if (tone.vibratoHz > 0.0f) f *= 1.0 + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoHz * t);
             double v = 0.0;
             switch (tone.wave) {
-                case Wave::Sine: v = std::sin(kTwoPi * phase); break;
-                case Wave::Square: v = phase < std::clamp(static_cast<double>(tone.duty), 0.05, 0.95) ? 1.0 : -1.0; break;
-                case Wave::Triangle: v = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
-                case Wave::Saw: v = 2.0 * phase - 1.0; break;
-                case Wave::Noise: v = held; break;
+                case Wave::Sine:
+                    v = std::sin(kTwoPi * phase);
+                    break;
+                case Wave::Square:
+                    v = phase < std::clamp(static_cast<double>(tone.duty), 0.05, 0.95) ? 1.0 : -1.0;
+                    break;
+                case Wave::Triangle:
+                    v = 1.0 - 4.0 * std::fabs(phase - 0.5);
+                    break;
+                case Wave::Saw:
+                    v = 2.0 * phase - 1.0;
+                    break;
+                case Wave::Noise:
+                    v = held;
+                    break;
             }
             phase += f * dt;
             if (phase >= 1.0) {
@@ -82,7 +97,8 @@ std::vector<std::int16_t> Render(const Sound& sound, int sampleRate) {
     }
     double peak = 0.0;
     for (double v : mix) peak = std::max(peak, std::fabs(v));
-    const double scale = peak > 0.0 ? std::clamp(static_cast<double>(sound.peak), 0.0, 1.0) * 32767.0 / peak : 0.0;
+    const double scale =
+        peak > 0.0 ? std::clamp(static_cast<double>(sound.peak), 0.0, 1.0) * 32767.0 / peak : 0.0;
     std::vector<std::int16_t> out(total);
     for (std::size_t i = 0; i < total; ++i)
         out[i] = static_cast<std::int16_t>(std::clamp(std::lround(mix[i] * scale), -32767L, 32767L));

@@ -21,15 +21,15 @@ struct Envelope {
 // (low rates rumble, 11025 hisses).
 struct Tone {
     Wave wave = Wave::Sine;
-    float at = 0.0f;        // seconds from the start of the sound
-    float length = 0.1f;    // seconds held before the release
+    float at = 0.0f;      // seconds from the start of the sound
+    float length = 0.1f;  // seconds held before the release
     float freq = 440.0f;
-    float freqEnd = 0.0f;   // > 0: exponential slide to it over length + release
-    float gain = 1.0f;      // [0, 1] relative to the other tones
-    float duty = 0.5f;      // square only, (0, 1)
+    float freqEnd = 0.0f;  // > 0: exponential slide to it over length + release
+    float gain = 1.0f;     // [0, 1] relative to the other tones
+    float duty = 0.5f;     // square only, (0, 1)
     float vibratoHz = 0.0f;
     float vibratoDepth = 0.0f;  // fraction of the frequency, e.g. 0.02
-    float lowpass = 1.0f;   // (0, 1]: one-pole smoothing per sample; 1 = none
+    float lowpass = 1.0f;       // (0, 1]: one-pole smoothing per sample; 1 = none
     Envelope env;
 };
 

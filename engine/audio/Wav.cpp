@@ -16,7 +16,9 @@ std::uint32_t U32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 void Put32(std::vector<unsigned char>& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
@@ -31,7 +33,8 @@ struct FileCloser {
 
 }  // namespace
 
-bool ReadWav(const std::string& path, std::vector<std::int16_t>& samples, int& sampleRate, std::string& error) {
+bool ReadWav(const std::string& path, std::vector<std::int16_t>& samples, int& sampleRate,
+             std::string& error) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         error = path + ": cannot open";
@@ -59,7 +62,8 @@ bool ReadWav(const std::string& path, std::vector<std::int16_t>& samples, int& s
         const unsigned char* chunk = bytes.data() + at;
         const std::uint32_t length = U32(chunk + 4);
         if (length > bytes.size() - at - 8) {
-            error = path + ": chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) + "\" runs past the end";
+            error = path + ": chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                    "\" runs past the end";
             return false;
         }
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -91,7 +95,8 @@ bool ReadWav(const std::string& path, std::vector<std::int16_t>& samples, int& s
     return false;
 }
 
-bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate, std::string& error) {
+bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate,
+              std::string& error) {
     std::vector<unsigned char> b;
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     b.reserve(44 + dataBytes);

@@ -28,7 +28,12 @@ using S = engine::SoundSettings;
 
 // Volumes leave room: a burst of pick-ups, a shot and the music stay under the mixer's headroom
 // without the budget having to cut anything in ordinary play.
-constexpr S kTick{.bus = AudioBus::Effects, .volume = 0.55f, .maxVoices = 3, .minGap = 0.04f, .pitchJitter = 0.03f, .pitchVariants = 3};
+constexpr S kTick{.bus = AudioBus::Effects,
+                  .volume = 0.55f,
+                  .maxVoices = 3,
+                  .minGap = 0.04f,
+                  .pitchJitter = 0.03f,
+                  .pitchVariants = 3};
 constexpr S kUi{.bus = AudioBus::Ui, .volume = 0.6f, .maxVoices = 2, .minGap = 0.05f};
 constexpr S kJingle{.bus = AudioBus::Jingle, .volume = 0.8f, .maxVoices = 1, .minGap = 0.5f};
 constexpr S kMusic{.bus = AudioBus::Music, .volume = 0.5f, .maxVoices = 1, .minGap = 0.0f};
@@ -43,30 +48,55 @@ constexpr std::array kTable{
     SoundEntry{"pickup/6", "pickup_6.wav", kTick},
     SoundEntry{"pickup/7", "pickup_7.wav", kTick},
     SoundEntry{"magnet_full", "magnet_full.wav", {.volume = 0.6f, .maxVoices = 1, .minGap = 0.6f}},
-    SoundEntry{"drop", "drop.wav", {.volume = 0.6f, .maxVoices = 1, .minGap = 0.3f, .pitchJitter = 0.04f, .pitchVariants = 3}},
-    SoundEntry{"piece_light", "piece_light.wav", {.volume = 0.45f, .maxVoices = 3, .minGap = 0.05f, .pitchJitter = 0.05f, .pitchVariants = 5}},
-    SoundEntry{"size_up", "size_up.wav", {.bus = AudioBus::Ui, .volume = 0.7f, .maxVoices = 1, .minGap = 0.3f}},
-    SoundEntry{"time_tick", "time_tick.wav", {.bus = AudioBus::Ui, .volume = 0.6f, .maxVoices = 1, .minGap = 0.3f}},
+    SoundEntry{"drop",
+               "drop.wav",
+               {.volume = 0.6f, .maxVoices = 1, .minGap = 0.3f, .pitchJitter = 0.04f, .pitchVariants = 3}},
+    SoundEntry{"piece_light",
+               "piece_light.wav",
+               {.volume = 0.45f, .maxVoices = 3, .minGap = 0.05f, .pitchJitter = 0.05f, .pitchVariants = 5}},
+    SoundEntry{
+        "size_up", "size_up.wav", {.bus = AudioBus::Ui, .volume = 0.7f, .maxVoices = 1, .minGap = 0.3f}},
+    SoundEntry{
+        "time_tick", "time_tick.wav", {.bus = AudioBus::Ui, .volume = 0.6f, .maxVoices = 1, .minGap = 0.3f}},
     SoundEntry{"purchase", "purchase.wav", kUi},
     SoundEntry{"refuse", "refuse.wav", kUi},
-    SoundEntry{"tap", "tap.wav", {.bus = AudioBus::Ui, .volume = 0.5f, .maxVoices = 2, .minGap = 0.05f, .pitchJitter = 0.03f, .pitchVariants = 3}},
+    SoundEntry{"tap",
+               "tap.wav",
+               {.bus = AudioBus::Ui,
+                .volume = 0.5f,
+                .maxVoices = 2,
+                .minGap = 0.05f,
+                .pitchJitter = 0.03f,
+                .pitchVariants = 3}},
     SoundEntry{"reveal", "reveal.wav", kJingle},
     SoundEntry{"gate", "gate.wav", {.volume = 0.7f, .maxVoices = 1, .minGap = 1.0f}},
-    SoundEntry{"shot_minigun", "shot_minigun.wav", {.volume = 0.35f, .maxVoices = 4, .minGap = 0.05f, .pitchJitter = 0.06f, .pitchVariants = 5}},
-    SoundEntry{"shot_flamethrower", "shot_flamethrower.wav", {.volume = 0.4f, .maxVoices = 2, .minGap = 0.12f, .pitchJitter = 0.05f, .pitchVariants = 3}},
-    SoundEntry{"shot_laser", "shot_laser.wav", {.volume = 0.35f, .maxVoices = 3, .minGap = 0.08f, .pitchJitter = 0.05f, .pitchVariants = 3}},
-    SoundEntry{"melee_hit", "melee_hit.wav", {.volume = 0.5f, .maxVoices = 3, .minGap = 0.06f, .pitchJitter = 0.08f, .pitchVariants = 5}},
-    SoundEntry{"limb_break", "limb_break.wav", {.volume = 0.5f, .maxVoices = 2, .minGap = 0.1f, .pitchJitter = 0.06f, .pitchVariants = 3}},
+    SoundEntry{"shot_minigun",
+               "shot_minigun.wav",
+               {.volume = 0.35f, .maxVoices = 4, .minGap = 0.05f, .pitchJitter = 0.06f, .pitchVariants = 5}},
+    SoundEntry{"shot_flamethrower",
+               "shot_flamethrower.wav",
+               {.volume = 0.4f, .maxVoices = 2, .minGap = 0.12f, .pitchJitter = 0.05f, .pitchVariants = 3}},
+    SoundEntry{"shot_laser",
+               "shot_laser.wav",
+               {.volume = 0.35f, .maxVoices = 3, .minGap = 0.08f, .pitchJitter = 0.05f, .pitchVariants = 3}},
+    SoundEntry{"melee_hit",
+               "melee_hit.wav",
+               {.volume = 0.5f, .maxVoices = 3, .minGap = 0.06f, .pitchJitter = 0.08f, .pitchVariants = 5}},
+    SoundEntry{"limb_break",
+               "limb_break.wav",
+               {.volume = 0.5f, .maxVoices = 2, .minGap = 0.1f, .pitchJitter = 0.06f, .pitchVariants = 3}},
     SoundEntry{"powerup", "powerup.wav", {.volume = 0.6f, .maxVoices = 2, .minGap = 0.2f}},
-    SoundEntry{"explosion", "explosion.wav", {.volume = 0.7f, .maxVoices = 3, .minGap = 0.08f, .pitchJitter = 0.06f, .pitchVariants = 3}},
+    SoundEntry{"explosion",
+               "explosion.wav",
+               {.volume = 0.7f, .maxVoices = 3, .minGap = 0.08f, .pitchJitter = 0.06f, .pitchVariants = 3}},
     SoundEntry{"win", "win.wav", kJingle},
     SoundEntry{"lose", "lose.wav", kJingle},
     SoundEntry{"music_build", "music_build.wav", kMusic},
     SoundEntry{"music_arena", "music_arena.wav", kMusic},
 };
 
-constexpr std::array<std::string_view, kPickupSteps> kPickupNames{"pickup/0", "pickup/1", "pickup/2", "pickup/3",
-                                                                  "pickup/4", "pickup/5", "pickup/6", "pickup/7"};
+constexpr std::array<std::string_view, kPickupSteps> kPickupNames{
+    "pickup/0", "pickup/1", "pickup/2", "pickup/3", "pickup/4", "pickup/5", "pickup/6", "pickup/7"};
 constexpr std::array<std::string_view, 3> kShotNames{"shot_minigun", "shot_flamethrower", "shot_laser"};
 
 void Apply(const AudioSettings& s) {
@@ -78,7 +108,9 @@ void Apply(const AudioSettings& s) {
 
 }  // namespace
 
-std::span<const SoundEntry> SoundTable() { return kTable; }
+std::span<const SoundEntry> SoundTable() {
+    return kTable;
+}
 
 // ---- Sfx ----------------------------------------------------------------------------------------
 
@@ -100,13 +132,13 @@ void Sfx::Install(engine::Engine& engine) {
                 if (audio.HasSound(e.name)) continue;
                 std::string error;
                 if (!audio.LoadSound(std::string(e.name), (folder / e.file).string(), e.settings, error))
-                    engine::Log::Warning("Audio: " + error + "; \"" + std::string(e.name) + "\" stays silent");
+                    engine::Log::Warning("Audio: " + error + "; \"" + std::string(e.name) +
+                                         "\" stays silent");
             }
         }
     }
     const std::string data = engine.platform().DataFolder();
-    if (!data.empty())
-        LoadAudioSettings((std::filesystem::path(data) / kAudioSettingsFileName).string());
+    if (!data.empty()) LoadAudioSettings((std::filesystem::path(data) / kAudioSettingsFileName).string());
     audio.SetEffectsEnabled(AudioSettings::Current().sound);
     audio.SetMusicEnabled(AudioSettings::Current().music);
 }
@@ -117,7 +149,8 @@ void Sfx::Play(std::string_view name, float volume) {
 
 void Sfx::Pickup(float fill) {
     const float f = std::clamp(fill == fill ? fill : 0.0f, 0.0f, 1.0f);
-    Play(kPickupNames[static_cast<std::size_t>(std::min(kPickupSteps - 1, static_cast<int>(f * kPickupSteps)))]);
+    Play(kPickupNames[static_cast<std::size_t>(
+        std::min(kPickupSteps - 1, static_cast<int>(f * kPickupSteps)))]);
 }
 
 void Sfx::Shot(int weapon, float volume) {
@@ -208,7 +241,9 @@ void RefuseWhenDisabled::OnPointerClick(const engine::PointerEventData&) {
 
 namespace content {
 
-void BuildSoundDirector(engine::Scene& scene) { scene.CreateGameObject("SoundDirector").AddComponent<SoundDirector>(); }
+void BuildSoundDirector(engine::Scene& scene) {
+    scene.CreateGameObject("SoundDirector").AddComponent<SoundDirector>();
+}
 
 namespace {
 
@@ -220,7 +255,9 @@ const char* SwitchLabel(const char* what, bool on) {
 
 // A switch that is on shows the sky colour, one that is off a muted grey.
 constexpr glm::vec4 kSwitchOff{0.62f, 0.66f, 0.74f, 1.0f};
-glm::vec4 SwitchColor(bool on) { return on ? palette::kSky : kSwitchOff; }
+glm::vec4 SwitchColor(bool on) {
+    return on ? palette::kSky : kSwitchOff;
+}
 
 }  // namespace
 
@@ -232,17 +269,20 @@ void BuildSoundSwitches(UiBuilder& ui, engine::GameObject& card) {
         bool AudioSettings::*member;
         void (*set)(bool);
     };
-    const Switch switches[] = {{"SoundSwitch", "SOUND", 70.0f, &AudioSettings::sound, &Sfx::SetSound},
-                               {"MusicSwitch", "MUSIC", -60.0f, &AudioSettings::music, &Sfx::SetMusic},
-                               {"HapticsSwitch", "HAPTICS", -190.0f, &AudioSettings::haptics, &Sfx::SetHaptics}};
+    const Switch switches[] = {
+        {"SoundSwitch", "SOUND", 70.0f, &AudioSettings::sound, &Sfx::SetSound},
+        {"MusicSwitch", "MUSIC", -60.0f, &AudioSettings::music, &Sfx::SetMusic},
+        {"HapticsSwitch", "HAPTICS", -190.0f, &AudioSettings::haptics, &Sfx::SetHaptics}};
     for (const Switch& s : switches) {
         const bool on = AudioSettings::Current().*s.member;
         ButtonClick& button = ui.Button(card, s.name, SwitchLabel(s.label, on), SwitchColor(on), {0.5f, 0.5f},
                                         {440.0f, 104.0f}, {0.0f, s.y}, nullptr);
         engine::Ref<engine::Text> text;
-        if (auto* t = button.gameObject().GetComponentInChildren<engine::Text>(true)) text = engine::Ref<engine::Text>(*t);
+        if (auto* t = button.gameObject().GetComponentInChildren<engine::Text>(true))
+            text = engine::Ref<engine::Text>(*t);
         engine::Ref<engine::Image> image;
-        if (auto* i = button.gameObject().GetComponent<engine::Image>()) image = engine::Ref<engine::Image>(*i);
+        if (auto* i = button.gameObject().GetComponent<engine::Image>())
+            image = engine::Ref<engine::Image>(*i);
         button.onClick.Subscribe([s, text, image] {
             const bool next = !(AudioSettings::Current().*s.member);
             s.set(next);

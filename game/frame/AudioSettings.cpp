@@ -25,14 +25,18 @@ std::string g_path;
 
 }  // namespace
 
-AudioSettings& AudioSettings::Current() { return g_current; }
+AudioSettings& AudioSettings::Current() {
+    return g_current;
+}
 
 void AudioSettings::ResetProcess() {
     g_current = AudioSettings{};
     g_path.clear();
 }
 
-std::string& AudioSettingsPath() { return g_path; }
+std::string& AudioSettingsPath() {
+    return g_path;
+}
 
 AudioSettingsStatus ReadAudioSettings(const std::string& path, AudioSettings& out, std::string& why) {
     out = AudioSettings{};
@@ -133,7 +137,8 @@ void LoadAudioSettings(const std::string& path) {
 void SaveAudioSettings() {
     if (g_path.empty()) return;
     std::string error;
-    if (!WriteAudioSettings(g_path, g_current, error)) engine::Log::Warning("SA: settings not saved: " + error);
+    if (!WriteAudioSettings(g_path, g_current, error))
+        engine::Log::Warning("SA: settings not saved: " + error);
 }
 
 }  // namespace game

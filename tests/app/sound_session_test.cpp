@@ -116,7 +116,8 @@ TEST_F(SoundSession, SwitchedOffThereIsNoSoundNoMusicAndNoVibration) {
     Play(false);
     if (HasFatalFailure()) return;
     for (const engine::AudioOp& op : backend_->ops())
-        EXPECT_NE(op.kind, engine::AudioOp::Kind::Start) << audio_->BufferSound(op.buffer) << " at " << op.time;
+        EXPECT_NE(op.kind, engine::AudioOp::Kind::Start)
+            << audio_->BufferSound(op.buffer) << " at " << op.time;
     EXPECT_EQ(PickupCount(), 0);
     EXPECT_EQ(Count("music_build") + Count("music_arena"), 0);
     EXPECT_EQ(audio_->voicesPlaying(), 0);

@@ -56,7 +56,8 @@ public:
             data_.resize(static_cast<std::size_t>(id) + 1);
         }
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kAudioSampleRate, format_, static_cast<Uint8>(channels_), rate_) < 0) {
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kAudioSampleRate, format_, static_cast<Uint8>(channels_),
+                              rate_) < 0) {
             Log::Warning(std::string("Audio: cannot convert sounds to the device format: ") + SDL_GetError());
             return;
         }
@@ -77,7 +78,8 @@ public:
     }
 
     void Apply(const AudioOp& op) override {
-        const int volume = std::clamp(static_cast<int>(std::floor(op.gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+        const int volume =
+            std::clamp(static_cast<int>(std::floor(op.gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
         switch (op.kind) {
             case AudioOp::Kind::Start: {
                 if (op.buffer < 0 || static_cast<std::size_t>(op.buffer) >= chunks_.size()) return;
@@ -87,8 +89,12 @@ public:
                 Mix_PlayChannel(op.voice, chunk, op.loop ? -1 : 0);
                 break;
             }
-            case AudioOp::Kind::Gain: Mix_Volume(op.voice, volume); break;
-            case AudioOp::Kind::Stop: Mix_HaltChannel(op.voice); break;
+            case AudioOp::Kind::Gain:
+                Mix_Volume(op.voice, volume);
+                break;
+            case AudioOp::Kind::Stop:
+                Mix_HaltChannel(op.voice);
+                break;
         }
     }
 

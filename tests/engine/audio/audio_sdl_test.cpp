@@ -12,7 +12,9 @@
 
 namespace {
 
-std::vector<std::int16_t> Beep() { return std::vector<std::int16_t>(2205, 8000); }
+std::vector<std::int16_t> Beep() {
+    return std::vector<std::int16_t>(2205, 8000);
+}
 
 TEST(SdlAudio, WithoutADeviceOneInfoLineAndNoError) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -26,7 +26,8 @@ using engine::SoundSettings;
 std::vector<std::int16_t> Tone(double seconds, float peak) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * engine::kAudioSampleRate));
     for (std::size_t i = 0; i < s.size(); ++i)
-        s[i] = static_cast<std::int16_t>(std::lround(peak * 32767.0 * std::sin(static_cast<double>(i) * 0.1)));
+        s[i] =
+            static_cast<std::int16_t>(std::lround(peak * 32767.0 * std::sin(static_cast<double>(i) * 0.1)));
     return s;
 }
 
@@ -168,7 +169,8 @@ TEST_F(AudioTest, MusicSwitchedOffStopsAndIsRememberedForWhenItIsBackOn) {
 }
 
 TEST_F(AudioTest, StartsInSteadyPlayAllocateNothing) {
-    ASSERT_TRUE(audio_.AddSound("tick", Tone(0.1, 0.3f), {.maxVoices = 3, .minGap = 0.0f, .pitchJitter = 0.05f, .pitchVariants = 3}));
+    ASSERT_TRUE(audio_.AddSound("tick", Tone(0.1, 0.3f),
+                                {.maxVoices = 3, .minGap = 0.0f, .pitchJitter = 0.05f, .pitchVariants = 3}));
     ASSERT_TRUE(audio_.AddSound("loop", Tone(1.0, 0.3f), {.bus = AudioBus::Music}));
     null_->SetRecording(false);
     audio_.PlayMusic("loop");
