@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "app/replay/Replay.h"
 #include "engine/platform/AssetFolder.h"
+#include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/content/Content.h"
 #include "game/content/Systems.h"
@@ -41,6 +43,8 @@ struct Options {
     engine::SdlOptions window;
 #endif
     std::string dataDir;
+    std::string recordPath;  // non-empty: record the session's inputs into this file
+    std::string replayPath;  // non-empty: play this recording instead of the platform's input
 };
 
 void PrintUsage(std::FILE* out) {
@@ -54,6 +58,11 @@ void PrintUsage(std::FILE* out) {
         "  --size WxH           window size (default 405x720)\n"
         "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
         "  --assets DIR         folder holding Resources/ (default: ../share/magbots beside the program)\n"
+        "  --record FILE        record what decides the session (start, every input and its frame) into FILE;\n"
+        "                       the game runs on the fixed 1/60 s clock so a replay reaches the same result\n"
+        "  --replay FILE        play a recording back (window or --headless) on its seed, screen and start files\n"
+        "                       (a fresh data folder unless --data-dir, which must hold the recorded start save);\n"
+        "                       exit 1 when the build, the assets or the start save differ, or play diverges\n"
         "  --version            print the version and quit\n"
         "  --screenshots DIR    play a tour of every screen (the bot plays), saving PNGs into DIR\n"
         "  --screenshots-short  with --screenshots: only the menu, the first minute and the panels\n"
@@ -121,6 +130,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
         } else if (arg == "--screenshots") {
             if (!value()) return std::nullopt;
             o.tourDir = std::string(v);
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!value()) return std::nullopt;
+            (arg == "--record" ? o.recordPath : o.replayPath) = std::string(v);
         } else if (arg == "--screenshots-short") {
             o.shortTour = true;
         } else if (arg == "--seed") {
@@ -171,6 +183,27 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!options->recordPath.empty() && !options->replayPath.empty()) {
+        std::fprintf(stderr, "magbots: --record and --replay exclude each other\n");
+        return 2;
+    }
+    // A replay starts exactly as the recording did: same build and assets (checked), seed, screen and
+    // data-folder files.
+    engine::Recording recording;
+    bool ownDataDir = false;
+    if (!options->replayPath.empty()) {
+        std::string why;
+        if (!replay::OpenReplay(options->replayPath, options->assetDir, recording, why) ||
+            !replay::PrepareReplayFolder(recording, options->dataDir, ownDataDir, why)) {
+            std::fprintf(stderr, "magbots: %s\n", why.c_str());
+            return 1;
+        }
+        options->seed = recording.seed;
+#ifdef MAGBOTS_WITH_WINDOW
+        options->window.size = recording.screenSize;
+#endif
+    }
+
     if (!options->tourDir.empty()) {
 #ifdef MAGBOTS_WITH_WINDOW
         // The tour runs on a fixed clock with scripted touches and its own offscreen context.
@@ -208,9 +241,27 @@ int main(int argc, char** argv) {
 #endif
     if (!platform) platform = MakeHeadless(*options);
 
+    // The engine plays on the platform, or on a recorder or a replayer wrapped around it.
+    std::unique_ptr<engine::RecordingPlatform> recorder;
+    std::unique_ptr<engine::ReplayPlatform> player;
+    engine::Platform* gamePlatform = platform.get();
+    if (!options->recordPath.empty()) {
+        std::string error;
+        if (!replay::BeginRecording(recording, options->assetDir, platform->DataFolder(), options->seed, 1.0 / 60.0,
+                                    error)) {
+            std::fprintf(stderr, "magbots: cannot record: %s\n", error.c_str());
+            return 1;
+        }
+        recorder = std::make_unique<engine::RecordingPlatform>(*platform, recording);
+        gamePlatform = recorder.get();
+    } else if (!options->replayPath.empty()) {
+        player = std::make_unique<engine::ReplayPlatform>(*platform, recording);
+        gamePlatform = player.get();
+    }
+
     int exitCode = 0;
     {
-        engine::Engine eng(*platform, {options->assetDir, options->seed});
+        engine::Engine eng(*gamePlatform, {options->assetDir, options->seed});
         game::content::InstallSystems(eng);
 #ifdef MAGBOTS_WITH_WINDOW
         if (window) {
@@ -229,21 +280,38 @@ int main(int argc, char** argv) {
 #endif
         game::content::Register(eng);
 
-        if (options->trace) {
-            eng.scenes().sceneLoaded.Subscribe([&eng](engine::Scene& scene) {
-                std::printf("scene %d at %.3f\n", scene.buildIndex(), eng.time().unscaledTime());
-                std::fflush(stdout);
-            });
-            game::PanelManager::onPanelSwitched = [](game::PanelType type, bool on) {
-                std::printf("panel %s %s\n", game::ToString(type), on ? "on" : "off");
-                std::fflush(stdout);
-            };
-        }
+        if (options->trace) replay::InstallGameTrace(eng, stdout);
 
         eng.scenes().LoadScene(game::content::kBootScene);
-        eng.Run(options->seconds);
-        game::PanelManager::onPanelSwitched = nullptr;
+        if (player) {
+            // Exactly the recorded frames (the last may carry the recorded quit).
+            eng.Run(0.0);
+            while (!eng.quitRequested() && !player->finished()) eng.Tick();
+        } else {
+            eng.Run(options->seconds);
+        }
+        replay::RemoveGameTrace();
     }
     game::ResetProcessState();
+    if (recorder) {
+        std::string error;
+        if (!replay::FinishRecording(recording, *recorder, platform->DataFolder(), options->recordPath, error)) {
+            std::fprintf(stderr, "magbots: recording not written: %s\n", error.c_str());
+            exitCode = 1;
+        }
+    }
+    if (player) {
+        std::string why;
+        if (!replay::CheckReplayEnd(recording, *player, platform->DataFolder(), why)) {
+            std::fprintf(stderr, "magbots: %s: %s\n", options->replayPath.c_str(), why.c_str());
+            exitCode = 1;
+        } else if (!why.empty()) {
+            std::fprintf(stderr, "magbots: %s: %s\n", options->replayPath.c_str(), why.c_str());
+        }
+        if (ownDataDir) {
+            std::error_code ec;
+            std::filesystem::remove_all(options->dataDir, ec);
+        }
+    }
     return exitCode;
 }

@@ -400,6 +400,10 @@ RecordingReadStatus DecodeRecording(std::span<const std::uint8_t> bytes, Recordi
     if (!ReadBool(r, "the final-state flag", hasFinal)) return refuse(r);
     const std::uint64_t finalHash = r.U64("the final state");
     if (!r.ok()) return refuse(r);
+    if (!hasFinal && finalHash != 0) {
+        r.Fail(RecordingReadStatus::Malformed, "a final state without its flag");
+        return refuse(r);
+    }
     if (hasFinal) rec.finalHash = finalHash;
     if (previous > rec.frames) {
         r.Fail(RecordingReadStatus::Malformed, "a record in frame " + std::to_string(previous) + " of a session of " +
