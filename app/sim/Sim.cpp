@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/replay/Replay.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Invariants.h"
 #include "app/sim/Thumb.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/platform/Recording.h"
 #include "game/arena/LevelManager.h"
+#include "game/arena/Robot.h"
 #include "game/build/GameManager.h"
 #include "game/build/LevelSpawnManager.h"
 #include "game/build/LevelTimer.h"
@@ -55,6 +58,10 @@ struct SessionImpl {
     std::string dataDir;
     bool ownDataDir = false;
     std::unique_ptr<engine::HeadlessPlatform> platform;
+    // --record: the engine plays on a recorder around the platform (the thumb still queues into it).
+    engine::Recording recording;
+    std::unique_ptr<engine::RecordingPlatform> recorder;
+    std::function<void(const AttemptLine&)> onAttempt;
     std::unique_ptr<engine::Engine> eng;
     std::unique_ptr<Thumb> thumb;
     std::unique_ptr<Bot> bot;
@@ -67,6 +74,7 @@ struct SessionImpl {
     SessionImpl(SimOptions options, std::FILE* o_) : o(std::move(options)), out(o_), trace(o.trace ? stderr : nullptr) {}
 
     ~SessionImpl() {
+        if (trace) replay::RemoveGameTrace();
         bot.reset();
         thumb.reset();
         eng.reset();
@@ -111,11 +119,20 @@ struct SessionImpl {
         platform = std::make_unique<engine::HeadlessPlatform>(ho);
         // The privacy prompt of a first start is accepted as a player would.
         platform->QueueDialogAnswer(engine::HeadlessPlatform::DialogAnswer::Positive);
-        eng = std::make_unique<engine::Engine>(*platform, engine::EngineConfig{o.assetDir, o.seed});
+        engine::Platform* gamePlatform = platform.get();
+        if (!o.recordPath.empty()) {
+            std::string why;
+            if (!replay::BeginRecording(recording, o.assetDir, dataDir, o.seed, ho.frameSeconds, why))
+                return Fail("cannot record: " + why);
+            recorder = std::make_unique<engine::RecordingPlatform>(*platform, recording);
+            gamePlatform = recorder.get();
+        }
+        eng = std::make_unique<engine::Engine>(*gamePlatform, engine::EngineConfig{o.assetDir, o.seed});
         game::content::InstallSystems(*eng);
         // Nothing draws headless: the UI keeps its layout and hit-testing but gathers no vertices.
         if (auto* ui = eng->FindSystem<engine::UiSystem>(); ui && o.skipDrawData) ui->gatherDrawData = false;
         game::content::Register(*eng);
+        if (trace) replay::InstallGameTrace(*eng, trace);  // the lines magbots --trace prints
         eng->scenes().sceneLoaded.Subscribe([this](engine::Scene& s) {
             if (s.buildIndex() == game::content::kGameScene) ++loads;
         });
@@ -230,6 +247,7 @@ struct SessionImpl {
         bot->EndBuild();
         FillCounts(line);
         line.hash = bot->StateHash();
+        const double arenaStart = HandedOver() ? eng->time().time() : -1.0;
 
         // Arena: the game decides when it can (an empty arena is won as it begins, a fight ends with
         // the last robot standing); an arena that cannot decide, and the last allowed attempt (the run
@@ -266,6 +284,8 @@ struct SessionImpl {
         } else {
             line.result = SavedLevel() + 1 > line.level ? "won" : "lost";
         }
+        if (arenaStart >= 0.0) line.arenaSeconds = eng->time().time() - arenaStart;
+        line.weapon = RobotWeapon();
         const bool won = SavedLevel() + 1 > line.level;
         if (!Until([&] { return Shown(won ? game::PanelType::win : game::PanelType::lose); }, kScreenTimeout,
                    won ? "the win panel" : "the lose panel"))
@@ -274,6 +294,13 @@ struct SessionImpl {
         if (!TapWhenReady(won ? "Next" : "Retry", kScreenTimeout)) return false;
         return Until([&] { return loads > loadsAtStart && InGameScene(); }, kScreenTimeout,
                      "the next attempt's scene");
+    }
+
+    // The player's robot's weapon ("" without a robot).
+    std::string_view RobotWeapon() const {
+        const game::GameManager* gm = game::GameManager::instance;
+        const game::Robot* r = gm && gm->robot ? gm->robot->GetComponent<game::Robot>() : nullptr;
+        return r ? game::ToString(r->selectedWeapon) : std::string_view();
     }
 
     // Enemies are alive in the arena (the fight can end by itself).
@@ -380,6 +407,7 @@ struct SessionImpl {
                 ++attemptsPlayed;
                 std::fprintf(out, "%s\n", FormatLine(line).c_str());
                 std::fflush(out);
+                if (onAttempt) onAttempt(line);
                 if (line.needed > 0 && line.delivered >= line.needed) ++completed;
                 if (SavedLevel() > levelBefore) {
                     won = true;
@@ -392,6 +420,19 @@ struct SessionImpl {
         }
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         gameSeconds = eng ? eng->time().unscaledTime() : 0.0;
+        if (recorder) {
+            // The game saves on its way out: the recording ends once the engine is gone.
+            replay::RemoveGameTrace();
+            bot.reset();
+            thumb.reset();
+            eng.reset();
+            game::ResetProcessState();
+            std::string why;
+            if (!replay::FinishRecording(recording, *recorder, dataDir, o.recordPath, why)) {
+                std::fprintf(stderr, "magbots-sim: recording not written: %s\n", why.c_str());
+                status = 1;
+            }
+        }
         if (checker.failed()) {
             std::fprintf(stderr, "magbots-sim: invariant broken: %s\n", checker.failure().c_str());
             status = 1;
@@ -412,6 +453,7 @@ Sim::~Sim() = default;
 
 int Sim::Run() {
     SessionImpl impl(options_, out_);
+    impl.onAttempt = onAttempt;
     return impl.Run(gameSeconds_, wallSeconds_);
 }
 

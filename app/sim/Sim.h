@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/sim/SimOptions.h"
 
@@ -26,6 +28,8 @@ struct AttemptLine {
     double buildSeconds = 0.0;    // game seconds from the tap to start to the end of the build phase
     int money = 0;                // SaveData.money once the attempt has ended
     std::uint64_t hash = 0;       // digest of the state when the build phase ended (golden runs)
+    double arenaSeconds = 0.0;    // game seconds from the hand-over to the end of the level (0: no arena)
+    std::string_view weapon;      // the robot's weapon when the level ended ("" without a robot)
 };
 
 // Formats the attempt's line (no newline).
@@ -67,6 +71,8 @@ public:
     int Run();
 
     double gameSeconds() const { return gameSeconds_; }
+    // Called with every attempt's line as it is printed (the balancing report collects them).
+    std::function<void(const AttemptLine&)> onAttempt;
     double wallSeconds() const { return wallSeconds_; }
 
 private:

@@ -44,6 +44,19 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
                 error = "--from-level takes a whole number from 1 to 100000, not \"" + std::string(v) + "\"";
                 return false;
             }
+        } else if (arg == "--record" || arg == "--report") {
+            if (!value()) return false;
+            if (v.empty()) {
+                error = std::string(arg) + (arg == "--record" ? " needs a file" : " needs a folder");
+                return false;
+            }
+            (arg == "--record" ? out.recordPath : out.reportDir) = std::string(v);
+        } else if (arg == "--seeds") {
+            if (!value()) return false;
+            if (!ParseNumber(v, out.seeds) || out.seeds < 1 || out.seeds > 1000) {
+                error = "--seeds takes a whole number from 1 to 1000, not \"" + std::string(v) + "\"";
+                return false;
+            }
         } else if (arg == "--fps") {
             if (!value()) return false;
             if (!ParseNumber(v, out.fps) || out.fps < 10 || out.fps > 240) {
@@ -71,6 +84,15 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
             return false;
         }
     }
+    if (!out.recordPath.empty() && out.firstLevel > 1) {
+        error = "--record plays from the save it starts with: not with --from-level (put a save at that level "
+                "into --data-dir instead, e.g. savetool write DIR/save.data level=N)";
+        return false;
+    }
+    if (!out.recordPath.empty() && !out.reportDir.empty()) {
+        error = "--record and --report exclude each other (a report plays several runs)";
+        return false;
+    }
     return true;
 }
 
@@ -89,6 +111,10 @@ void PrintSimUsage(std::FILE* out) {
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"
         "  --assets DIR    folder holding Resources/ (default: ../share/magbots beside the program)\n"
         "  --trace         print the bot's decisions and the game's log\n"
+        "  --record FILE   record the run's inputs (magbots --replay FILE plays it back); from level 1 or\n"
+        "                  the save in --data-dir, not with --from-level\n"
+        "  --report DIR    play the run once per seed and write DIR/report.md with SVG charts (balancing)\n"
+        "  --seeds K       with --report: seeds N, N+1, ... N+K-1 (default 1)\n"
         "  --help          this text\n"
         "A last line sums up the run: levels, robots completed, game seconds per wall second.\n"
         "Exit status: 0 played, 1 an invariant of the game broke or the game could not be played, 2 bad usage.\n",

@@ -21,6 +21,9 @@ struct SimOptions {
     bool trace = false;       // print the bot's decisions and the game's log
     bool skipDrawData = true; // headless UI gathers no vertices (the steady-frame tests keep them)
     bool help = false;
+    std::string recordPath;   // non-empty: record the run's inputs (magbots --replay plays it back)
+    std::string reportDir;    // non-empty: play the run once per seed and write the balancing report there
+    int seeds = 1;            // runs of the report: seeds seed, seed+1, ..., >= 1
 };
 
 // Fills `out` from the arguments after the program name. False with a message in `error` for an
