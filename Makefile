@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= dev
 
-.PHONY: play test test-asan bench fuzz deps configure build screenshots package clean
+.PHONY: play test test-asan bench fuzz deps configure build screenshots package clean soak asan-play memhold
 
 deps:
 	@scripts/deps
@@ -29,10 +29,26 @@ bench:
 	@$(MAKE) --no-print-directory build PRESET=release
 	@scripts/bench out/release
 
+# Proofs (each also runs short in `make test`): saves survive 10,000 SIGKILLs; 50 levels of the bot's
+# play under AddressSanitizer + UBSan with no report; resident memory over 500 attempts in one process.
+soak: configure
+	@cmake --build out/$(PRESET) -j $(JOBS) --target proof_save_kill
+	@scripts/soak out/$(PRESET)
+
+asan-play: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build out/asan -j $(JOBS) --target magbots-sim
+	@scripts/asan-play out/asan
+
+memhold:
+	@$(MAKE) --no-print-directory configure PRESET=release
+	@cmake --build out/release -j $(JOBS) --target proof_memhold
+	@scripts/memhold out/release
+
 # Builds the libFuzzer targets (clang-14, ASan + UBSan) and runs each for FUZZ_SECONDS from its seed
 # corpus; what they find goes to out/fuzz/corpus/<target>, crashing inputs to out/fuzz/crashes/<target>.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = save_fuzz settings_fuzz font_fuzz level_fuzz so_weapon_fuzz so_powerup_fuzz shop_fuzz
+FUZZ_TARGETS = save_fuzz settings_fuzz font_fuzz level_fuzz level_build_fuzz so_weapon_fuzz so_powerup_fuzz shop_fuzz recording_fuzz
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build out/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)

@@ -3,7 +3,8 @@
 // shipped game driven by the simulator's bot. The levels and arenas are the shipped ones with the
 // counts changed in a private copy of the assets: Level 12's part generators scaled to the part count,
 // and an enemy list of eight templates (level index L fights (L + 1) mod 8 enemies) with two spawn
-// points added to the arena's six. One core; read the medians (scripts/bench runs repetitions).
+// points added to the arena's six. One core; read the medians (scripts/bench runs repetitions); on a
+// busy machine the CPU column of the frames is the steadier figure.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -171,9 +173,12 @@ void BM_PartsPhysicsStep(benchmark::State& state) {
             return;
         }
         engine::PhysicsWorld& world = eng.activeScene().System<engine::PhysicsWorld>();
-        const auto t0 = std::chrono::steady_clock::now();
+        // Thread CPU time: on a busy machine wall time would also count the waits for a core.
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
         world.FixedStep(eng.time().fixedDeltaTime);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        state.SetIterationTime(static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9);
     }
     state.counters["parts"] = level.parts;
 }

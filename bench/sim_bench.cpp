@@ -3,12 +3,14 @@
 // shipped level with the fewest parts and the one with the most. Each iteration is one magbots-sim
 // run of that level with up to two attempts (the first fights in the arena); the process boot (sprite
 // atlas, font bake, boot scene) is timed apart and taken out, so the figure is the attempts' own.
-// Goal: 2000x real time. Counters: x_realtime (game s / wall s), game_s, attempts, parts.
+// Goal: 2000x real time. Counters: x_realtime (game s / wall s), x_realtime_cpu (game s / CPU s of the
+// thread, steadier on a busy machine), game_s, parts.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,8 +48,16 @@ std::vector<int> ShippedPartCounts() {
 }
 
 struct Boot {
-    double wall = 0.0, game = 0.0;
+    double wall = 0.0, game = 0.0, cpu = 0.0;
 };
+
+// CPU seconds of this thread: the figure that holds on a busy machine, where wall time also counts
+// the waits for a core.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 // What the process boot up to the first level's menu costs (median of three), taken out of each run.
 const Boot& BootCost() {
@@ -57,9 +67,10 @@ const Boot& BootCost() {
         for (int i = 0; i < 3; ++i) {
             sim::Session s(Options(), sink);
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuSeconds();
             if (!s.Boot()) break;
             runs.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-                            s.engine().time().unscaledTime()});
+                            s.engine().time().unscaledTime(), ThreadCpuSeconds() - c0});
         }
         if (runs.empty()) return Boot{};
         std::sort(runs.begin(), runs.end(), [](const Boot& a, const Boot& b) { return a.wall < b.wall; });
@@ -87,14 +98,17 @@ void BM_WholeAttempts(benchmark::State& state, bool largest) {
     const int level = static_cast<int>(pick - parts.begin()) + 1;
     const Boot& boot = BootCost();
     std::FILE* sink = std::fopen("/dev/null", "w");
-    double game = 0.0, wall = 0.0;
+    double game = 0.0, wall = 0.0, cpu = 0.0;
     for (auto _ : state) {
         sim::SimOptions o = Options();
         o.firstLevel = level;
         o.levels = 1;
         o.attempts = 2;
         sim::Sim run(o, sink);
-        if (run.Run() != 0) {
+        const double c0 = ThreadCpuSeconds();
+        const int rc = run.Run();
+        cpu += std::max(1e-6, ThreadCpuSeconds() - c0 - boot.cpu);
+        if (rc != 0) {
             state.SkipWithError("magbots-sim failed on the level");
             break;
         }
@@ -108,6 +122,7 @@ void BM_WholeAttempts(benchmark::State& state, bool largest) {
     state.counters["parts"] = *pick;
     state.counters["game_s"] = benchmark::Counter(game, benchmark::Counter::kAvgIterations);
     state.counters["x_realtime"] = wall > 0.0 ? game / wall : 0.0;
+    state.counters["x_realtime_cpu"] = cpu > 0.0 ? game / cpu : 0.0;
     state.counters["boot_wall_ms"] = boot.wall * 1000.0;
 }
 BENCHMARK_CAPTURE(BM_WholeAttempts, SmallestLevel, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

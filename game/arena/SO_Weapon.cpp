@@ -63,6 +63,9 @@ SO_Weapon SO_Weapon::FromJson(const nlohmann::json& json, std::string_view fileN
     SO_Weapon out;
     if (!json.is_object()) {
         errors.push_back(std::string(fileName) + ": (root): expected an object with the weapon fields");
+        // Every field is missing: no damage, and the shortest interval rather than an attack per frame.
+        for (const Field& f : kFields)
+            if (f.interval) out.*f.member = kMinInterval;
         return out;
     }
     engine::AssetReader reader(json, std::string(fileName));
