@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -134,55 +135,61 @@ private:
         if (!Shot("01-boot")) return false;
         if (!Until([this] { return InGameScene(); }, kScreenTimeout)) return Fail("the game scene never came up");
 
-        // Level 1, first attempt: the camera swings from the hologram to the car, then the menu.
+        // Level 1, first attempt: the camera swings from the hologram to the car, then the menu and
+        // the first-play hint with its arrows over the parts. The thumb stays off the stick, so the
+        // countdown ends the attempt with nothing delivered and the retry opens the shop tutorial.
         if (!Until([this] { return Now() - loadedAt_ >= 1.6; }, 5.0) || !Shot("02-intro")) return false;
         if (!WaitIntro() || !Shot("03-menu")) return false;
-        // The first-play hint with its arrows over the parts, the car driving among them, and the
-        // magnet full with the carry-home hint and the goal arrow; then the attempt is given up (the
-        // developer LOSE button, or the countdown) so that the retry opens the shop tutorial.
         if (!TapStart()) return false;
         For(1.2);
         if (!Shot("04-hint-first-play")) return false;
-        // The carry-home hint waits for the first-play hint to be over.
-        Until([] { return game::TutorialManager::Instance && !(game::TutorialManager::Instance->tutorial1 &&
-                                                              game::TutorialManager::Instance->tutorial1->activeInHierarchy()); },
-              6.0);
-        WatchFor("06-magnet-full", [] { return game::Magnet::Instance && game::Magnet::Instance->isFull(); }, 0.6);
-        driver_ = [this] { bot_.Frame(); };
-        For(2.0);
-        if (!Shot("05-driving")) return false;
-        Until([this] { return Taken("06-magnet-full"); }, 30.0);
-        driver_ = nullptr;
-        bot_.EndBuild();
-        For(0.1);
-        if (engine::GameObject* lose = eng_.activeScene().Find("ForceLose"); lose && thumb_.CanTap(*lose))
-            thumb_.Tap(*lose);
-        if (!Until([this] { return Shown(game::PanelType::lose) || Shown(game::PanelType::win); }, kBuildTimeout + kFightTimeout))
+        if (!Until([this] { return Shown(game::PanelType::lose) || Shown(game::PanelType::win); }, kBuildTimeout))
             return Fail("the first attempt never ended");
         For(0.6);
         if (!Retry()) return false;
 
-        // Level 1, second attempt: the free shop tutorial with the hand cursor, then a whole level.
+        // Level 1, second attempt: the free shop tutorial with the hand cursor, then the whole level
+        // with the carry-home hint and the goal arrow until the first drop.
         if (!WaitIntro()) return false;
         if (!Until([] { return game::TutorialManager::Instance && game::TutorialManager::Instance->shopTutorialRunning(); },
                    8.0))
             return Fail("the shop tutorial never began");
         For(0.8);
-        if (!Shot("07-shop-tutorial")) return false;
+        if (!Shot("05-shop-tutorial")) return false;
         if (!Shop() || !TapStart()) return false;
+        WatchFor("07-carry-home", [] { return Carrying(6) && CarryHintShown(); }, 0.0);
         WatchFor("08-drop", [] { return game::Magnet::Instance && game::Magnet::Instance->dropping(); }, 0.45);
         driver_ = [this] { bot_.Frame(); };
+        For(2.5);
+        if (!Shot("06-driving")) return false;
         if (o_.shortTour) {
             Until([this] { return Taken("08-drop"); }, 60.0);
             driver_ = nullptr;
             bot_.EndBuild();
             return Panels("09-dev", "10-settings");
         }
-        if (!PlayLevel(true)) return false;
+        // A fight lost by chance is retried as a player would, up to the third attempt.
+        for (int attempt = 0;; ++attempt) {
+            if (!PlayLevel(true)) return false;
+            if (Shown(game::PanelType::win)) break;
+            if (attempt == 2) return Fail("level 1 was not won in three attempts");
+            if (!Retry() || !WaitIntro() || !Shop() || !TapStart()) return false;
+            driver_ = [this] { bot_.Frame(); };
+        }
         if (!Tap("Next") || !WaitIntro() || !Shot("18-menu-next-level")) return false;
 
-        // A late level (as the developer panel's level field would place it, a first attempt): the
-        // magnet grows into its larger forms; a robot built from too few parts loses its fight.
+        // Level 2 (no tutorial, the first magnet): the magnet full with its message.
+        if (!TapStart()) return false;
+        WatchFor("19-magnet-full", [] { return game::Magnet::Instance && game::Magnet::Instance->isFull(); }, 0.2);
+        driver_ = [this] { bot_.Frame(); };
+        Until([this] { return Taken("19-magnet-full") || BuildEnded(); }, kBuildTimeout);
+        driver_ = nullptr;
+        bot_.EndBuild();
+
+        // A late level, a first attempt, placed through the save as the developer panel's level field
+        // does (play still on ends quietly first): the magnet grows into its larger forms, and a robot
+        // built from too few parts loses its fight.
+        if (game::SA::IsGame()) game::SA::EndGame(false, 0.0f, true, false);
         game::SA::SaveData->level = kLateLevel;
         game::SA::SaveData->attemp = 0;
         game::SA::Save();
@@ -191,25 +198,23 @@ private:
         if (!Until([&] { return loads_ > before && InGameScene(); }, kScreenTimeout))
             return Fail("the late level never came up");
         if (!WaitIntro() || !TapStart()) return false;
-        WatchFor("19-magnet-form-2", [] { return game::Magnet::Instance && game::Magnet::Instance->inStage2Form(); }, 1.2);
-        WatchFor("20-magnet-form-3", [] { return game::Magnet::Instance && game::Magnet::Instance->inStage3Form(); }, 1.2);
+        WatchFor("20-magnet-form-2", [] { return game::Magnet::Instance && game::Magnet::Instance->inStage2Form(); }, 1.2);
+        WatchFor("21-magnet-form-3", [] { return game::Magnet::Instance && game::Magnet::Instance->inStage3Form(); }, 1.2);
         driver_ = [this] { bot_.Frame(); };
         if (!PlayLevel(false)) return false;
-        // The retry: the shop with its prices; the bot buys and plays again (the crane form comes with
-        // the later stages if the first attempt did not reach them).
-        const bool won = Shown(game::PanelType::win);
-        if (won ? !Tap("Next") : !Retry()) return false;
-        if (!WaitIntro()) return false;
-        For(0.4);
-        if (!Shot("23-shop")) return false;
-        if (!Taken("20-magnet-form-3")) {
+        // The retry (or the next level): the shop with its prices; while the crane form is still to
+        // come, the bot buys and plays on.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (Shown(game::PanelType::win) ? !Tap("Next") : !Retry()) return false;
+            if (!WaitIntro()) return false;
+            For(0.4);
+            if (!Taken("24-shop") && !Shot("24-shop")) return false;
+            if (Taken("21-magnet-form-3")) break;
             if (!Shop() || !TapStart()) return false;
             driver_ = [this] { bot_.Frame(); };
             if (!PlayLevel(false)) return false;
-            if (Shown(game::PanelType::win) ? !Tap("Next") : !Retry()) return false;
-            if (!WaitIntro()) return false;
         }
-        return Panels("24-dev", "25-settings");
+        return Panels("25-dev", "26-settings");
     }
 
     // From play start (the bot driving) to the end panel: the build phase, the reveal, the walk and
@@ -233,7 +238,7 @@ private:
             WatchFor("15-power-up", [this] { return PlayerBoosted(); }, 0.6);
             WatchFor("16-last-enemy", [this] { return LastEnemyFalling(); }, 0.0);
         }
-        if (!Taken("21-low-health") && !HasWatch("21-low-health")) WatchFor("21-low-health", [this] { return LowHp(); }, 0.4);
+        if (!Taken("22-low-health") && !HasWatch("22-low-health")) WatchFor("22-low-health", [this] { return LowHp(); }, 0.4);
         enemiesSeen_ = false;
         chaseUntil_ = Now() + 25.0;
         driver_ = [this] { ArenaThumb(); };
@@ -246,7 +251,7 @@ private:
         For(0.9);
         // Level 1's fight is the one meant to be won, the late level's the one meant to be lost; the
         // other outcome is still a real end and is kept under its own name.
-        const std::string name = first ? (won ? "17-win" : "17-lose") : (won ? "22-win" : "22-lose");
+        const std::string name = first ? (won ? "17-win" : "17-lose") : (won ? "23-win" : "23-lose");
         return Taken(name) || Shot(name);
     }
 
@@ -298,6 +303,15 @@ private:
         const game::GameManager* gm = game::GameManager::instance;
         const game::LevelTimer* t = game::LevelTimer::Instance;
         return !game::SA::IsGame() || (gm && gm->robotComplete) || (t && t->timesup);
+    }
+    // The magnet holds at least `n` parts and is not unloading them.
+    static bool Carrying(int n) {
+        const game::Magnet* m = game::Magnet::Instance;
+        return m && m->collectedAmount >= n && !m->dropping();
+    }
+    static bool CarryHintShown() {
+        const game::TutorialManager* tm = game::TutorialManager::Instance;
+        return tm && tm->tutorial3 && tm->tutorial3->activeInHierarchy();
     }
     static bool Arena() { return game::GameManager::instance && game::GameManager::instance->isArena; }
     static bool Walking() { return game::GameManager::instance && game::GameManager::instance->robotWalking(); }
@@ -408,8 +422,12 @@ private:
     }
     bool Tap(const char* name) {
         engine::GameObject* target = nullptr;
-        if (!Until([&] { return (target = eng_.activeScene().Find(name)) && thumb_.CanTap(*target); }, kScreenTimeout))
-            return Fail(std::string("could not tap ") + name);
+        if (!Until([&] { return (target = eng_.activeScene().Find(name)) && thumb_.CanTap(*target); }, kScreenTimeout)) {
+            glm::vec2 at(0.0f);
+            if (target) thumb_.CentreOf(*target, at);
+            return Fail(std::string("could not tap ") + name + (target ? " (under " + thumb_.WhatIsAt(at) + ")" : " (missing)") +
+                        (Shown(game::PanelType::win) ? ", win panel up" : "") + (Shown(game::PanelType::lose) ? ", lose panel up" : ""));
+        }
         thumb_.Tap(*target);
         return true;
     }
@@ -493,7 +511,7 @@ private:
         return true;
     }
     bool Fail(const std::string& why) {
-        std::fprintf(stderr, "magbots: screenshot tour: %s (at %.2f s)\n", why.c_str(), Now());
+        std::fprintf(stderr, "magbots: screenshot tour: %s (at %.2f s%s)\n", why.c_str(), Now(), eng_.quitRequested() ? ", quit requested" : "");
         return false;
     }
 
@@ -552,6 +570,7 @@ int RunTour(const TourOptions& o) {
         ho.safeArea = {static_cast<float>(safe.x), static_cast<float>(safe.y), static_cast<float>(safe.z),
                        static_cast<float>(safe.w)};
         ho.recordVibrations = false;
+        ho.echoLog = std::getenv("MAGBOTS_TOUR_LOG") != nullptr;  // the game's log on stderr, for a tour that stalls
         engine::HeadlessPlatform platform(ho);
         // The privacy prompt of a first start is accepted as a player would.
         platform.QueueDialogAnswer(engine::HeadlessPlatform::DialogAnswer::Positive);
