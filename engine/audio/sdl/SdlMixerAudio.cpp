@@ -34,6 +34,13 @@ public:
             return false;
         }
         subsystem_ = true;
+        // Opening a device that is not there makes some drivers (ALSA) print their own errors; a
+        // driver that can list its outputs and lists none has no device to open.
+        if (SDL_GetNumAudioDevices(0) == 0) {
+            const char* driver = SDL_GetCurrentAudioDriver();
+            error = std::string("no audio output device (driver ") + (driver ? driver : "none") + ")";
+            return false;
+        }
         if (Mix_OpenAudioDevice(kAudioSampleRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
             error = std::string("no audio device: ") + Mix_GetError();
