@@ -126,6 +126,7 @@ private:
         double delay = 0.0;
         double since = -1.0;
         bool done = false;
+        bool hold = false;  // the condition must hold through the delay (else the wait starts again)
     };
 
     bool Play() {
@@ -238,7 +239,10 @@ private:
             WatchFor("15-power-up", [this] { return PlayerBoosted(); }, 0.6);
             WatchFor("16-last-enemy", [this] { return LastEnemyFalling(); }, 0.0);
         }
-        if (!Taken("22-low-health") && !HasWatch("22-low-health")) WatchFor("22-low-health", [this] { return LowHp(); }, 0.4);
+        if (!Taken("22-low-health") && !HasWatch("22-low-health")) {
+            WatchFor("22-low-health", [this] { return LowHp(); }, 0.05);
+            watches_.back().hold = true;
+        }
         enemiesSeen_ = false;
         chaseUntil_ = Now() + 25.0;
         driver_ = [this] { ArenaThumb(); };
@@ -365,7 +369,12 @@ private:
         eng_.activeScene().FindObjectsOfType<game::Bullet>(bullets);
         return static_cast<int>(bullets.size());
     }
-    bool LowHp() const { return Arena() && lowHp_ && game::SA::IsGame(); }
+    // The overlay warns of low health while the player's robot still fights.
+    bool LowHp() const {
+        const game::GameManager* gm = game::GameManager::instance;
+        const auto* me = gm && gm->robot ? gm->robot->GetComponent<game::Robot>() : nullptr;
+        return Arena() && lowHp_ && game::SA::IsGame() && me && !me->died;
+    }
     // The enemy that was the last one standing has just died (the player's robot still up).
     bool LastEnemyFalling() {
         const int alive = EnemiesAlive();
@@ -469,6 +478,7 @@ private:
         for (Watch& w : watches_) {
             if (w.done) continue;
             if (w.since < 0.0 && w.condition()) w.since = now;
+            else if (w.hold && w.since >= 0.0 && !w.condition()) w.since = -1.0;
             if (w.since >= 0.0 && now - w.since >= w.delay - 1e-9) {
                 w.done = true;
                 if (!Shot(w.name)) failed_ = true;
