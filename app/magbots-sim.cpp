@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sim/Report.h"
 #include "app/sim/Sim.h"
 #include "app/sim/SimOptions.h"
 #include "engine/platform/AssetFolder.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
         return 1;
     }
+    if (!options.reportDir.empty()) return sim::RunReport(options);
     sim::Sim simulator(options);
     return simulator.Run();
 }
