@@ -1,0 +1,154 @@
+// The balancing report: the per-level sums, the observations and every attempt in report.md, one SVG
+// per chart with a bar per value, the same bytes for the same data; the options that ask for it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/sim/Report.h"
+#include "app/sim/SimOptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+sim::ReportRow Row(std::uint64_t seed, int level, int attempt, const char* result, int delivered, int needed,
+                   double arena, std::string_view weapon, int money) {
+    sim::ReportRow r;
+    r.seed = seed;
+    r.line.level = level;
+    r.line.templateNumber = level;
+    r.line.attempt = attempt;
+    r.line.result = result;
+    r.line.delivered = delivered;
+    r.line.needed = needed;
+    r.line.buildSeconds = 30.0;
+    r.line.arenaSeconds = arena;
+    r.line.weapon = weapon;
+    r.line.money = money;
+    return r;
+}
+
+// Two seeds: level 1 won at once by both; level 2 won on attempt 3 by seed 1 and never by seed 2.
+sim::ReportData Data() {
+    sim::ReportData d;
+    d.options.levels = 2;
+    d.options.attempts = 3;
+    d.options.seed = 1;
+    d.options.seeds = 2;
+    d.rows = {Row(1, 1, 1, "won", 30, 30, 8.0, "minigun", 200),
+              Row(1, 2, 1, "lost", 20, 50, 0.0, "", 260),
+              Row(1, 2, 2, "lost", 40, 50, 0.0, "", 300),
+              Row(1, 2, 3, "won", 52, 50, 12.0, "kick", 600),
+              Row(2, 1, 1, "won", 31, 30, 10.0, "minigun", 200),
+              Row(2, 2, 1, "lost", 10, 50, 0.0, "", 220),
+              Row(2, 2, 2, "lost", 30, 50, 6.0, "kick", 250),
+              Row(2, 2, 3, "lost", 45, 50, 0.0, "", 270)};
+    return d;
+}
+
+TEST(Report, SumsTheRunsPerLevelAndListsEveryAttempt) {
+    const fs::path dir = fs::temp_directory_path() / "magbots-report-test";
+    fs::remove_all(dir);
+    std::string error;
+    ASSERT_TRUE(sim::WriteReport(Data(), dir.string(), error)) << error;
+    const std::string md = Read(dir / "report.md");
+    // level | template | reached | won | attempts to win | first delivered / needed | build | arena
+    EXPECT_NE(md.find("| 1 | 1 | 2 | 2 | 1.00 | 30.5 / 30 | 30.0 | 9.0 |"), std::string::npos) << md;
+    EXPECT_NE(md.find("| 2 | 2 | 2 | 1 | 3.00 | 15.0 / 50 | 30.0 | 9.0 |"), std::string::npos) << md;
+    EXPECT_NE(md.find("- Level 2: 1 of 2 runs did not win it within 3 attempts."), std::string::npos);
+    EXPECT_NE(md.find("- Level 2: the first attempt delivers only 30 % of the needed parts."), std::string::npos);
+    EXPECT_NE(md.find("- Level 2: every winning run needed all 3 attempts."), std::string::npos);
+    EXPECT_EQ(md.find("- Level 1:"), std::string::npos);
+    EXPECT_EQ(Count(md, "\n| 1 | ") + Count(md, "\n| 2 | "), 8u + 2u);  // 8 attempts + 2 level rows
+    for (const char* chart : {"attempts.svg", "delivered.svg", "seconds.svg", "money.svg", "weapons.svg"}) {
+        SCOPED_TRACE(chart);
+        EXPECT_NE(md.find(std::string("](") + chart + ")"), std::string::npos);
+        const std::string svg = Read(dir / chart);
+        EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+        EXPECT_EQ(Count(svg, "<svg"), 1u);
+        EXPECT_NE(svg.find("</svg>\n"), std::string::npos);
+        EXPECT_EQ(svg.find("nan"), std::string::npos);
+    }
+    // Delivered over needed: attempt 1 at both levels, attempts 2 and 3 at level 2 only.
+    EXPECT_EQ(Count(Read(dir / "delivered.svg"), "<title>"), 4u);
+    EXPECT_NE(Read(dir / "delivered.svg").find("attempt 3 L2: 97 %"), std::string::npos);  // (52 + 45) / 2 / 50
+    // Weapons: minigun won twice; kick won once and lost once.
+    const std::string weapons = Read(dir / "weapons.svg");
+    EXPECT_NE(weapons.find("won minigun: 2.00"), std::string::npos) << weapons;
+    EXPECT_NE(weapons.find("lost kick: 1.00"), std::string::npos);
+    // Money: one line per seed through every attempt.
+    EXPECT_EQ(Count(Read(dir / "money.svg"), "<polyline"), 2u);
+    EXPECT_EQ(Count(Read(dir / "money.svg"), "<circle"), 8u);
+
+    // The same data gives the same bytes.
+    const fs::path again = fs::temp_directory_path() / "magbots-report-test-2";
+    fs::remove_all(again);
+    ASSERT_TRUE(sim::WriteReport(Data(), again.string(), error));
+    for (const char* f : {"report.md", "attempts.svg", "money.svg"}) EXPECT_EQ(Read(dir / f), Read(again / f)) << f;
+    fs::remove_all(dir);
+    fs::remove_all(again);
+}
+
+TEST(Report, ChartsEscapeTheirTextsAndSkipMissingValues) {
+    sim::Chart c;
+    c.title = "Parts <&> \"stages\"";
+    c.categories = {"a", "b", "c"};
+    c.series = {{"s", {1.0, std::nan(""), 3.0}}};
+    const std::string svg = sim::RenderSvg(c);
+    EXPECT_NE(svg.find("Parts &lt;&amp;&gt; &quot;stages&quot;"), std::string::npos);
+    EXPECT_EQ(Count(svg, "<title>"), 2u);
+    // All values missing or zero: still a chart with an axis, no division by zero.
+    sim::Chart empty;
+    empty.series = {{"s", {}}};
+    const std::string blank = sim::RenderSvg(empty);
+    EXPECT_NE(blank.find("</svg>"), std::string::npos);
+    EXPECT_EQ(blank.find("nan"), std::string::npos);
+    EXPECT_EQ(blank.find("inf"), std::string::npos);
+}
+
+TEST(Report, OptionsForRecordingAndReporting) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool ok;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--report", "out", "--seeds", "4"}, true, ""},
+        {{"--seeds", "0"}, false, "--seeds takes a whole number from 1 to 1000"},
+        {{"--report"}, false, "--report needs a value"},
+        {{"--record", "r.rec", "--from-level", "3"}, false, "not with --from-level"},
+        {{"--record", "r.rec", "--report", "out"}, false, "exclude each other"},
+        {{"--record", ""}, false, "--record needs a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        sim::SimOptions o;
+        std::string error;
+        EXPECT_EQ(sim::ParseSimOptions(c.args, o, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(o.reportDir, "out");
+            EXPECT_EQ(o.seeds, 4);
+        } else {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace
