@@ -375,6 +375,18 @@ struct SessionImpl {
         return true;
     }
 
+    // Places the save at the next level (money, upgrades and attempts reset as after a win) and
+    // reloads the game scene; the printed level is the one skipped (1-based).
+    bool SkipLevel() {
+        if (!game::SA::SaveData) return Fail("no save record to skip a level");
+        const std::size_t before = loads;
+        game::SA::ReloadData();
+        game::SA::SaveData->level += 1;
+        game::SA::Save();
+        game::SA::ReloadScene(game::content::kGameScene);
+        return Until([&] { return loads > before && InGameScene(); }, kScreenTimeout, "the next level's scene");
+    }
+
     int Run(double& gameSeconds, double& wallSeconds) {
         const auto wallStart = std::chrono::steady_clock::now();
         if (!Setup()) {
@@ -394,7 +406,7 @@ struct SessionImpl {
             const std::size_t before = loads;
             Until([&] { return loads > before; }, kScreenTimeout, "the level's scene");
         }
-        int status = 0, levelsWon = 0, completed = 0, attemptsPlayed = 0;
+        int status = 0, levelsWon = 0, levelsSkipped = 0, completed = 0, attemptsPlayed = 0;
         for (int level = 0; level < o.levels && status == 0; ++level) {
             bool won = false;
             for (int a = 0; a < o.attempts; ++a) {
@@ -415,8 +427,19 @@ struct SessionImpl {
                 }
             }
             if (status != 0) break;
-            if (won) ++levelsWon;
-            else break;  // the next level cannot be reached
+            if (won) {
+                ++levelsWon;
+                continue;
+            }
+            // A level the bot cannot win in its attempts is skipped, so a run still covers the levels
+            // after it: the save is placed at the next level with the level's money and upgrades reset,
+            // as a win leaves them. A recording must hold everything that changed the game, so a
+            // recorded run stops here instead.
+            if (level + 1 >= o.levels) break;
+            if (recorder || !SkipLevel()) break;
+            ++levelsSkipped;
+            std::fprintf(out, "skipped level=%d attempts=%d\n", SavedLevel(), o.attempts);
+            std::fflush(out);
         }
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         gameSeconds = eng ? eng->time().unscaledTime() : 0.0;
@@ -440,8 +463,10 @@ struct SessionImpl {
             std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
             status = 1;
         }
-        std::fprintf(out, "summary levels=%d won=%d attempts=%d robots_completed=%d game_s=%.1f wall_s=%.2f speed=%.0fx\n",
-                     o.levels, levelsWon, attemptsPlayed, completed, gameSeconds, wallSeconds,
+        std::fprintf(out,
+                     "summary levels=%d won=%d skipped=%d attempts=%d robots_completed=%d game_s=%.1f wall_s=%.2f "
+                     "speed=%.0fx\n",
+                     o.levels, levelsWon, levelsSkipped, attemptsPlayed, completed, gameSeconds, wallSeconds,
                      wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0);
         std::fflush(out);
         return status;

@@ -116,7 +116,9 @@ void PrintSimUsage(std::FILE* out) {
         "  --report DIR    play the run once per seed and write DIR/report.md with SVG charts (balancing)\n"
         "  --seeds K       with --report: seeds N, N+1, ... N+K-1 (default 1)\n"
         "  --help          this text\n"
-        "A last line sums up the run: levels, robots completed, game seconds per wall second.\n"
+        "A level not won within --attempts is skipped (\"skipped level=N attempts=A\"; the save moves on\n"
+        "as after a win), except in a recorded run, which stops there.\n"
+        "A last line sums up the run: levels won and skipped, robots completed, game seconds per wall second.\n"
         "Exit status: 0 played, 1 an invariant of the game broke or the game could not be played, 2 bad usage.\n",
         out);
 }

@@ -1,5 +1,5 @@
 # magbots-sim over the first three levels: it exits 0, prints one well-formed line per attempt for
-# levels 1, 2 and 3 in order, delivers at least one part on the first attempt of each level, and
+# levels 1, 2 and 3 in order (a level whose arena is lost in every attempt is skipped), delivers at least one part on the first attempt of each level, and
 # sums up with its speed; the same seed plays the same first level again; a usage error exits 2.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -19,6 +19,13 @@ foreach(line IN LISTS lines)
   endif()
   if(line MATCHES "^summary ")
     set(summary "${line}")
+    continue()
+  endif()
+  if(line MATCHES "^skipped level=([0-9]+) attempts=3$")
+    # The level's arena was lost in every attempt; the run goes on at the next one.
+    if(NOT CMAKE_MATCH_1 EQUAL last_level)
+      message(FATAL_ERROR "skipped level ${CMAKE_MATCH_1} is not the one just played (${last_level})\n${out}")
+    endif()
     continue()
   endif()
   if(NOT line MATCHES "${attempt_re}")
@@ -50,9 +57,8 @@ endforeach()
 if(NOT last_level EQUAL 3)
   message(FATAL_ERROR "the run did not reach level 3:\n${out}")
 endif()
-# Reaching level 3 means levels 1 and 2 were won; level 3 itself may end lost when its arena fight is
-# (the arena decides once the development buttons are gone).
-if(NOT summary MATCHES "^summary levels=3 won=[23] attempts=${count} robots_completed=[0-9]+ game_s=[0-9.]+ wall_s=[0-9.]+ speed=[0-9]+x$")
+# Every level is played: won, or (its arena lost in all attempts) skipped; level 3 may end lost.
+if(NOT summary MATCHES "^summary levels=3 won=[0-3] skipped=[0-2] attempts=${count} robots_completed=[0-9]+ game_s=[0-9.]+ wall_s=[0-9.]+ speed=[0-9]+x$")
   message(FATAL_ERROR "summary missing or wrong: \"${summary}\"\n${out}")
 endif()
 
