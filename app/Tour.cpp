@@ -1,6 +1,7 @@
 #include "app/Tour.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,15 @@
 #include "game/frame/SA.h"
 #include "game/ui/ButtonClick.h"
 #include "game/ui/PanelManager.h"
+
+// Under LeakSanitizer (the asan preset): Mesa's driver keeps some allocations for the life of the
+// process and is unloaded before the leak check, which leaves those leaks without a name. The tour
+// pins the driver (never unloaded) so they carry its name, and these suppress exactly its libraries;
+// leaks in the game are still reported. Without the sanitizer nothing calls this.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libgallium\n"
+           "leak:libEGL.so\nleak:libGL.so\nleak:libGLdispatch\nleak:libdrm\n";
+}
 
 namespace magbots {
 
@@ -564,6 +574,8 @@ int RunTour(const TourOptions& o) {
         dataDir = pattern;
         ownData = true;
     }
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     GlWindow gl(o.size);
     if (!gl.ok()) {
         std::fprintf(stderr, "magbots: screenshot tour: no GL context: %s\n", gl.error.c_str());
