@@ -106,3 +106,26 @@ TEST_F(Hud, RetryOpensTheShopWithPricesAndABuy) {
 }
 
 }  // namespace
+
+namespace {
+
+class HudFull : public contenttest::ContentTest {};
+
+TEST_F(HudFull, FullMessageShowsStyledDuringPlayAndGoesWithTheDrop) {
+    ASSERT_TRUE(Boot());
+    Frames(2);
+    Tap("TapToStart");
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+    EXPECT_FALSE(gm->fullText->gameObject().activeInHierarchy()) << "hidden until the magnet is full";
+    gm->SetCapacityText(5, 5);
+    RunFor(0.5);
+    EXPECT_TRUE(gm->fullText->gameObject().activeInHierarchy());
+    EXPECT_EQ(gm->capacityText->text, "5 / 5");
+    EXPECT_GT(gm->fullText->mesh().size(), 0u) << "laid out and drawn";
+    EXPECT_NEAR(gm->fullText->transform().localScale.x, 1.0f, 0.01f) << "popped in";
+    gm->PlayFullText(false);
+    EXPECT_FALSE(gm->fullText->gameObject().activeInHierarchy());
+}
+
+}  // namespace
