@@ -1,10 +1,16 @@
-// Sounds the bot's play cannot reach: a tap on a greyed (switched-off) shop button plays the refusal,
-// a tap on a live one does not; the pick-up tick climbs its baked steps as the load fills.
+// Sounds the bot's play may not reach: a tap on a greyed (switched-off) shop button plays the refusal,
+// a tap on a live one does not; a power-up or weapon pick-up sounds; the pick-up tick climbs its baked
+// steps as the load fills; the scene's sound director turns the game's events into their sounds.
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "game/arena/PowerUP.h"
+#include "game/arena/PowerUpHandler.h"
+#include "game/arena/Weapon.h"
+#include "game/build/GameManager.h"
 #include "game/content/Sounds.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
@@ -45,6 +51,46 @@ TEST_F(SoundHooks, ATapOnAGreyedButtonIsRefusedAndOnALiveOneIsNot) {
     button.SetEnabled(false);
     refuse.OnPointerClick({});
     EXPECT_EQ(audio_->PlayCount("refuse"), 1);
+}
+
+TEST_F(SoundHooks, APowerUpTakenSoundsOnce) {
+    ASSERT_NE(audio_, nullptr);
+    engine::Scene& scene = eng_.activeScene();
+    auto& handler = scene.CreateGameObject("Robot").AddComponent<game::PowerUpHandler>();
+    engine::GameObject& pickup = scene.CreateGameObject("PowerUp/shield");
+    pickup.tag = "PowerUP";
+    pickup.AddComponent<game::PowerUP>().powerUP = game::PowerUPs::shield;
+    auto& collider = pickup.AddComponent<engine::SphereCollider>();
+    collider.isTrigger = true;
+    eng_.Tick();
+    handler.OnTriggerEnter(collider);
+    EXPECT_EQ(audio_->PlayCount("powerup"), 1);
+    EXPECT_FALSE(pickup.activeSelf());
+    handler.OnTriggerEnter(collider);  // already taken
+    EXPECT_EQ(audio_->PlayCount("powerup"), 1);
+}
+
+TEST_F(SoundHooks, TheDirectorTurnsTheGamesEventsIntoSounds) {
+    ASSERT_NE(audio_, nullptr);
+    engine::Scene& scene = eng_.activeScene();
+    scene.CreateGameObject("SoundDirector").AddComponent<game::SoundDirector>();
+    eng_.Tick();
+    EXPECT_EQ(audio_->currentMusic(), "music_build");
+    game::GameManager::MagnetFull.Raise(false);
+    EXPECT_EQ(audio_->PlayCount("magnet_full"), 0) << "only filling up buzzes";
+    game::GameManager::MagnetFull.Raise(true);
+    game::Weapon::weaponCollected.Raise();
+    game::SA::onEnd.Raise(false);
+    EXPECT_EQ(audio_->PlayCount("magnet_full"), 1);
+    EXPECT_EQ(audio_->PlayCount("powerup"), 1);
+    EXPECT_EQ(audio_->PlayCount("lose"), 1);
+    EXPECT_EQ(audio_->PlayCount("win"), 0);
+    // Gone with its scene object, it hears nothing more.
+    scene.FindObjectOfType<game::SoundDirector>()->gameObject().SetActive(false);
+    game::GameManager::MagnetFull.Raise(true);
+    for (int i = 0; i < 60; ++i) eng_.Tick();
+    game::GameManager::MagnetFull.Raise(true);
+    EXPECT_EQ(audio_->PlayCount("magnet_full"), 1);
 }
 
 TEST_F(SoundHooks, ThePickupTickClimbsWithTheLoad) {
