@@ -15,6 +15,7 @@
 #include "app/sim/Thumb.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/arena/Bullet.h"
@@ -244,7 +245,9 @@ private:
         if (!game::SA::IsGame()) return Fail("the level ended before its arena");
         const double arenaAt = Now();
         if (first) {
-            WatchFor("13-fight", [this, arenaAt] { return Now() - arenaAt >= game::LevelManager::kSpawnDelay + 1.0 && NearestEnemy() < 7.0f && ShotsFlying() >= 1; }, 0.0);
+            WatchFor("13-fight", [this, arenaAt] {
+                return Now() - arenaAt >= game::LevelManager::kSpawnDelay + 1.0 && ShotsFlying() >= 1 && EnemyInView();
+            }, 0.0);
             WatchFor("14-limbs-broken", [this] { return LimbsBroken(); }, 0.3);
             WatchFor("15-power-up", [this] { return PlayerBoosted(); }, 0.6);
             WatchFor("16-last-enemy", [this] { return LastEnemyFalling(); }, 0.0);
@@ -352,7 +355,28 @@ private:
         std::vector<game::RobotParts*> parts;
         eng_.activeScene().FindObjectsOfType<game::RobotParts>(parts);
         for (const game::RobotParts* p : parts)
-            if (p->destroyed > 0 || p->destroyedBody > 0) return true;
+            if ((p->destroyed > 0 || p->destroyedBody > 0) && InView(p->gameObject())) return true;
+        return false;
+    }
+    // The object stands in the clear middle of the picture (not under the top or bottom HUD).
+    bool InView(const engine::GameObject& go) const {
+        const engine::Camera* cam = render_.mainCamera();
+        if (!cam) return false;
+        const glm::vec3 p = cam->WorldToScreenPoint(go.transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
+        const glm::vec2 size(o_.size);
+        return p.z > 0.0f && p.x > 0.22f * size.x && p.x < 0.78f * size.x && p.y > 0.28f * size.y && p.y < 0.62f * size.y;
+    }
+    // A living enemy near the player's robot is in view with it.
+    bool EnemyInView() const {
+        const game::LevelManager* lm = game::LevelManager::Instance;
+        const game::GameManager* gm = game::GameManager::instance;
+        if (!lm || !gm || !gm->robot || !InView(*gm->robot)) return false;
+        const glm::vec3 me = gm->robot->transform().position();
+        for (const auto& r : lm->enemyRobots)
+            if (const engine::GameObject* go = r.get())
+                if (const auto* robot = go->GetComponent<game::Robot>(); robot && !robot->died &&
+                    glm::length(go->transform().position() - me) < 8.0f && InView(*go))
+                    return true;
         return false;
     }
     // The player's robot runs a boost it picked up.
