@@ -1,9 +1,16 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
+
+std::uint32_t detail::NextCastSlot() {
+    static std::atomic<std::uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Component::~Component() = default;
 

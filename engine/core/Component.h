@@ -8,8 +8,10 @@
 //  - Destroy takes effect at the end of the frame: OnDisable (if enabled), then OnDestroy (if awoken).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -22,6 +24,16 @@ class GameObject;
 class Transform;
 class Engine;
 class Collider;
+
+namespace detail {
+// Numbers the component types asked for through Component::As (0, 1, 2 ... in order of first use).
+std::uint32_t NextCastSlot();
+template <class T>
+std::uint32_t CastSlot() {
+    static const std::uint32_t slot = NextCastSlot();
+    return slot;
+}
+}  // namespace detail
 
 class Component : public Object {
 public:
@@ -40,6 +52,27 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // dynamic_cast<T*>(this), remembered per component for the first 64 types asked about: the
+    // frame asks the same questions every frame, and a failing dynamic_cast compares type names.
+    template <class T>
+    T* As() const {
+        using Target = std::remove_const_t<T>;
+        const std::uint32_t slot = detail::CastSlot<Target>();
+        if (slot >= 64) return dynamic_cast<T*>(const_cast<Component*>(this));
+        const std::uint64_t bit = std::uint64_t{1} << slot;
+        if (castKnown_ & bit) {
+            if (!(castIs_ & bit)) return nullptr;
+            if constexpr (std::is_base_of_v<Component, Target>)
+                return static_cast<T*>(const_cast<Component*>(this));
+            else
+                return dynamic_cast<T*>(const_cast<Component*>(this));  // a cross-cast to an interface
+        }
+        T* t = dynamic_cast<T*>(const_cast<Component*>(this));
+        castKnown_ |= bit;
+        if (t) castIs_ |= bit;
+        return t;
+    }
+
     // Timed sequences owned by this component; they stop when it is destroyed or its object deactivates.
     // The sequence runs at once up to its first wait.
     SequenceHandle StartSequence(Sequence sequence);
@@ -56,9 +89,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The empty defaults mark the component as not having the notification, so the frame loops drop
+    // it from their lists after the first call (an override never reaches these bodies).
+    virtual void FixedUpdate() { runsFixedUpdate_ = false; }
+    virtual void Update() { runsUpdate_ = false; }
+    virtual void LateUpdate() { runsLateUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -88,6 +123,10 @@ private:
     bool enableNotified_ = false;  // OnEnable ran and OnDisable is owed
     bool destroyRequested_ = false;
     bool destroyNotified_ = false;  // OnDestroy ran
+    bool runsFixedUpdate_ = true;   // false once the empty FixedUpdate above ran
+    bool runsUpdate_ = true;
+    bool runsLateUpdate_ = true;
+    mutable std::uint64_t castKnown_ = 0, castIs_ = 0;  // As<T>: asked / answered yes, by slot
 };
 
 }  // namespace engine

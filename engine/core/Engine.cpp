@@ -22,7 +22,9 @@ Engine::Engine(Platform& platform, EngineConfig config)
       events_(std::make_unique<PlatformEvents>()),
       templates_(std::make_unique<Templates>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
-    components_.reserve(4096);
+    fixedUpdates_.reserve(4096);
+    updates_.reserve(4096);
+    lateUpdates_.reserve(4096);
     pendingStarts_.reserve(1024);
     startScratch_.reserve(1024);
     sequences_.reserve(256);
@@ -52,23 +54,46 @@ Scene& Engine::activeScene() {
     return s ? *s : scenes_->persistentScene();
 }
 
-void Engine::RegisterComponent(Component& c) { components_.push_back(&c); }
+void Engine::RegisterComponent(Component& c) {
+    fixedUpdates_.push_back(&c);
+    updates_.push_back(&c);
+    lateUpdates_.push_back(&c);
+}
 
 void Engine::UnregisterComponent(Component& c) {
     StopSequencesOf(c);
     CancelInvokes(c);
     // From the back: recent components die most often, and scene unloads free the newest first.
-    auto it = std::find(components_.rbegin(), components_.rend(), &c);
-    if (it != components_.rend()) {
-        *it = nullptr;
-        componentsDirty_ = true;
+    for (std::vector<Component*>* list : {&fixedUpdates_, &updates_, &lateUpdates_}) {
+        auto it = std::find(list->rbegin(), list->rend(), &c);
+        if (it != list->rend()) {
+            *it = nullptr;
+            componentsDirty_ = true;
+        }
     }
 }
 
 void Engine::CompactComponents() {
     if (!componentsDirty_) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (std::vector<Component*>* list : {&fixedUpdates_, &updates_, &lateUpdates_})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     componentsDirty_ = false;
+}
+
+template <class Call>
+void Engine::RunComponentLoop(std::vector<Component*>& list, bool Component::*runs, Call call) {
+    // Index loop: a notification may add components (they join at the end, not started yet).
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        if (!(c->*runs)) {
+            // It has no such notification: leave the list (the slot is compacted at the frame's end).
+            list[i] = nullptr;
+            componentsDirty_ = true;
+            continue;
+        }
+        if (c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy()) call(*c);
+    }
 }
 
 void Engine::QueueStart(Component& c) { pendingStarts_.push_back(c.id()); }
@@ -89,10 +114,7 @@ void Engine::RunPendingStarts() {
 void Engine::FixedStep() {
     RunPendingStarts();  // outside the step, so Start sees the frame's time
     time_.inFixedStep_ = true;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-    }
+    RunComponentLoop(fixedUpdates_, &Component::runsFixedUpdate_, [](Component& c) { c.FixedUpdate(); });
     // Index loops: a hook may create another system.
     if (Scene* s = scenes_->activeScene())
         for (std::size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->FixedStep(time_.fixedDeltaTime);
@@ -150,17 +172,11 @@ void Engine::Tick() {
     }
 
     RunPendingStarts();
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    RunComponentLoop(updates_, &Component::runsUpdate_, [](Component& c) { c.Update(); });
     AdvanceSequences();
     RunInvokes();
     for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Tweens();
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
+    RunComponentLoop(lateUpdates_, &Component::runsLateUpdate_, [](Component& c) { c.LateUpdate(); });
     if (Scene* s = scenes_->activeScene())
         for (std::size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->LateFrame();
     Scene& persistent = scenes_->persistentScene();

@@ -137,6 +137,9 @@ private:
     void RunInvokes();
     void ProcessDestroys();
     void CompactComponents();
+    // Runs Update / FixedUpdate / LateUpdate (by `call`) over one list.
+    template <class Call>
+    void RunComponentLoop(std::vector<Component*>& list, bool Component::*runs, Call call);
 
     struct RunningSequence {
         std::uint64_t id = 0;
@@ -172,7 +175,9 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;
 
-    std::vector<Component*> components_;  // creation order; null where freed (compacted each frame)
+    // The components each frame loop calls, in creation order; null where freed or found not to have
+    // that notification (compacted at the end of the frame). Every new component joins all three.
+    std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
     bool componentsDirty_ = false;
     std::vector<ObjectId> pendingStarts_, startScratch_;
     std::vector<RunningSequence> sequences_;

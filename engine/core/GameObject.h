@@ -2,6 +2,7 @@
 // Owned by its Scene; create with Scene::CreateGameObject, remove with Destroy (end of frame).
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -34,7 +35,12 @@ public:
     Engine& engine() const;
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive, SetParent and creation (the frame loops ask it for every
+    // component, so it must not walk to the root).
+    bool activeInHierarchy() const {
+        assert(activeInHierarchy_ == ComputeActiveInHierarchy());
+        return activeInHierarchy_;
+    }
     // Activation runs Awake/OnEnable below this object; deactivation OnDisable and stops sequences.
     void SetActive(bool active);
     bool destroyed() const { return destroyRequested_; }
@@ -51,13 +57,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+            if (auto* t = c->template As<T>(); t && !c->destroyed()) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+            if (auto* t = c->template As<T>(); t && !c->destroyed()) out.push_back(t);
     }
     // Depth first in hierarchy order, this object first.
     template <class T>
@@ -97,12 +103,17 @@ private:
     void HierarchyActivityChanged(bool wasActive);
     void PropagateActivation();
     void PropagateDeactivation();
+    // Recomputes activeInHierarchy_ from the own flag and the parent's, and below where it changed.
+    void RefreshActiveInHierarchy();
+    // The walk to the root that the cached flag stands for (debug checks).
+    bool ComputeActiveInHierarchy() const;
 
     Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
     bool destroyRequested_ = false;
     // Made (or given components) while a scene was building: notifications wait for Scene::EndBuild.
     bool held_ = false;

@@ -41,6 +41,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     if (parent) {
         go.transform_.parent_ = parent;
         parent->children_.push_back(&go.transform_);
+        go.RefreshActiveInHierarchy();
     } else {
         home.roots_.push_back(&go.transform_);
     }

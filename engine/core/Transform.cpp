@@ -99,6 +99,7 @@ void Transform::DetachFromParent() {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_ = nullptr;
+        gameObject_->RefreshActiveInHierarchy();
     } else if (Scene* scene = gameObject_->scene()) {
         scene->RemoveRoot(*gameObject_);
     }
@@ -117,6 +118,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             gameObject_->MoveToScene(*newParent->gameObject().scene());
         parent_ = newParent;
         newParent->children_.push_back(this);
+        gameObject_->RefreshActiveInHierarchy();
     } else if (Scene* scene = gameObject_->scene()) {
         scene->AddRoot(*gameObject_);
     }

@@ -162,7 +162,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     // The root's own graphics (a full-screen background on the canvas object) and then its children.
     const glm::mat4 identity(1.0f);
     for (const auto& c : go.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->destroyed() && g->isActiveAndEnabled()) {
+        if (auto* g = c->As<Graphic>(); g && !c->destroyed() && g->isActiveAndEnabled()) {
             g->Rebuild(rootRect, *this);
             Append(*g, output, worldCanvas);
             hitItems_.push_back({g->id(), output, rootRect, worldCanvas});
@@ -192,7 +192,7 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
     }
     const glm::mat4 toOutput = output * matrix;
     for (const auto& c : go.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = c->As<Graphic>();
         if (!g || c->destroyed() || !g->enabled()) continue;
         g->Rebuild(rect, *this);
         Append(*g, toOutput, worldCanvas);
