@@ -375,12 +375,15 @@ struct SessionImpl {
         return true;
     }
 
-    // Places the save at the next level (money, upgrades and attempts reset as after a win) and
-    // reloads the game scene; the printed level is the one skipped (1-based).
+    // Places the save at the next level as a win would (money, upgrades and attempts reset, the
+    // level's reward paid) and reloads the game scene.
     bool SkipLevel() {
         if (!game::SA::SaveData) return Fail("no save record to skip a level");
         const std::size_t before = loads;
+        // As FinishLevel leaves a won level: per-level values reset, the level's reward paid.
+        const int reward = game::GameManager::instance ? game::GameManager::instance->goldByLevel : 200;
         game::SA::ReloadData();
+        game::SA::SaveData->money = reward * (game::SA::SaveData->level + 1);
         game::SA::SaveData->level += 1;
         game::SA::Save();
         game::SA::ReloadScene(game::content::kGameScene);
