@@ -31,9 +31,10 @@ namespace sim {
 std::string FormatLine(const AttemptLine& l) {
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f money=%d hash=%016llx",
-                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.money,
-                  static_cast<unsigned long long>(l.hash));
+                  "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f arena_s=%.2f money=%d "
+                  "hash=%016llx",
+                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.arenaSeconds,
+                  l.money, static_cast<unsigned long long>(l.hash));
     return buf;
 }
 

@@ -100,7 +100,7 @@ void PrintSimUsage(std::FILE* out) {
     std::fputs(
         "usage: magbots-sim [options]\n"
         "Plays the game headless with a bot that drives through the touch input, one line per attempt:\n"
-        "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S money=M hash=H\n"
+        "  attempt=N level=N template=N result=arena|lost|won delivered=A/B build_s=S arena_s=S money=M hash=H\n"
         "  (won/lost: the game decided; arena: a scene with development WIN/LOSE buttons whose arena\n"
         "  could not decide, ended by the bot)\n"
         "  --levels N      levels to play (default 3)\n"

@@ -129,10 +129,12 @@ TEST(SimLine, KeysInOrder) {
     l.delivered = 17;
     l.needed = 20;
     l.buildSeconds = 41.25;
+    l.arenaSeconds = 37.5;
     l.money = 170;
     l.hash = 0xABCDEF0123456789ull;
     EXPECT_EQ(sim::FormatLine(l),
-              "attempt=2 level=3 template=3 result=arena delivered=17/20 build_s=41.25 money=170 hash=abcdef0123456789");
+              "attempt=2 level=3 template=3 result=arena delivered=17/20 build_s=41.25 arena_s=37.50 money=170 "
+              "hash=abcdef0123456789");
 }
 
 struct UsageCase {
