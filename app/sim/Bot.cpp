@@ -144,9 +144,8 @@ game::UpgradeManager* Bot::ChooseUpgrade() const {
         game::UpgradeManager* u = ref.get();
         if (!u || !u->gameObject().activeInHierarchy() || u->isMaxLevel || !u->HaveMoney()) continue;
         if (!u->button || !u->button->enabled() || !thumb_.CanTap(u->button->gameObject())) continue;
-        // The bot plays for the build phase: time and capacity decide how many parts arrive (and the
-        // robot's health follows the delivered share); power it leaves to the shop tutorial.
-        if (u->upgradeType == game::UpgradeTypes::Power) continue;
+        // Time and capacity decide how many parts arrive (the robot's health follows the delivered
+        // share), power how hard the robot hits in the arena: all three help, the cheapest first.
         if (!best || u->buyCost < best->buyCost) best = u;
     }
     return best;

@@ -28,8 +28,8 @@ public:
 
     // A fresh game scene is up (its level spawned): forget the last attempt, list the level's parts.
     void BeginAttempt();
-    // The upgrade button to tap next before the start: the cheapest affordable one that helps the
-    // build phase (time, capacity), or null; while the shop tutorial runs, the button it opened.
+    // The upgrade button to tap next before the start: the cheapest affordable one (time, capacity
+    // or power), or null; while the shop tutorial runs, the button it opened.
     game::UpgradeManager* ChooseUpgrade() const;
     // During the build phase, before each frame: puts the thumb where it should be for that frame.
     void Frame();
