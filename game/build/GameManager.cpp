@@ -461,6 +461,7 @@ void GameManager::SetPart(int current) {
 }
 
 void GameManager::CompletePartSequence() {
+    for (const auto& go : buildHud) SetActive(go, false);
     Sfx::Play("reveal");
     SetActive(robotStand, true);
     links::HideHologram();

@@ -67,6 +67,9 @@ public:
     engine::Ref<engine::GameObject> hologramSpawnPoint;
     engine::Ref<engine::GameObject> holoText;   // intro hint on a level's first attempt
     engine::Ref<engine::GameObject> tapTostart;  // tap-to-start control group
+    // Displays of the build phase only (load text, delivered bar): hidden when the robot is
+    // revealed, so they never cover the fight.
+    std::vector<engine::Ref<engine::GameObject>> buildHud;
     float hapticTime = 0.0f;                     // game seconds since the haptic gate closed
     std::shared_ptr<PublisherLevel> levelEvent;  // publisher level handle from the level start
 

@@ -149,13 +149,14 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         fill.fillAmount = 0.0f;
         director.capaccityImage = &fill;
         refs.delivered = &bar;
+        director.buildHud.emplace_back(bar);
         director.attempText = &ui.Label(bar, "Attempt", "ATTEMP: 1", 36, kWhite, {0.5f, 0.5f}, {440.0f, 50.0f},
                                         glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t2);
     }
 
-    // Countdown display: slides from above the shop to below the caption when play starts.
+    // Countdown display: slides from the bottom edge to below the caption when play starts.
     {
-        engine::GameObject& timeGo = CentredRect(ui, holder, "TimeUi", {0.5f, 0.0f}, {460.0f, 92.0f}, {0.0f, 360.0f});
+        engine::GameObject& timeGo = CentredRect(ui, holder, "TimeUi", {0.5f, 0.0f}, {460.0f, 92.0f}, {0.0f, 78.0f});
         engine::Image& bg = ui.AddImage(timeGo, kShade, "panel");
         engine::Image& fill = FilledBar(ui, timeGo, "Fill", kGreen, {10.0f, 10.0f});
         ui.AddImage(CentredRect(ui, timeGo, "Clock", {0.0f, 0.5f}, {60.0f, 60.0f}, {44.0f, 0.0f}), kWhite, "ring");
@@ -171,7 +172,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         timer.orange = kOrange;
         timer.red = kRed;
         timer.freezeColor = {0.20f, 0.55f, 0.95f, 0.85f};
-        timer.startPos = {0.0f, 360.0f, 0.0f};
+        timer.startPos = {0.0f, 78.0f, 0.0f};  // under the tap-to-start prompt, clear of the car
         timer.endPos = {0.0f, 964.0f, 0.0f};   // under the level caption on a 9:16 screen ...
         timer.endBelowTop = 316.0f;            // ... and on taller ones
         director.timeUi = &timeGo;
@@ -180,8 +181,8 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
 
     // Hologram hint of a level's first attempt.
     {
-        engine::Text& hint = ui.Label(holder, "HoloText", "BUILD THIS ROBOT!", 64, kWhite, {0.5f, 0.5f},
-                                      {640.0f, 100.0f}, {0.0f, 190.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+        engine::Text& hint = ui.Label(holder, "HoloText", "BUILD THIS ROBOT!", 64, kWhite, {0.5f, 1.0f},
+                                      {640.0f, 100.0f}, {0.0f, -470.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         ui.PopIn(hint.gameObject());
         hint.gameObject().SetActive(false);
         director.holoText = &hint.gameObject();
@@ -205,12 +206,13 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
     // Magnet load and the full message, during play.
     {
         engine::GameObject& load = CentredRect(ui, game, "Load", {0.5f, 0.0f}, {260.0f, 84.0f}, {0.0f, 200.0f});
+        director.buildHud.emplace_back(load);
         ui.AddImage(load, kShade, "panel");
         ui.AddImage(CentredRect(ui, load, "Magnet", {0.0f, 0.5f}, {56.0f, 56.0f}, {44.0f, 0.0f}), kGold, "lightning");
         director.capacityText = &ui.Label(load, "Text", "0 / 5", 52, kWhite, {0.5f, 0.5f}, {170.0f, 72.0f},
                                           {28.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
-        engine::Text& full = ui.Label(game, "FullText", "MAGNET FULL!", 70, kGold, {0.5f, 0.0f}, {620.0f, 100.0f},
-                                      {0.0f, 296.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+        engine::Text& full = ui.Label(game, "FullText", "MAGNET FULL!", 80, kGold, {0.5f, 0.5f}, {640.0f, 110.0f},
+                                      {0.0f, 120.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         full.gameObject().GetComponent<engine::RectTransform>()->pivot = glm::vec2(0.5f);
         ui.PopIn(full.gameObject());
         // Built active so its style is applied while the scene loads; the director hides it at its

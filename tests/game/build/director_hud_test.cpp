@@ -129,3 +129,23 @@ TEST_F(HudFull, FullMessageShowsStyledDuringPlayAndGoesWithTheDrop) {
 }
 
 }  // namespace
+
+namespace {
+
+class HudReveal : public contenttest::ContentTest {};
+
+TEST_F(HudReveal, BuildDisplaysLeaveWithTheRevealAndMoneyStays) {
+    ASSERT_TRUE(Boot());
+    Frames(2);
+    Tap("TapToStart");
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm, nullptr);
+    ASSERT_FALSE(gm->buildHud.empty());
+    for (const auto& go : gm->buildHud) EXPECT_TRUE(go->activeInHierarchy());
+    gm->SkipToRobot();
+    RunFor(1.6);  // the reveal, 1.5 s after the completing delivery
+    for (const auto& go : gm->buildHud) EXPECT_FALSE(go->activeInHierarchy()) << go->name;
+    EXPECT_TRUE(gm->moneyText->gameObject().activeInHierarchy());
+}
+
+}  // namespace
