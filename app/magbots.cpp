@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
         game::content::Register(eng);
 
         if (options->trace) replay::InstallGameTrace(eng, stdout);
+        replay::MarkSceneActivations(eng, recorder.get(), player.get(), platform->DataFolder());
 
         eng.scenes().LoadScene(game::content::kBootScene);
         if (player) {

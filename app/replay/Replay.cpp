@@ -141,6 +141,16 @@ bool CheckReplayEnd(const engine::Recording& recording, const engine::ReplayPlat
     return true;
 }
 
+void MarkSceneActivations(engine::Engine& eng, engine::RecordingPlatform* recorder, engine::ReplayPlatform* player,
+                          std::string dataDir) {
+    if (!recorder && !player) return;
+    eng.scenes().sceneLoaded.Subscribe([recorder, player, dir = std::move(dataDir)](engine::Scene&) {
+        const std::uint64_t digest = engine::HashFiles(dir, SessionFiles());
+        if (recorder) recorder->Checkpoint(digest);
+        if (player) player->Checkpoint(digest);
+    });
+}
+
 void InstallGameTrace(engine::Engine& eng, std::FILE* out) {
     eng.scenes().sceneLoaded.Subscribe([&eng, out](engine::Scene& scene) {
         std::fprintf(out, "scene %d at %.3f\n", scene.buildIndex(), eng.time().unscaledTime());

@@ -43,6 +43,12 @@ bool PrepareReplayFolder(const engine::Recording& recording, std::string& dataDi
 bool CheckReplayEnd(const engine::Recording& recording, const engine::ReplayPlatform& platform,
                     const std::string& dataDir, std::string& why);
 
+// Marks every scene activation with the digest of the session files: into the recording (recorder),
+// or checked against it (player), so a replay that drifts is stopped at the first attempt that differs
+// instead of at the end. Either pointer may be null. `dataDir` must outlive the engine's scenes.
+void MarkSceneActivations(engine::Engine& engine, engine::RecordingPlatform* recorder, engine::ReplayPlatform* player,
+                          std::string dataDir);
+
 // Prints "scene N at T" on each scene activation and "panel NAME on|off" on each panel switch to `out`
 // (the programs' --trace). RemoveGameTrace unhooks the panel callback (process-wide).
 void InstallGameTrace(engine::Engine& engine, std::FILE* out);

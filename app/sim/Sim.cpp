@@ -134,6 +134,7 @@ struct SessionImpl {
         if (auto* ui = eng->FindSystem<engine::UiSystem>(); ui && o.skipDrawData) ui->gatherDrawData = false;
         game::content::Register(*eng);
         if (trace) replay::InstallGameTrace(*eng, trace);  // the lines magbots --trace prints
+        replay::MarkSceneActivations(*eng, recorder.get(), nullptr, dataDir);
         eng->scenes().sceneLoaded.Subscribe([this](engine::Scene& s) {
             if (s.buildIndex() == game::content::kGameScene) ++loads;
         });

@@ -154,6 +154,7 @@ void WriteRecord(Writer& w, const InputRecord& r) {
             w.U32(r.index);
             w.U8(r.flag ? 1 : 0);
             break;
+        case InputRecord::Kind::Checkpoint: w.U64(r.digest); break;
     }
 }
 
@@ -195,7 +196,7 @@ bool ReadRecord(Reader& r, InputRecord& out, std::uint32_t previousFrame) {
     const std::uint8_t kind = r.U8("a record's kind");
     out.frame = r.U32("a record's frame");
     if (!r.ok()) return false;
-    if (kind < 1 || kind > 8) {
+    if (kind < 1 || kind > 9) {
         r.Fail(RecordingReadStatus::Malformed, "unknown record kind " + std::to_string(kind) + " (record at byte " +
                                                    std::to_string(start) + ")");
         return false;
@@ -252,6 +253,9 @@ bool ReadRecord(Reader& r, InputRecord& out, std::uint32_t previousFrame) {
         case InputRecord::Kind::Internet:
             out.index = r.U32("a reachability call's number");
             return r.ok() && ReadBool(r, "a reachability answer", out.flag);
+        case InputRecord::Kind::Checkpoint:
+            out.digest = r.U64("a checkpoint's digest");
+            return r.ok();
     }
     return false;
 }
@@ -584,6 +588,13 @@ void RecordingPlatform::ShowAlert(AlertDialog dialog) {
     inner_.ShowAlert(std::move(dialog));
 }
 
+void RecordingPlatform::Checkpoint(std::uint64_t digest) {
+    InputRecord& r = recording_.records.emplace_back();
+    r.kind = InputRecord::Kind::Checkpoint;
+    r.frame = std::max<std::uint32_t>(frame_, 1);
+    r.digest = digest;
+}
+
 bool RecordingPlatform::InternetReachable() {
     const bool reachable = inner_.InternetReachable();
     const std::uint32_t call = internetCalls_++;
@@ -603,7 +614,26 @@ bool RecordingPlatform::InternetReachable() {
 ReplayPlatform::ReplayPlatform(Platform& inner, const Recording& recording)
     : inner_(inner), recording_(recording), size_(recording.screenSize), safeArea_(recording.safeArea) {
     for (std::size_t i = 0; i < recording_.records.size(); ++i)
-        if (recording_.records[i].kind == InputRecord::Kind::Internet) internetRecords_.push_back(i);
+        if (recording_.records[i].kind == InputRecord::Kind::Internet)
+            internetRecords_.push_back(i);
+        else if (recording_.records[i].kind == InputRecord::Kind::Checkpoint)
+            checkpoints_.push_back(i);
+}
+
+void ReplayPlatform::Checkpoint(std::uint64_t digest) {
+    const std::size_t n = nextCheckpoint_++;
+    if (n >= checkpoints_.size()) {
+        Diverge("the game reached mark " + std::to_string(n + 1) + " (a scene activation); the recording has only " +
+                std::to_string(checkpoints_.size()));
+        return;
+    }
+    const InputRecord& want = recording_.records[checkpoints_[n]];
+    const std::uint32_t at = std::max<std::uint32_t>(frame_, 1);
+    if (want.frame != at)
+        Diverge("mark " + std::to_string(n + 1) + " (a scene activation) came at frame " + std::to_string(at) +
+                ", recorded at frame " + std::to_string(want.frame));
+    else if (want.digest != digest)
+        Diverge("at mark " + std::to_string(n + 1) + " (a scene activation) the save differs from the recording's");
 }
 
 void ReplayPlatform::Diverge(std::string why) {
@@ -614,6 +644,10 @@ void ReplayPlatform::PollEvents(PlatformEvents& events) {
     events.Clear();
     inner_.PollEvents(scratch_);  // keeps a window alive; its input is not the recording's
     if (scratch_.quit && !inner_.headless()) stoppedByWindow_ = true;
+    if (!divergence_.empty()) {
+        events.quit = true;  // diverged since the last poll (a mark): stop here, the reason is kept
+        return;
+    }
     if (frame_ >= recording_.frames) {
         Diverge("the game ran past the recording's " + std::to_string(recording_.frames) + " frames");
         events.quit = true;
@@ -635,7 +669,8 @@ void ReplayPlatform::PollEvents(PlatformEvents& events) {
                 events.resized = true;
                 break;
             case InputRecord::Kind::Dialog: answers.push_back(&r); break;
-            case InputRecord::Kind::Internet: break;  // answered by call number
+            case InputRecord::Kind::Internet: break;    // answered by call number
+            case InputRecord::Kind::Checkpoint: break;  // checked when the game reaches it
         }
     }
     events.suspended = suspended_;

@@ -49,6 +49,7 @@ struct InputRecord {
         Resized = 6,    // `size`, `safeArea`: the screen from this frame on
         Dialog = 7,     // `index`: the n-th dialog shown (0-based), `answer`
         Internet = 8,   // `index`: the n-th InternetReachable call (0-based) answered `flag` (and after it)
+        Checkpoint = 9, // `digest`: the session's state at a moment both runs mark (a scene activation)
     };
     enum class Answer : std::uint8_t { Positive = 0, Neutral = 1, Dismiss = 2 };
 
@@ -62,6 +63,7 @@ struct InputRecord {
     Answer answer = Answer::Positive;
     glm::ivec2 size{0};
     SafeArea safeArea;
+    std::uint64_t digest = 0;
 };
 
 struct Recording {
@@ -136,6 +138,9 @@ public:
     void WriteLog(LogLevel level, std::string_view text) override { inner_.WriteLog(level, text); }
 
     std::uint32_t frame() const { return frame_; }
+    // Marks the session's state now (the programs call it on every scene activation); a replay checks
+    // it at the same mark and frame.
+    void Checkpoint(std::uint64_t digest);
     // Sets recording.frames to the frames polled so far.
     void Close() { recording_.frames = frame_; }
 
@@ -181,6 +186,9 @@ public:
     // The window was closed during the replay.
     bool stoppedByWindow() const { return stoppedByWindow_; }
     const std::string& divergence() const { return divergence_; }
+    // The replay's state at the next mark: it must come in the recorded frame with the recorded digest,
+    // else the replay diverged (and quits at the next poll).
+    void Checkpoint(std::uint64_t digest);
 
 private:
     void Diverge(std::string why);
@@ -199,6 +207,8 @@ private:
     std::vector<std::optional<AlertDialog>> dialogs_;  // by the order they were shown
     std::vector<std::size_t> internetRecords_;          // indices into records, in call order
     std::size_t nextInternet_ = 0;
+    std::vector<std::size_t> checkpoints_;              // indices into records
+    std::size_t nextCheckpoint_ = 0;
     std::string divergence_;
 };
 

@@ -65,6 +65,9 @@ Recording Sample() {
     n.index = 3;
     n.flag = false;
     rec.records.push_back(n);
+    InputRecord c = Make(Kind::Checkpoint, 7);
+    c.digest = 0x0123456789abcdefull;
+    rec.records.push_back(c);
     rec.records.push_back(Make(Kind::Quit, 7));
     rec.frames = 7;
     rec.finalHash = 42;
@@ -109,6 +112,7 @@ TEST(Recording, EncodesAndDecodesEveryKindOfRecord) {
                 EXPECT_EQ(a.index, b.index);
                 EXPECT_EQ(a.flag, b.flag);
                 break;
+            case Kind::Checkpoint: EXPECT_EQ(a.digest, b.digest); break;
             case Kind::Quit: break;
         }
     }
@@ -313,6 +317,48 @@ TEST(RecordingPlatform, ReplayHandsOutTheSameEventsAnswersAndClockOnTheSameFrame
     frame(player, replayed);
     EXPECT_TRUE(events.quit);
     EXPECT_NE(player.divergence().find("ran past the recording's 4 frames"), std::string::npos) << player.divergence();
+}
+
+TEST(RecordingPlatform, MarksMustComeOnTheRecordedFrameWithTheRecordedState) {
+    engine::HeadlessPlatform live;
+    Recording rec;
+    engine::RecordingPlatform recorder(live, rec);
+    engine::PlatformEvents events;
+    recorder.Checkpoint(11);  // before the first frame: counted as frame 1
+    recorder.PollEvents(events);
+    recorder.PollEvents(events);
+    recorder.Checkpoint(22);
+    recorder.PollEvents(events);
+    recorder.Close();
+
+    struct Case {
+        std::vector<std::pair<int, std::uint64_t>> marks;  // (polls before the mark, digest)
+        const char* says;                                  // "" : follows the recording
+    };
+    const Case cases[] = {
+        {{{0, 11}, {2, 22}}, ""},
+        {{{0, 11}, {2, 23}}, "frame 2: at mark 2 (a scene activation) the save differs"},
+        {{{0, 11}, {1, 22}}, "mark 2 (a scene activation) came at frame 1, recorded at frame 2"},
+        {{{0, 11}, {2, 22}, {3, 33}}, "the game reached mark 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        engine::HeadlessPlatform quiet;
+        engine::ReplayPlatform player(quiet, rec);
+        int polls = 0;
+        for (const auto& [before, digest] : c.marks) {
+            for (; polls < before; ++polls) player.PollEvents(events);
+            player.Checkpoint(digest);
+        }
+        if (*c.says == '\0') {
+            EXPECT_TRUE(player.divergence().empty()) << player.divergence();
+        } else {
+            EXPECT_NE(player.divergence().find(c.says), std::string::npos) << player.divergence();
+            events.quit = false;
+            player.PollEvents(events);
+            EXPECT_TRUE(events.quit);  // a divergence stops the replay at the next frame
+        }
+    }
 }
 
 TEST(RecordingPlatform, AnAnswerToADialogTheReplayNeverShowedIsADivergence) {
