@@ -85,6 +85,9 @@ engine::Sequence TutorialManager::StartTutorial1() {
     SA::Save();
     Show(tutorial1, false);
     Action_tutorial1end.Raise();
+    // A magnet that filled while the first hint was up was ignored then (tutorial still 0): it
+    // gets the carry hint now rather than never in this attempt.
+    if (magnetFull_) StartTutorial2Once();
 }
 
 void TutorialManager::StartTutorial2Once() {
@@ -113,6 +116,7 @@ engine::Sequence TutorialManager::StartTutorial2() {
 }
 
 void TutorialManager::HandleFull(bool full) {
+    magnetFull_ = full;
     game::SaveData* save = Save();
     if (full && save && save->tutorial == 1 && isActiveAndEnabled()) StartTutorial2Once();
 }

@@ -62,6 +62,7 @@ private:
     int buyCount_ = 0;        // purchases seen since the scene was loaded
     int attemptsBefore_ = 0;  // SaveData.attemp at creation: attempts at this level before this one
     bool tutorial2Running_ = false;
+    bool magnetFull_ = false;  // the last MagnetFull raised: true from a full magnet to its drop
     bool shopTutorial_ = false;  // between StartTutorial3 and EndTutorial3
     bool subscribed_ = false;
     engine::EventToken fullToken_, buyToken_;

@@ -3,6 +3,8 @@
 // and off is all it takes.
 #pragma once
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -22,6 +24,34 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+};
+
+// Where the arena camera aims and how far back it sits so that the player's robot and its nearest
+// enemy are both in the picture: the aim moves to the midpoint on the ground and the camera backs
+// off with the pair's separation (world units), up to `maxExtra` beyond its own distance.
+struct TwoShot {
+    glm::vec3 offset{0.0f};  // added to the camera's own follow offset
+    float distance = 0.0f;   // the camera's distance
+};
+TwoShot FrameRobotAndEnemy(const glm::vec3& robot, const glm::vec3& enemy, float baseDistance,
+                           float perUnit, float maxExtra);
+
+// On the arena camera's virtual camera: while the arena runs it frames the followed robot and the
+// arena's nearest enemy (LevelManager.closestObject), easing there; otherwise it eases back to the
+// camera's own framing.
+class ArenaFraming : public engine::Component {
+public:
+    float perUnit = 0.9f;    // extra distance per unit of separation
+    float maxExtra = 14.0f;  // world units
+    float ease = 3.0f;       // 1/s: how fast the framing follows
+
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    glm::vec3 baseOffset_{0.0f};
+    float baseDistance_ = 0.0f;
+    glm::vec3 extraOffset_{0.0f};
 };
 
 }  // namespace game

@@ -172,6 +172,33 @@ TEST_F(TutorialTest, TheCarryHintRunsFromTheFullMagnetUntilTheFirstDeliveryWithT
     EXPECT_FALSE(Shown(tm_->tutorial3)) << "done for good";
 }
 
+TEST_F(TutorialTest, AMagnetFilledDuringTheFirstHintGetsTheCarryHintWhenTheHintEnds) {
+    Build({}, /*withDirector=*/true);
+    Play();
+    RunFor(2.0);
+    ASSERT_TRUE(Shown(tm_->tutorial1));
+    game::GameManager::MagnetFull.Raise(true);
+    EXPECT_FALSE(Shown(tm_->tutorial3)) << "not over the first hint";
+    RunFor(2.7);
+    ASSERT_EQ(Save().tutorial, 1);
+    EXPECT_FALSE(Shown(tm_->tutorial1));
+    EXPECT_TRUE(Shown(tm_->tutorial3)) << "the full magnet is told to carry home";
+    EXPECT_TRUE(arrow_->activeSelf());
+}
+
+TEST_F(TutorialTest, AMagnetEmptiedDuringTheFirstHintGetsNoCarryHintYet) {
+    Build({}, /*withDirector=*/true);
+    Play();
+    RunFor(2.0);
+    game::GameManager::MagnetFull.Raise(true);
+    game::GameManager::MagnetFull.Raise(false);
+    RunFor(2.7);
+    ASSERT_EQ(Save().tutorial, 1);
+    EXPECT_FALSE(Shown(tm_->tutorial3));
+    game::GameManager::MagnetFull.Raise(true);
+    EXPECT_TRUE(Shown(tm_->tutorial3));
+}
+
 TEST_F(TutorialTest, ARetryAfterTheFirstHintShowsTheCarryHintFromTheStart) {
     Build({.tutorial = 1, .attemp = 1}, /*withDirector=*/true);
     RunFor(2.0);

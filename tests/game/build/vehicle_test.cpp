@@ -8,6 +8,7 @@
 #include "engine/render/CameraRig.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/arena/LevelManager.h"
 #include "game/build/FloatingJoy.h"
 #include "game/build/PlayerSpawner.h"
 #include "game/build/RobotPositioner.h"
@@ -309,6 +310,60 @@ TEST_F(PlayerTest, RobotCameraFollowsTheGivenRobot) {
     engine::GameObject& robot = scene_->CreateGameObject("Robot");
     director_->SetCameraRobot(robot);
     EXPECT_EQ(refs_.robotCam->follow.get(), &robot.transform());
+}
+
+TEST(ArenaFramingTest, TheAimMovesToTheMidpointAndTheCameraBacksOffWithTheSeparation) {
+    struct Case {
+        glm::vec3 robot, enemy;
+        glm::vec3 offset;
+        float distance;
+    };
+    const Case cases[] = {
+        {{0, 0, 70}, {0, 0, 70}, {0, 0, 0}, 20.0f},        // on top of each other: own framing
+        {{0, 0, 70}, {8, 0, 70}, {4, 0, 0}, 27.2f},        // 8 apart: 0.9 per unit
+        {{2, 0, 60}, {2, 3, 66}, {0, 0, 3}, 25.4f},        // height is not separation
+        {{0, 0, 70}, {-40, 0, 70}, {-20, 0, 0}, 34.0f},    // far apart: capped at +14
+    };
+    for (const Case& c : cases) {
+        const game::TwoShot shot = game::FrameRobotAndEnemy(c.robot, c.enemy, 20.0f, 0.9f, 14.0f);
+        EXPECT_NEAR(glm::distance(shot.offset, c.offset), 0.0f, 1e-4f) << c.enemy.x;
+        EXPECT_NEAR(shot.distance, c.distance, 1e-4f) << c.enemy.x;
+    }
+}
+
+TEST_F(PlayerTest, TheArenaCameraFramesTheRobotAndItsNearestEnemyOnlyInTheArena) {
+    game::LevelManager* arena = nullptr;
+    Build([&arena](engine::Scene& s) {
+        // Inactive: its own arena logic stays asleep; the camera only reads its nearest enemy.
+        engine::GameObject& go = s.CreateGameObject("LevelManager");
+        go.SetActive(false);
+        arena = &go.AddComponent<game::LevelManager>();
+    });
+    game::LevelManager::Instance = arena;
+    engine::GameObject& robot = scene_->CreateGameObject("Robot");
+    robot.transform().SetPosition({0.0f, 0.0f, 70.0f});
+    engine::GameObject& enemy = scene_->CreateGameObject("Enemy");
+    enemy.transform().SetPosition({8.0f, 0.0f, 70.0f});
+    director_->SetCameraRobot(robot);
+    engine::VirtualCamera& cam = *refs_.robotCam;
+    const glm::vec3 ownOffset = cam.followOffset;
+    const float ownDistance = cam.cameraDistance;
+    arena->closestObject = &enemy;
+
+    RunFor(2.0);
+    EXPECT_EQ(cam.followOffset, ownOffset) << "not before the arena";
+    EXPECT_FLOAT_EQ(cam.cameraDistance, ownDistance);
+
+    director_->isArena = true;
+    RunFor(3.0);
+    EXPECT_NEAR(glm::distance(cam.followOffset, ownOffset + glm::vec3(4.0f, 0.0f, 0.0f)), 0.0f, 0.05f);
+    EXPECT_NEAR(cam.cameraDistance, ownDistance + 7.2f, 0.05f);
+
+    arena->closestObject = nullptr;  // the last enemy fell
+    RunFor(3.0);
+    EXPECT_NEAR(glm::distance(cam.followOffset, ownOffset), 0.0f, 0.05f);
+    EXPECT_NEAR(cam.cameraDistance, ownDistance, 0.05f);
+    game::LevelManager::Instance = nullptr;
 }
 
 TEST_F(PlayerTest, GoBackReversesTheHeading) {
