@@ -1,8 +1,11 @@
-// Frames per second of a scene like the busiest arena (≈ 300 outlined parts, 5 robots, a hologram
-// robot, four particle effects, a UI overlay) at 720 × 1280 on SDL's offscreen GL driver.
+// Frames per second at 720 × 1280 on SDL's offscreen GL driver: a synthetic arena-like scene (≈ 300
+// outlined parts, 5 robots, a hologram robot, four particle effects, a UI overlay) and, with the game
+// linked, the real scenes: the busiest build-phase frame and the real arena fight at its busiest.
+// cpu_ms_all_threads counts the main thread and llvmpipe's raster threads together.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -20,7 +23,13 @@
 #include <algorithm>
 #include <map>
 
+#include <SDL2/SDL.h>
+
+#include "app/sim/Bot.h"
 #include "app/sim/Sim.h"
+#include "game/arena/Bullet.h"
+#include "game/arena/LevelManager.h"
+#include "game/arena/Robot.h"
 #include "engine/render/OutlineHighlight.h"
 #include "game/build/Collectables.h"
 #include "game/build/GameManager.h"
@@ -87,6 +96,14 @@ struct UiStandIn : OverlayPass {
         device.DrawUi(ortho, vertices, indices, atlas, UiTextureMode::Coverage);
     }
 };
+
+// CPU seconds of the whole process (the main thread and llvmpipe's raster threads): the work a frame
+// costs, steadier than wall time on a loaded machine where the raster threads wait for a core.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 std::shared_ptr<Material> Lit(glm::vec4 c) { return Material::Create(ShaderKind::Lit, c); }
 
@@ -230,10 +247,12 @@ void BM_ArenaFrame(benchmark::State& state) {
     for (int k = 0; k < 10; ++k) arena.engine->Tick();  // warm up: uploads, first shadow map
     // MAGBOTS_BENCH_SHOT=/tmp/arena.png saves the scene for a look by eye.
     if (const char* shot = std::getenv("MAGBOTS_BENCH_SHOT")) arena.render->Screenshot(shot);
+    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
         arena.engine->Tick();
         gl.Finish();  // count the whole frame, not just queuing it
     }
+    state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
     const RenderStats& s = arena.render->stats();
     state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = s.drawCalls;
@@ -372,10 +391,12 @@ void BM_BuildPhaseFrame(benchmark::State& state) {
     const auto& gl = level.render->device().functions();
     for (int k = 0; k < 10; ++k) level.engine->Tick();
     if (const char* shot = std::getenv("MAGBOTS_BENCH_BUILD_SHOT")) level.render->Screenshot(shot);
+    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
         level.engine->Tick();
         gl.Finish();
     }
+    state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
     const RenderStats& s = level.render->stats();
     state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = s.drawCalls;
@@ -390,6 +411,133 @@ void BM_BuildPhaseFrame(benchmark::State& state) {
     game::ResetProcessState();
 }
 BENCHMARK(BM_BuildPhaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// A hidden window with an OpenGL 3.3 core context on SDL's offscreen driver, for a game that runs on
+// the simulator's headless platform (fixed clock, the bot's thumb) while the renderer draws it.
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string error;
+    explicit GlWindow(glm::ivec2 size) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("render_bench arena", 0, 0, size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) error = SDL_GetError();
+    }
+    ~GlWindow() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// The real arena at its busiest: the first level that fights the most enemies (five), played through
+// its build phase by the simulator's bot, then the fight with every robot, shot, effect, health bar,
+// name tag and the ranking board on; nobody falls inside the timed frames.
+void BM_ArenaSceneFrame(benchmark::State& state) {
+    const glm::ivec2 size{720, 1280};
+    GlWindow window(size);  // outlives the session: the renderer's GL objects go first
+    if (!window.context) {
+        state.SkipWithError(window.error.c_str());
+        return;
+    }
+    game::ResetProcessState();
+    sim::SimOptions o;
+    o.assetDir = MAGBOTS_ASSET_DIR;
+    o.skipDrawData = false;  // the UI gathers its vertices: it is drawn
+    o.seed = 7;
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    {
+        sim::Session session(o, sink ? sink : stdout);
+        if (!session.Boot()) {
+            state.SkipWithError(session.error().c_str());
+            return;
+        }
+        engine::Engine& eng = session.engine();
+        std::string error;
+        RenderSystem* render =
+            RenderSystem::Install(eng, {SDL_GL_GetProcAddress, [size] { return size; }}, &error);
+        if (!render) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        render->drawEveryFrame = false;  // the build phase runs undrawn
+        constexpr int kFiveEnemies = 4;   // level index L fights (L + 1) mod 5 enemies, 5 when that is 0
+        if (!session.StartLevel(kFiveEnemies)) {
+            state.SkipWithError(session.error().c_str());
+            return;
+        }
+        while (session.BuildFrame()) {
+        }
+        const auto fighting = [] {
+            return game::GameManager::instance && game::GameManager::instance->isArena && game::LevelManager::Instance &&
+                   game::LevelManager::Instance->enemyRobot > 0;
+        };
+        const double until = eng.time().unscaledTime() + 60.0;
+        while (game::SA::IsGame() && eng.time().unscaledTime() < until && !fighting()) eng.Tick();
+        if (!game::SA::IsGame() || !fighting()) {
+            state.SkipWithError("the arena fight did not begin");
+            return;
+        }
+        // Every enemy out of its spawn delay and shooting; health far above a few seconds of damage.
+        const double spawned = eng.time().unscaledTime() + game::LevelManager::kSpawnDelay + 2.0;
+        std::vector<game::Robot*> robots;
+        while (game::SA::IsGame() && eng.time().unscaledTime() < spawned) {
+            robots.clear();
+            eng.activeScene().FindObjectsOfType<game::Robot>(robots);
+            for (game::Robot* r : robots) {
+                r->MaxHealth(1000000);
+                r->CurrentHealth(1000000);
+            }
+            session.bot().ArenaFrame();
+            eng.Tick();
+        }
+        render->drawEveryFrame = true;
+        for (int k = 0; k < 10; ++k) eng.Tick();  // uploads, the first shadow map
+        if (const char* shot = std::getenv("MAGBOTS_BENCH_ARENA_SHOT")) render->Screenshot(shot);
+        const auto& gl = render->device().functions();
+        const double cpu0 = ProcessCpuSeconds();
+        int ended = 0;
+        for (auto _ : state) {
+            if (!game::SA::IsGame()) {
+                ended = 1;
+                break;
+            }
+            for (game::Robot* r : robots) r->CurrentHealth(1000000);  // the robots found before the loop
+            session.bot().ArenaFrame();
+            eng.Tick();
+            gl.Finish();
+        }
+        if (ended) {
+            state.SkipWithError("the fight ended inside the timed frames");
+            return;
+        }
+        state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
+        const RenderStats& s = render->stats();
+        state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["drawCalls"] = s.drawCalls;
+        state.counters["instances"] = s.instances;
+        state.counters["particles"] = s.particles;
+        state.counters["enemies"] = game::LevelManager::Instance ? game::LevelManager::Instance->enemyRobot : 0;
+        std::vector<game::Bullet*> shots;
+        eng.activeScene().FindObjectsOfType<game::Bullet>(shots);
+        state.counters["shots"] = static_cast<double>(shots.size());
+        state.SetLabel(render->device().rendererText() + ", " + std::to_string(render->device().drawableSize().x) + "x" +
+                       std::to_string(render->device().drawableSize().y));
+    }
+    game::ResetProcessState();
+    if (sink) std::fclose(sink);
+}
+BENCHMARK(BM_ArenaSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
 
 }  // namespace
