@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/arena/AIController.h"
+#include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
 #include "game/build/GameManager.h"
 #include "game/build/QuestPointer.h"
@@ -107,8 +108,18 @@ void LevelManager::HandleRobotDie() {
     const int before = enemyRobot--;
     if (before == 1 && GameManager::instance && !finished_) {
         finished_ = true;
-        GameManager::instance->FinishLevel();
+        // The robot stands still while the last enemy falls; the win follows kWinDelay later.
+        if (PlayerTouchMovement* touch = PlayerTouchMovement::Instance) touch->canRobotMove = false;
+        Invoke("FinishAfterFall", kWinDelay, [this] { FinishAfterFall(); });
     }
+}
+
+void LevelManager::FinishAfterFall() {
+    // A player's robot destroyed in the pause (a shot still in flight) has already lost the level.
+    if (!GameManager::instance || !SA::IsGame()) return;
+    if (engine::GameObject* me = Player())
+        if (const Robot* r = me->GetComponent<Robot>(); r && r->died) return;
+    GameManager::instance->FinishLevel();
 }
 
 void LevelManager::EnemyDied(engine::GameObject* enemy) {

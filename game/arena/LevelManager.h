@@ -18,6 +18,9 @@ public:
     static constexpr float kSpawnDelay = 4.0f;
     // The goal arrow shows while every enemy is at least this far from the player, world units.
     static constexpr float kArrowDistance = 20.0f;
+    // Seconds between the last enemy's fall and the win (game time): the fall and its explosion
+    // read before the win panel covers the arena.
+    static constexpr float kWinDelay = 1.25f;
 
     std::vector<engine::Ref<engine::GameObject>> enemyRobots;  // created for this arena, still alive
     std::vector<engine::Ref<engine::GameObject>> platforms;    // spawn-place markers, spawn-point order
@@ -43,6 +46,8 @@ public:
     void TurnOffPlatform();
     void SpawnPlatform();
     void HandleRobotDie();
+    // True from the last enemy's fall on (the win is on its way or done).
+    bool won() const { return finished_; }
 
     void Awake() override;
     void Start() override;
@@ -54,7 +59,8 @@ private:
     int level_ = 0;
     int count_ = 0;          // enemies this arena fights (as far as spawn points allow)
     bool noEnemy_ = false;   // the spawn created nobody: the empty arena is won once it begins
-    bool finished_ = false;  // FinishLevel was called by this manager
+    bool finished_ = false;  // the win was decided (FinishLevel called now or after kWinDelay)
+    void FinishAfterFall();
     engine::EventToken diedToken_;
 };
 

@@ -1,5 +1,5 @@
 // LowHpListener: shows the red low-health overlay while the player's robot is low on health, driven
-// by Robot.OnLowHp.
+// by Robot.OnLowHp. Once play ends (won or lost) it goes and stays off: the panels take the screen.
 #pragma once
 
 #include "engine/core/Core.h"
@@ -10,8 +10,11 @@ class LowHpListener : public engine::Component {
 public:
     engine::Ref<engine::GameObject> hpCanvas;  // the warning overlay
 
-    // Overlay shown exactly while `low` is true.
+    // Overlay shown exactly while `low` is true, until play ends.
     void HandleLowHp(bool low);
+    // Play ended (SA.onEnd): the overlay hides and later notifications (the destroyed robot's
+    // last one) leave it hidden.
+    void HandlePlayEnd();
 
     void Start() override;
     void OnEnable() override;
@@ -22,6 +25,8 @@ private:
     void Subscribe();
     void Unsubscribe();
     engine::EventToken token_;
+    engine::EventToken endToken_;
+    bool ended_ = false;
 };
 
 }  // namespace game

@@ -16,7 +16,20 @@ void StopVfx(const engine::Ref<engine::ParticleSystem>& vfx) {
     if (engine::ParticleSystem* ps = vfx.get()) ps->Stop();
 }
 
+void ShowLook(const engine::Ref<engine::GameObject>& look, bool show) {
+    if (engine::GameObject* go = look.get(); go && go->activeSelf() != show) go->SetActive(show);
+}
+
 }  // namespace
+
+void PowerUpHandler::RefreshLooks() {
+    bool running[3] = {false, false, false};
+    for (const Boost& b : boosts_)
+        if (b.active && b.kind != PowerUPs::health) running[static_cast<int>(b.kind)] = true;
+    ShowLook(shieldLook, running[static_cast<int>(PowerUPs::shield)]);
+    ShowLook(damageLook, running[static_cast<int>(PowerUPs::damageBoost)]);
+    ShowLook(firerateLook, running[static_cast<int>(PowerUPs::fireRate)]);
+}
 
 void PowerUpHandler::Awake() {
     if (!powerup) powerup = SO_PowerUP::Load(engine().resources());
@@ -75,6 +88,7 @@ PowerUpHandler::Boost& PowerUpHandler::StartBoost(PowerUPs kind, float length) {
     slot->restore = 0.0f;
     slot->startFrame = engine().time().frameCount();
     slot->active = true;
+    RefreshLooks();
     return *slot;
 }
 
@@ -118,6 +132,7 @@ void PowerUpHandler::Health() {
 
 void PowerUpHandler::EndBoost(Boost& boost) {
     boost.active = false;
+    RefreshLooks();
     Robot* r = robot.get();
     if (!r) return;
     switch (boost.kind) {
@@ -154,6 +169,7 @@ void PowerUpHandler::Update() {
 void PowerUpHandler::OnDisable() {
     // The robot was destroyed (or switched off): the boosts stop where they are, nothing is restored.
     for (Boost& b : boosts_) b.active = false;
+    RefreshLooks();
 }
 
 }  // namespace game

@@ -30,6 +30,10 @@ public:
     engine::Ref<engine::ParticleSystem> damageVFX;
     engine::Ref<engine::ParticleSystem> firerateVFX;
     engine::Ref<engine::ParticleSystem> heal;
+    // Shown exactly while a boost of that kind runs (optional).
+    engine::Ref<engine::GameObject> shieldLook;
+    engine::Ref<engine::GameObject> damageLook;
+    engine::Ref<engine::GameObject> firerateLook;
 
     void ShieldBoost();
     void DamageBoost();
@@ -55,6 +59,8 @@ private:
     };
     Boost& StartBoost(PowerUPs kind, float length);
     void EndBoost(Boost& boost);
+    // Each boost look shows while a boost of its kind runs.
+    void RefreshLooks();
 
     std::array<Boost, kMaxBoosts> boosts_{};
 };

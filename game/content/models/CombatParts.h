@@ -9,6 +9,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/render/Material.h"
+#include "game/arena/PowerUP.h"
 #include "game/arena/Weapons.h"
 
 namespace engine {
@@ -37,6 +38,13 @@ engine::ParticleSystem& HitSparks(engine::Scene& scene, engine::Transform& paren
 // Looping aura around a robot while a boost lasts (radius in world units).
 engine::ParticleSystem& Aura(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, glm::vec4 color,
                              float radius, bool looping);
+
+// The look a running boost wears, readable at phone size (child of `parent`, built INACTIVE; the
+// PowerUpHandler shows it while the boost lasts): the shield a blue bubble around the body, the
+// damage boost a red double ring at the feet, the fire-rate boost a fast yellow ring at the waist.
+// `bodySize` is the robot's body collider size, world units.
+engine::GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs kind,
+                              glm::vec3 bodySize);
 
 // Registers the projectile, pick-up and effect-pool templates (part of RegisterCombatTemplates).
 void RegisterWeaponTemplates(engine::Engine& engine);

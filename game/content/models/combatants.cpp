@@ -483,6 +483,9 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
     handler.damageVFX = &combat::Aura(scene, robot.transform(), chest, p::kDamageRed, 1.0f, true);
     handler.firerateVFX = &combat::Aura(scene, robot.transform(), chest, p::kRateYellow, 1.0f, true);
     handler.heal = &combat::Aura(scene, robot.transform(), chest, p::kHealGreen, 0.9f, false);
+    handler.shieldLook = &combat::BoostLook(scene, robot.transform(), PowerUPs::shield, setup.bodySize);
+    handler.damageLook = &combat::BoostLook(scene, robot.transform(), PowerUPs::damageBoost, setup.bodySize);
+    handler.firerateLook = &combat::BoostLook(scene, robot.transform(), PowerUPs::fireRate, setup.bodySize);
 
     const Hud hud = BuildHud(scene, robot, setup);
     r.hpCanvas = hud.canvas;

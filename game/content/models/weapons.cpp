@@ -243,6 +243,59 @@ engine::ParticleSystem& Aura(engine::Scene& scene, engine::Transform& parent, gl
     return ps;
 }
 
+GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs kind, glm::vec3 bodySize) {
+    const float across = std::max(bodySize.x, bodySize.z);
+    GameObject& go = scene.CreateGameObject("BoostLook", &parent);
+    switch (kind) {
+        case PowerUPs::shield: {
+            // A see-through bubble over the whole body and a bright rim on the ground.
+            auto& r = Renderer(go, {{p::kShieldBlue * glm::vec4(1.0f, 1.0f, 1.0f, 0.3f), true}, {p::kShieldBlue, true}});
+            r.castShadows = false;
+            const float d = std::max(across * 1.7f, bodySize.y * 0.75f);
+            r.AddPart(Mesh::Sphere(), {0.0f, bodySize.y * 0.5f, 0.0f}, {d, bodySize.y * 1.2f, d},
+                      glm::quat(1, 0, 0, 0), 0);
+            r.AddPart(lowpoly::Ring(0.08f), {0.0f, 0.06f, 0.0f}, {d, 1.0f, d}, glm::quat(1, 0, 0, 0), 1);
+            break;
+        }
+        case PowerUPs::damageBoost: {
+            // Two red rings at the feet with four spikes, turning.
+            auto& r = Renderer(go, {{p::kDamageRed, true}});
+            r.castShadows = false;
+            const float d = across * 2.1f;
+            r.AddPart(lowpoly::Ring(0.1f), {0.0f, 0.08f, 0.0f}, {d, 1.0f, d}, glm::quat(1, 0, 0, 0), 0);
+            r.AddPart(lowpoly::Ring(0.1f), {0.0f, 0.08f, 0.0f}, {d * 0.72f, 1.0f, d * 0.72f}, glm::quat(1, 0, 0, 0),
+                      0);
+            for (int i = 0; i < 4; ++i) {
+                const float a = glm::half_pi<float>() * static_cast<float>(i);
+                const glm::vec3 at{std::cos(a) * d * 0.5f, 0.35f, std::sin(a) * d * 0.5f};
+                r.AddPart(lowpoly::Pyramid(4), at, {0.3f, 0.6f, 0.3f}, glm::quat(1, 0, 0, 0), 0);
+            }
+            go.AddComponent<Spin>().degreesPerSecond = 120.0f;
+            break;
+        }
+        case PowerUPs::fireRate: {
+            // A yellow ring at the waist with bright ticks that spin fast.
+            auto& r = Renderer(go, {{p::kRateYellow, true}, {glm::vec4(1.0f), true}});
+            r.castShadows = false;
+            const float d = across * 1.9f;
+            r.AddPart(lowpoly::Ring(0.09f), glm::vec3(0.0f), {d, 1.0f, d}, glm::quat(1, 0, 0, 0), 0);
+            for (int i = 0; i < 6; ++i) {
+                const float a = glm::two_pi<float>() * static_cast<float>(i) / 6.0f;
+                const glm::vec3 at{std::cos(a) * d * 0.5f, 0.0f, std::sin(a) * d * 0.5f};
+                r.AddPart(Mesh::Box(), at, {0.22f, 0.22f, 0.22f}, glm::quat(1, 0, 0, 0), 1);
+            }
+            go.transform().localPosition = {0.0f, bodySize.y * 0.45f, 0.0f};
+            go.AddComponent<Spin>().degreesPerSecond = 420.0f;
+            break;
+        }
+        case PowerUPs::health:
+            break;
+    }
+    if (Spin* spin = go.GetComponent<Spin>()) spin->bobHeight = 0.0f;
+    go.SetActive(false);
+    return go;
+}
+
 // --- Spin ---
 
 void Spin::Start() {

@@ -111,6 +111,7 @@ TEST_F(ArenaDirectorTest, FewerSpawnPointsThanTemplatesSpawnAtThePointsThatExist
     EXPECT_EQ(manager_->enemyRobot, 2);
     game::Robot::RobotDied.Raise();
     game::Robot::RobotDied.Raise();
+    Seconds(LevelManager::kWinDelay + 0.1);
     EXPECT_EQ(ends_, std::vector<bool>{true}) << "the two that fought can still be beaten";
 }
 
@@ -137,11 +138,32 @@ TEST_F(ArenaDirectorTest, TheLastEnemysFallWinsTheLevelOnce) {
     EXPECT_EQ(manager_->enemyRobots.size(), 1u);
     EXPECT_TRUE(ends_.empty());
     game::Robot::RobotDied.Raise();
+    EXPECT_TRUE(ends_.empty()) << "the last fall is seen before the win";
+    EXPECT_TRUE(manager_->won());
+    Seconds(LevelManager::kWinDelay - 0.1);
+    EXPECT_TRUE(ends_.empty());
+    game::Robot::RobotDied.Raise();  // a stray extra event: nothing more
+    Seconds(0.2);
     EXPECT_EQ(ends_, std::vector<bool>{true});
     EXPECT_EQ(game::SA::SaveData->level, 2) << "the win advanced the level";
-    game::Robot::RobotDied.Raise();  // a stray extra event: nothing more
+    Seconds(LevelManager::kWinDelay);
     EXPECT_EQ(ends_.size(), 1u);
     EXPECT_EQ(manager_->enemyRobot, 0);
+}
+
+// The player's robot destroyed in the pause after the last enemy's fall (a shot still in flight):
+// the level is lost, and the pending win does not follow.
+TEST_F(ArenaDirectorTest, ARobotDestroyedInThePauseBeforeTheWinLosesOnly) {
+    Arena(0, 1);
+    Seconds(4.1);
+    ASSERT_EQ(manager_->enemyRobot, 1);
+    game::Robot::RobotDied.Raise();
+    EXPECT_TRUE(manager_->won());
+    Seconds(0.5);
+    game::SA::EndGame(false, 0.0f, false, false);  // what FailedScene does
+    Seconds(LevelManager::kWinDelay);
+    EXPECT_EQ(ends_, std::vector<bool>{false});
+    EXPECT_EQ(game::SA::SaveData->level, 0) << "no win after the loss";
 }
 
 // A spawned enemy's patrol loop starts at its spawn point, and its first run goes to the arena's
@@ -237,6 +259,8 @@ TEST_F(ArenaDirectorTest, TheShippedArenaFightsTheShippedEnemies) {
     robot->Damage(100000);
     Seconds(0.3);
     EXPECT_FALSE(enemy->activeSelf()) << "hidden after its fall";
+    EXPECT_TRUE(ends_.empty()) << "its explosion shows before the win";
+    Seconds(LevelManager::kWinDelay);
     EXPECT_EQ(ends_, std::vector<bool>{true});
     EXPECT_EQ(rowText(1), "#1 You");
     EXPECT_FALSE(ui.rows[0]->activeSelf());

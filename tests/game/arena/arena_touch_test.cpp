@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/arena/LowHpListener.h"
+#include "game/frame/SA.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
 #include "game/build/FloatingJoy.h"
@@ -195,6 +196,29 @@ TEST_F(ArenaTest, LowHealthOverlayFollowsEveryNotification) {
     listener->SetEnabled(true);
     game::Robot::OnLowHp.Raise(true);
     EXPECT_TRUE(overlay->activeSelf()) << "switched on again, it listens again";
+}
+
+// When play ends the panels take the screen: the overlay hides, and the destroyed robot's last
+// low-health notice (raised after the loss) leaves it hidden.
+TEST_F(ArenaTest, LowHealthOverlayLeavesWhenPlayEnds) {
+    for (bool win : {false, true}) {
+        SCOPED_TRACE(win ? "won" : "lost");
+        engine::GameObject* overlay = nullptr;
+        Load([&](engine::Scene& s) {
+            engine::GameObject& holder = s.CreateGameObject("ArenaUI");
+            overlay = &s.CreateGameObject("LowHp", &holder.transform());
+            overlay->SetActive(false);
+            holder.AddComponent<game::LowHpListener>().hpCanvas = overlay;
+        });
+        Frames(1);
+        game::Robot::OnLowHp.Raise(true);
+        ASSERT_TRUE(overlay->activeSelf());
+        game::SA::onEnd.Raise(win);
+        EXPECT_FALSE(overlay->activeSelf());
+        game::Robot::OnLowHp.Raise(true);
+        EXPECT_FALSE(overlay->activeSelf());
+        game::SA::onEnd.Clear();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // percent of full health, pick-ups that disappear on contact; and the tuning assets' error reports.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,41 @@ TEST_F(PowerUpTest, ShieldHalvesHitsForItsDuration) {
     EXPECT_FALSE(handler_->shieldVFX->isPlaying());
     b_.robot->Damage(10);
     EXPECT_EQ(b_.robot->CurrentHealth(), 185);
+}
+
+// Each boost wears its own look exactly while a boost of its kind runs; a stacked second boost of
+// the same kind keeps the look on until the later one ends.
+TEST_F(PowerUpTest, EachBoostLookShowsWhileItsBoostRuns) {
+    SetUpRobot();
+    engine::GameObject* looks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        looks[i] = &scene_->CreateGameObject("Look", &b_.go->transform());
+        looks[i]->SetActive(false);
+    }
+    handler_->shieldLook = looks[0];
+    handler_->damageLook = looks[1];
+    handler_->firerateLook = looks[2];
+    auto shown = [&] {
+        return std::array<bool, 3>{looks[0]->activeSelf(), looks[1]->activeSelf(), looks[2]->activeSelf()};
+    };
+    handler_->DamageBoost();
+    EXPECT_EQ(shown(), (std::array<bool, 3>{false, true, false}));
+    Seconds(1.0);
+    handler_->DamageBoost();
+    handler_->FireRate();
+    handler_->Health();  // instant: no look of its own
+    EXPECT_EQ(shown(), (std::array<bool, 3>{false, true, true}));
+    Seconds(1.5);  // the first damage boost ended, the second still runs
+    EXPECT_EQ(shown(), (std::array<bool, 3>{false, true, true}));
+    handler_->ShieldBoost();
+    EXPECT_EQ(shown(), (std::array<bool, 3>{true, true, true}));
+    Seconds(0.7);
+    EXPECT_EQ(shown(), (std::array<bool, 3>{true, false, false}));
+    Seconds(1.5);
+    EXPECT_EQ(shown(), (std::array<bool, 3>{false, false, false}));
+    handler_->ShieldBoost();
+    b_.go->SetActive(false);  // the robot destroyed: boosts stop, looks go with them
+    EXPECT_FALSE(looks[0]->activeSelf());
 }
 
 TEST_F(PowerUpTest, DamageBoostDoublesAndRestoresAlsoWhenStacked) {
