@@ -265,10 +265,10 @@ int main(int argc, char** argv) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "save-kill: %ld kills (delays 0..%ld us), %ld saves completed, %ld kills left a temporary file, "
+        "save-kill: %ld kills (seed %ld, delays 0..%ld us), %ld saves completed, %ld kills left a temporary file, "
         "%ld lives began beside such a file and saved, %ld found the unreported save already renamed, %ld came "
         "before a life's first save; %s in %.1f s\n",
-        st.kills, maxDelayUs, st.saves, st.tmpLeft, st.tmpThenSaved, st.renamedUnreported, st.unchanged,
+        st.kills, seed, maxDelayUs, st.saves, st.tmpLeft, st.tmpThenSaved, st.renamedUnreported, st.unchanged,
         status == 0 ? "every file read back whole" : "FAILED", wall);
     if (status == 0 && st.tmpLeft == 0 && st.kills >= 100)
         std::printf("save-kill: note: no kill landed inside a save (raise --max-delay-us or the kills)\n");
