@@ -182,11 +182,14 @@ engine::AnimationClip Clip(float length, bool loop, PoseFn fn, bool gun, std::sh
 
 // Switches the melee hit boxes on only while a strike swings, so a robot standing next to another
 // does not hurt it by merely touching. Receives the strike states' events: "MeleeOn" (the kicking
-// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all).
+// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all). One swing lands at
+// most one blow: a box that has hit closes until its next swing (a fist that slips out of the
+// target and back in within the same swing would otherwise strike twice in a fraction of a second).
 class MeleeGate : public engine::Component, public engine::AnimationEventReceiver {
 public:
     static constexpr float kOffRadius = 0.01f;  // world units: inside the limb, touching nothing
     std::vector<engine::Ref<engine::SphereCollider>> boxes;
+    std::vector<engine::Ref<Melee>> melees;  // per box
     std::vector<float> radii;
     std::vector<bool> fist;  // per box: opened by "PunchOn" (else by "MeleeOn")
 
@@ -196,12 +199,21 @@ public:
         RegisterAnimationEvent("MeleeOff", [this] { Off(); });
         Off();
     }
+    void FixedUpdate() override {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            engine::SphereCollider* c = boxes[i].get();
+            Melee* m = i < melees.size() ? melees[i].get() : nullptr;
+            if (c && m && m->hit && c->radius != kOffRadius) c->radius = kOffRadius;
+        }
+    }
 
 private:
     void Set(bool on, bool fists) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists)
+            if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists) {
                 c->radius = on ? radii[i] : kOffRadius;
+                if (Melee* m = i < melees.size() ? melees[i].get() : nullptr) m->hit = false;
+            }
     }
     void Off() {
         Set(false, false);
@@ -268,6 +280,7 @@ engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const ch
     m.isPlayer = isPlayer;
     m.robot = &owner;
     gate.boxes.emplace_back(&c);
+    gate.melees.emplace_back(&m);
     gate.radii.push_back(radius);
     gate.fist.push_back(fist);
     return &c;

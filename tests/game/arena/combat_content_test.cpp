@@ -146,4 +146,30 @@ TEST_F(CombatContentTest, UnknownProjectileTemplateIsReportedOnceAndItsShotsSkip
     EXPECT_TRUE(log.Contains("Bullet/Nothing"));
 }
 
+// A strike's hit box opens with its swing and lands at most one blow per swing: once it has hit it
+// closes until the next swing opens it again.
+TEST_F(CombatContentTest, AStrikeLandsAtMostOneBlowPerSwing) {
+    engine::GameObject* brute = nullptr;
+    Load([&](engine::Scene& s) { brute = s.engine().templates().Instantiate("Enemy/Brute"); });
+    ASSERT_NE(brute, nullptr);
+    engine::Transform* fistT = brute->transform().Find("HitBox ArmR");
+    ASSERT_NE(fistT, nullptr);
+    auto* fist = fistT->gameObject().GetComponent<engine::SphereCollider>();
+    auto* melee = fistT->gameObject().GetComponent<game::Melee>();
+    auto* animator = brute->GetComponent<engine::Animator>();
+    ASSERT_TRUE(fist && melee && animator);
+    const float closed = fist->radius;
+    for (int swing = 0; swing < 2; ++swing) {
+        SCOPED_TRACE(swing);
+        animator->Play("Punch");
+        Seconds(0.15);
+        EXPECT_GT(fist->radius, closed) << "open while the fist swings";
+        EXPECT_FALSE(melee->hit) << "a new swing may strike again";
+        melee->hit = true;  // the fist struck the target
+        Frames(2);
+        EXPECT_EQ(fist->radius, closed) << "closed for the rest of this swing";
+        Seconds(0.6);
+    }
+}
+
 }  // namespace
