@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -100,7 +101,11 @@ void UpgradeManager::ApplyUpgrade() {
             if (gm) gm->playerPower = gm->initPower + Whole(gain);
             break;
         case UpgradeTypes::Time: {
-            int bonus = TimeBonusNumber(level);
+            // The notice names the seconds this level added. The level rule gives 1, 2 or 3; a curve that
+            // adds more per level (ours adds 10 s) shows its real step, so the notice never understates
+            // what was bought.
+            const float step = level > 0 ? gain - whatWeGetCurve.Evaluate(static_cast<float>(level - 1)) : gain;
+            int bonus = std::max(TimeBonusNumber(level), Rounded(std::min(step, 999.0f)));
             if (buy) {
                 if (engine().random().Range(0, 10) == 1) {
                     Save().timeRandom += 1;
@@ -114,8 +119,9 @@ void UpgradeManager::ApplyUpgrade() {
                         at = rect->laidOut() ? DamageIndicator::ScreenPositionOf(*rect) : rect->transform().position();
                     }
                     at += glm::vec3(0.0f, 1.0f, 0.0f);
-                    // "+1s" .. "+4s": short enough for the string's own buffer.
-                    char text[8] = {'+', static_cast<char>('0' + bonus), 's', '\0'};
+                    // "+1s" .. "+1000s": formatted into a stack buffer, so a purchase allocates nothing.
+                    char text[16];
+                    std::snprintf(text, sizeof text, "+%ds", bonus);
                     pool->Show(at, text, DamageIndicator::ColorType::White, true);
                 }
                 buy = false;

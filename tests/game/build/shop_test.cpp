@@ -222,6 +222,18 @@ TEST_F(Shop, TimeBonusNumbersAtLevelsSevenAndThirteen) {
     EXPECT_EQ(FloatingTextsShowing(SA::SaveData->timeRandom > before ? "+4s" : "+3s"), 1);
 }
 
+TEST_F(Shop, TimeNoticeShowsTheRealStepWhenTheCurveGivesMoreThanTheLevelRule) {
+    SA::SaveData->attemp = 1;
+    SA::SaveData->money = 1000;
+    UpgradeManager& u = Button(UpgradeTypes::Time, Steps({10, 10, 10}), Steps({0, 10, 20}));
+    const int before = SA::SaveData->timeRandom;
+    u.BuyControl();
+    Frames(1);
+    const bool extra = SA::SaveData->timeRandom > before;
+    EXPECT_EQ(FloatingTextsShowing(extra ? "+11s" : "+10s"), 1);
+    EXPECT_FLOAT_EQ(timer_->startTime, 20.0f + static_cast<float>(SA::SaveData->timeRandom));
+}
+
 TEST_F(Shop, BonusSecondComesAboutOnceInTenAndStays) {
     SA::SaveData->attemp = 1;
     UpgradeManager& u = Button(UpgradeTypes::Time, Steps({0, 0, 0}), Steps({0, 0, 0}));
