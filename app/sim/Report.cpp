@@ -369,13 +369,22 @@ bool WriteReport(const ReportData& data, const std::string& dir, std::string& er
                   " % of the needed parts.\n";
             ++notes;
         }
-        if (!s.attemptsToWin.empty() && Mean(s.attemptsToWin) >= attemptsCap - 0.01 && attemptsCap > 1) {
+        const int edge = static_cast<int>(std::count_if(s.attemptsToWin.begin(), s.attemptsToWin.end(),
+                                                        [&](double a) { return a >= attemptsCap - 0.01; }));
+        if (attemptsCap > 1 && edge > 0 && edge == static_cast<int>(s.attemptsToWin.size())) {
             md += "- Level " + std::to_string(n) + ": every winning run needed all " + std::to_string(attemptsCap) +
                   " attempts.\n";
             ++notes;
+        } else if (attemptsCap > 1 && edge > 0) {
+            md += "- Level " + std::to_string(n) + ": " + std::to_string(edge) + " of " +
+                  std::to_string(s.attemptsToWin.size()) + " winning runs needed all " + std::to_string(attemptsCap) +
+                  " attempts (on the edge).\n";
+            ++notes;
         }
     }
-    if (notes == 0) md += "- Every level reached was won, and every first attempt delivers at least half of the needed parts.\n";
+    if (notes == 0)
+        md += "- Every level reached was won with attempts to spare, and every first attempt delivers at least half "
+              "of the needed parts.\n";
     md += "\n## Every attempt\n\n";
     md += "| seed | attempt | level | template | result | delivered / needed | build s | arena s | weapon | money |\n";
     md += "|---|---|---|---|---|---|---|---|---|---|\n";

@@ -76,6 +76,15 @@ TEST(Report, SumsTheRunsPerLevelAndListsEveryAttempt) {
     EXPECT_NE(md.find("- Level 2: the first attempt delivers only 30 % of the needed parts."), std::string::npos);
     EXPECT_NE(md.find("- Level 2: every winning run needed all 3 attempts."), std::string::npos);
     EXPECT_EQ(md.find("- Level 1:"), std::string::npos);
+    // A third run that wins level 2 at once: one of two winners needed every attempt.
+    sim::ReportData more = Data();
+    more.rows.push_back(Row(3, 1, 1, "won", 30, 30, 9.0, "minigun", 200));
+    more.rows.push_back(Row(3, 2, 1, "won", 50, 50, 9.0, "minigun", 400));
+    const fs::path third = fs::temp_directory_path() / "magbots-report-test-3";
+    ASSERT_TRUE(sim::WriteReport(more, third.string(), error)) << error;
+    EXPECT_NE(Read(third / "report.md").find("- Level 2: 1 of 2 winning runs needed all 3 attempts (on the edge)."),
+              std::string::npos);
+    fs::remove_all(third);
     EXPECT_EQ(Count(md, "\n| 1 | ") + Count(md, "\n| 2 | "), 8u + 2u);  // 8 attempts + 2 level rows
     for (const char* chart : {"attempts.svg", "delivered.svg", "seconds.svg", "money.svg", "weapons.svg"}) {
         SCOPED_TRACE(chart);
