@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/build/GameManager.h"
+#include "game/build/TimerUIController.h"
 #include "game/build/TutorialCursor.h"
 #include "game/build/TutorialManager.h"
 #include "game/build/UpgradeManager.h"
@@ -95,6 +98,41 @@ struct ShadeBehindShop : engine::Component {
     }
 };
 
+}  // namespace
+
+bool OutputRectsOverlap(const engine::RectTransform& a, const engine::RectTransform& b) {
+    if (!a.laidOut() || !b.laidOut()) return false;
+    glm::vec3 ca[4], cb[4];
+    a.GetOutputCorners(ca);
+    b.GetOutputCorners(cb);
+    auto lo = [](const glm::vec3 (&c)[4]) { return glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3])); };
+    auto hi = [](const glm::vec3 (&c)[4]) { return glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3])); };
+    const glm::vec3 aLo = lo(ca), aHi = hi(ca), bLo = lo(cb), bHi = hi(cb);
+    return aLo.x < bHi.x && bLo.x < aHi.x && aLo.y < bHi.y && bLo.y < aHi.y;
+}
+
+void ClearOfCountdown::LateUpdate() {
+    const TimerUIController* timer = TimerUIController::Instance;
+    const auto* mine = GetComponent<engine::RectTransform>();
+    const auto* other = timer && timer->gameObject().activeInHierarchy()
+                            ? timer->gameObject().GetComponent<engine::RectTransform>()
+                            : nullptr;
+    Show(!(mine && other && OutputRectsOverlap(*mine, *other)));
+}
+
+void ClearOfCountdown::OnDisable() {
+    Show(true);  // the next time the hint is shown it starts whole
+}
+
+void ClearOfCountdown::Show(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (auto* plate = GetComponent<engine::Image>()) plate->SetEnabled(visible);
+    for (engine::Transform* child : transform().children()) child->gameObject().SetActive(visible);
+}
+
+namespace {
+
 // A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon badge,
 // hung just below the delivered-parts bar so the level caption, the bar and the vehicle stay clear.
 // Hints about the ground (parts, the way home) hang at the top; hints about the robot sit low, so the
@@ -118,6 +156,8 @@ engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const st
     ui.Label(card, "Body", body, 34, kWhite, {0.0f, 0.0f}, {476.0f, 58.0f}, {134.0f, 8.0f},
              engine::TextAnchor::MiddleLeft, TextType::t2);
     ui.PopIn(card);
+    // The countdown slides up through the top cards' rows as play begins: the card steps aside.
+    if (top) card.AddComponent<ClearOfCountdown>();
     card.SetActive(false);
     return card;
 }
@@ -148,11 +188,16 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
     engine::GameObject& bg = ui.Fill(canvas, "ShopTutorial");
     ui.AddImage(bg, kShade, {}, /*raycastTarget=*/true);
     bg.AddComponent<ShadeBehindShop>();
-    engine::GameObject& caption = ui.Rect(bg, "Caption", {0.5f, 0.5f}, {640.0f, 210.0f}, {0.0f, 120.0f});
-    ui.Label(caption, "Title", "FREE UPGRADES!", 76, kGold, {0.5f, 1.0f}, {620.0f, 110.0f}, {0.0f, 0.0f},
+    // The caption sits right on top of the upgrade buttons (their tops stand 691 above the safe
+    // area's bottom), low enough to stay clear of the attempt bar under the level caption.
+    engine::GameObject& captionArea = ui.Fill(bg, "SafeArea");
+    captionArea.AddComponent<PanelSafeArea>();
+    engine::GameObject& caption =
+        ui.Rect(captionArea, "Caption", {0.5f, 0.0f}, {640.0f, 130.0f}, {0.0f, 697.0f});
+    ui.Label(caption, "Title", "FREE UPGRADES!", 60, kGold, {0.5f, 1.0f}, {620.0f, 76.0f}, {0.0f, 0.0f},
              engine::TextAnchor::MiddleCenter, TextType::t1);
-    ui.Label(caption, "Body", "Tap each one to try it", 40, kWhite, {0.5f, 0.0f}, {620.0f, 80.0f},
-             {0.0f, 10.0f}, engine::TextAnchor::MiddleCenter, TextType::t2);
+    ui.Label(caption, "Body", "Tap each one to try it", 34, kWhite, {0.5f, 0.0f}, {620.0f, 54.0f},
+             {0.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t2);
     ui.PopIn(caption);
     bg.SetActive(false);
 

@@ -5,6 +5,9 @@
 #include "engine/core/Core.h"
 #include "game/content/UiBuilder.h"
 
+namespace engine {
+class RectTransform;
+}
 namespace game {
 class TutorialManager;
 }
@@ -14,5 +17,21 @@ namespace game::content {
 // Builds the overlay under `canvas` and the TutorialManager that drives it. The manager takes the
 // upgrade buttons and the tap-to-start prompt from the director at its first frame.
 TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas);
+
+// True when the two elements' laid-out rectangles overlap in the output (false before layout).
+bool OutputRectsOverlap(const engine::RectTransform& a, const engine::RectTransform& b);
+
+// On a hint card: its plate and contents step aside (hidden) while the countdown bar
+// (TimerUIController) overlaps it, e.g. as the bar slides up to its place when play begins.
+class ClearOfCountdown : public engine::Component {
+public:
+    void LateUpdate() override;
+    void OnDisable() override;
+    bool visible() const { return visible_; }
+
+private:
+    void Show(bool visible);
+    bool visible_ = true;
+};
 
 }  // namespace game::content

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "frame_fixture.h"
 #include "game/build/GameManager.h"
 #include "game/build/QuestPointer.h"
+#include "game/build/TimerUIController.h"
 #include "game/build/TutorialCursor.h"
 #include "game/build/TutorialManager.h"
 #include "game/build/UpgradeManager.h"
+#include "game/content/Systems.h"
 #include "game/content/TutorialUi.h"
 #include "game/frame/SaveFile.h"
 #include "game/ui/ButtonClick.h"
@@ -407,6 +411,55 @@ TEST_F(TutorialTest, TheOverlayWiresEveryHintAndTheHandToOneManager) {
     EXPECT_NE(built->cursor->GetComponent<game::TutorialCursor>(), nullptr);
     ASSERT_TRUE(gm->tutorialUI);
     EXPECT_TRUE(built->tutorial1->transform().IsChildOf(gm->tutorialUI->transform()));
+}
+
+TEST_F(TutorialTest, ATopHintStepsAsideWhileTheCountdownSlidesThroughIt) {
+    SA::Settings = std::make_unique<game::SettingsData>();
+    SA::SaveData = std::make_unique<game::SaveData>();
+    game::content::InstallSystems(*eng_);
+    TutorialManager* built = nullptr;
+    engine::RectTransform* bar = nullptr;
+    game::GameManager* gm = nullptr;
+    LoadNow(1, [&](engine::Scene& s) {
+        gm = &s.CreateGameObject("Director").AddComponent<game::GameManager>();
+        game::content::UiBuilder ui(s);
+        engine::GameObject& canvas = ui.Canvas("UI", 0);
+        engine::GameObject& timer = ui.Rect(canvas, "Countdown", {0.5f, 0.0f}, {560.0f, 90.0f}, {0.0f, 78.0f});
+        timer.AddComponent<game::TimerUIController>();
+        bar = timer.GetComponent<engine::RectTransform>();
+        built = &game::content::BuildTutorialUi(ui, canvas);
+    });
+    Frames(1);
+    ASSERT_NE(game::TimerUIController::Instance, nullptr);
+    game::TimerUIController::Instance->gameObject().SetActive(true);
+    ASSERT_TRUE(gm->tutorialUI);
+    gm->tutorialUI->SetActive(true);
+    engine::GameObject& card = *built->tutorial1;
+    auto* clear = card.GetComponent<game::content::ClearOfCountdown>();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(built->tutorial4->GetComponent<game::content::ClearOfCountdown>(), nullptr)
+        << "the low robot hints never meet the bar";
+    card.SetActive(true);
+    Frames(2);
+    EXPECT_TRUE(clear->visible()) << "the bar waits at the bottom edge";
+    EXPECT_TRUE(card.transform().GetChild(0)->gameObject().activeSelf());
+
+    // The bar on its way up, level with the card.
+    const auto* cardRect = card.GetComponent<engine::RectTransform>();
+    bar->anchorMin = bar->anchorMax = {0.5f, 1.0f};
+    bar->anchoredPosition = {0.0f, -430.0f - 70.0f};
+    Frames(2);
+    ASSERT_TRUE(game::content::OutputRectsOverlap(*cardRect, *bar));
+    EXPECT_FALSE(clear->visible());
+    EXPECT_FALSE(card.transform().GetChild(0)->gameObject().activeSelf());
+    EXPECT_FALSE(card.GetComponent<engine::Image>()->enabled());
+
+    bar->anchoredPosition = {0.0f, -180.0f};  // arrived under the caption
+    Frames(2);
+    EXPECT_FALSE(game::content::OutputRectsOverlap(*cardRect, *bar));
+    EXPECT_TRUE(clear->visible());
+    EXPECT_TRUE(card.transform().GetChild(0)->gameObject().activeSelf());
+    EXPECT_TRUE(card.GetComponent<engine::Image>()->enabled());
 }
 
 }  // namespace
