@@ -74,6 +74,7 @@ Tween TweenSystem::Create(Kind kind, Transform* transform, const Object& target,
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
     }
+    highWater_ = std::max(highWater_, index + 1);
     Slot& s = slots_[index];
     const std::uint32_t generation = s.generation;
     s = Slot{};
@@ -255,7 +256,8 @@ void TweenSystem::Tweens() {
     inPass_ = true;
     // Tweens made by callbacks during the pass may grow the pool; index, never hold a reference across a
     // callback.
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    // Slots at or above the high-water mark were never handed out (free slots are reused lowest first).
+    for (std::uint32_t i = 0; i < highWater_; ++i) {
         if (!slots_[i].active || slots_[i].fresh) continue;
         Object* target = Object::Find(slots_[i].target);
         if (!target) {
@@ -276,7 +278,7 @@ void TweenSystem::Tweens() {
         Apply(s, *target, progress);
         if (progress >= 1.0f) End(i, false, true);
     }
-    for (Slot& s : slots_) s.fresh = false;
+    for (std::uint32_t i = 0; i < highWater_; ++i) slots_[i].fresh = false;
     inPass_ = false;
 }
 

@@ -154,6 +154,7 @@ private:
     std::deque<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::size_t active_ = 0;
+    std::uint32_t highWater_ = 0;  // one past the highest slot ever handed out (the pass stops there)
     bool inPass_ = false;
 };
 
