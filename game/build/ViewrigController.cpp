@@ -59,7 +59,11 @@ void ArenaFraming::LateUpdate() {
     engine::Transform* robot = cam->follow.get();
     const GameManager* director = GameManager::instance;
     const LevelManager* arena = LevelManager::Instance;
-    if (robot && director && director->isArena && arena) {
+    if (robot && director && director->robotWalking()) {
+        glm::vec3 ahead = robot->forward();
+        ahead.y = 0.0f;
+        if (glm::dot(ahead, ahead) > 1e-6f) want.offset = glm::normalize(ahead) * walkLookAhead;
+    } else if (robot && director && director->isArena && arena) {
         if (const engine::GameObject* enemy = arena->closestObject.get(); enemy && enemy->activeInHierarchy())
             want = FrameRobotAndEnemy(robot->position(), enemy->transform().position(), baseDistance_,
                                       perUnit, maxExtra);

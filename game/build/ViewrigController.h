@@ -36,14 +36,16 @@ struct TwoShot {
 TwoShot FrameRobotAndEnemy(const glm::vec3& robot, const glm::vec3& enemy, float baseDistance,
                            float perUnit, float maxExtra);
 
-// On the arena camera's virtual camera: while the arena runs it frames the followed robot and the
-// arena's nearest enemy (LevelManager.closestObject), easing there; otherwise it eases back to the
-// camera's own framing.
+// On the arena camera's virtual camera: while the robot walks to the arena it aims `walkLookAhead`
+// ahead of it (the opening gate and the bridge read above the robot); while the arena runs it frames
+// the followed robot and the arena's nearest enemy (LevelManager.closestObject), easing there;
+// otherwise it eases back to the camera's own framing.
 class ArenaFraming : public engine::Component {
 public:
-    float perUnit = 0.9f;    // extra distance per unit of separation
-    float maxExtra = 14.0f;  // world units
-    float ease = 3.0f;       // 1/s: how fast the framing follows
+    float perUnit = 0.9f;        // extra distance per unit of separation
+    float maxExtra = 14.0f;      // world units
+    float ease = 3.0f;           // 1/s: how fast the framing follows
+    float walkLookAhead = 4.5f;  // world units ahead of the walking robot, on the ground
 
     void Start() override;
     void LateUpdate() override;

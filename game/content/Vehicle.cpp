@@ -224,7 +224,7 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     engine::VirtualCamera& follow = VirtualCam(scene, "VCam Player", kPlayerCamPriority, kPlayerCamPitch,
                                                kPlayerCamDistance, {0.0f, 0.0f, kPlayerCamLookAhead});
     engine::VirtualCamera& robotCam =
-        VirtualCam(scene, "VCam Robot", kRobotCamPriority, 50.0f, 20.0f, {0.0f, 1.0f, 0.0f});
+        VirtualCam(scene, "VCam Robot", kRobotCamPriority, 50.0f, 20.0f, {0.0f, 1.0f, 2.5f});
     robotCam.gameObject().AddComponent<ArenaFraming>();  // robot and nearest enemy both in view
     follow.Follow(&root.transform());
     follow.gameObject().SetActive(false);  // the intro switches it on
