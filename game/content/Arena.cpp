@@ -22,6 +22,7 @@
 #include "game/content/UiBuilder.h"
 #include "game/content/levels/Diagnostics.h"
 #include "game/content/models/Palette.h"
+#include "game/ui/PanelSafeArea.h"
 
 namespace game::content {
 
@@ -506,16 +507,21 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene) {
     listener.hpCanvas = &overlay;
     refs.lowHp = &listener;
 
-    // The ranking board: rows from the top left down, below the level caption and the bars under it.
+    // The ranking board: narrow rows down the top-left corner of the safe area, level with the coin
+    // counter and left of the level caption, above where the camera keeps the robots and their bars.
+    // ("#6 Mateo" is the longest row: names have at most five letters.)
+    engine::GameObject& safe = ui.Fill(canvas, "SafeArea");
+    safe.AddComponent<PanelSafeArea>();
+    constexpr float kRowStep = 44.0f;
     engine::GameObject& board =
-        ui.Rect(canvas, "RankingBoard", {0.0f, 1.0f}, {300.0f, 50.0f * kRankingRows}, {20.0f, -420.0f});
+        ui.Rect(safe, "RankingBoard", {0.0f, 1.0f}, {170.0f, kRowStep * kRankingRows}, {16.0f, -40.0f});
     RankingList& list = board.AddComponent<RankingList>();
     for (int i = 0; i < kRankingRows; ++i) {
         engine::GameObject& row = ui.Rect(board, "Rank " + std::to_string(i + 1), {0.0f, 1.0f},
-                                          {280.0f, 44.0f}, {0.0f, -50.0f * static_cast<float>(i)});
+                                          {170.0f, 40.0f}, {0.0f, -kRowStep * static_cast<float>(i)});
         // The row is a dark pill; its first child is the text the board writes.
         ui.AddImage(row, palette::kShade, "panel_small");
-        ui.Label(row, "Text", "", 30, palette::kWhite, {0.0f, 0.5f}, {256.0f, 44.0f}, {16.0f, 0.0f},
+        ui.Label(row, "Text", "", 26, palette::kWhite, {0.0f, 0.5f}, {154.0f, 40.0f}, {12.0f, 0.0f},
                  engine::TextAnchor::MiddleLeft, TextType::t2);
         row.SetActive(false);
         list.ranks.emplace_back(&row);

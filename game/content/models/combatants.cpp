@@ -15,6 +15,7 @@
 #include "game/arena/AnimationController.h"
 #include "game/arena/FakePlayer.h"
 #include "game/arena/LookAtCamera.h"
+#include "game/arena/KeepOnScreen.h"
 #include "game/arena/Melee.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/PowerUpHandler.h"
@@ -358,6 +359,8 @@ Hud BuildHud(engine::Scene& scene, GameObject& robot, const CombatantSetup& setu
     canvas.renderMode = engine::RenderMode::WorldSpace;
     go.AddComponent<engine::RectTransform>().sizeDelta = {240.0f, 100.0f};
     go.AddComponent<LookAtCamera>();
+    // Bar and name tag: 240 x 100 canvas units around the canvas (the tag rises a little above).
+    go.AddComponent<KeepOnScreen>().halfExtent = {120.0f, 60.0f};
     hud.canvas = &go;
 
     GameObject& back = UiRect(scene, go, "Back", {0.5f, 0.0f}, {210.0f, 34.0f}, {0.0f, 8.0f});

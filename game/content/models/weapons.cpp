@@ -249,7 +249,7 @@ GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs 
     switch (kind) {
         case PowerUPs::shield: {
             // A see-through bubble over the whole body and a bright rim on the ground.
-            auto& r = Renderer(go, {{p::kShieldBlue * glm::vec4(1.0f, 1.0f, 1.0f, 0.3f), true}, {p::kShieldBlue, true}});
+            auto& r = Renderer(go, {{p::kShieldBlue * glm::vec4(1.0f, 1.0f, 1.0f, 0.22f), true}, {p::kShieldBlue, true}});
             r.castShadows = false;
             const float d = std::max(across * 1.7f, bodySize.y * 0.75f);
             r.AddPart(Mesh::Sphere(), {0.0f, bodySize.y * 0.5f, 0.0f}, {d, bodySize.y * 1.2f, d},
