@@ -13,7 +13,8 @@ namespace {
 
 std::atomic<std::uint32_t> nextMeshId{0};
 
-constexpr int kRoundSegments = 16;  // around a cylinder, cone, sphere or capsule: low-poly but round
+constexpr int kFineSegments = 16;
+constexpr int kRoundSegments = kFineSegments;  // around a cylinder, cone, sphere or capsule: low-poly but round
 constexpr int kSphereRings = 10;
 
 struct Builder {
@@ -68,8 +69,7 @@ std::unique_ptr<Mesh> BuildBox() {
 
 // A cube whose faces are grids pushed out onto a rounded shape: the inner box has half size
 // 0.5 − r and every vertex sits r away from it, with the normal pointing away from it.
-std::unique_ptr<Mesh> BuildRoundedBox(float r) {
-    constexpr int kBevel = 2;  // grid steps across one rounded edge
+std::unique_ptr<Mesh> BuildRoundedBox(float r, int kBevel = 2) {  // kBevel: grid steps across one rounded edge
     std::vector<float> coords;
     for (int j = 0; j <= kBevel; ++j) coords.push_back(-0.5f + r * static_cast<float>(j) / kBevel);
     for (int j = kBevel; j >= 0; --j) coords.push_back(0.5f - r * static_cast<float>(j) / kBevel);
@@ -106,12 +106,13 @@ std::unique_ptr<Mesh> BuildRoundedBox(float r) {
         if (glm::length(glm::cross(p1 - p0, p2 - p0)) > 1e-9f) kept.insert(kept.end(), {b.i[t], b.i[t + 1], b.i[t + 2]});
     }
     b.i = std::move(kept);
-    return Finish("RoundedBox", b);
+    return Finish(kBevel == 2 ? "RoundedBox" : "RoundedBox.coarse", b);
 }
 
 // A sphere of radius `radius` centred at (0, centreY, 0), or one half of it (hemisphere > 0: top,
 // < 0: bottom) stretched by `stretch` along y for the capsule's cylinder part.
-void AddSphere(Builder& b, float radius, float halfStretch) {
+void AddSphere(Builder& b, float radius, float halfStretch, int kRoundSegments = kRoundSegments,
+               int kSphereRings = kSphereRings) {
     const std::uint32_t base = static_cast<std::uint32_t>(b.v.size());
     const int rings = halfStretch > 0.0f ? kSphereRings + 1 : kSphereRings;  // capsule: duplicate equator
     for (int ring = 0; ring <= rings; ++ring) {
@@ -130,7 +131,7 @@ void AddSphere(Builder& b, float radius, float halfStretch) {
             b.Add(n * radius + glm::vec3(0.0f, yOffset, 0.0f), n);
         }
     }
-    const std::uint32_t stride = kRoundSegments + 1;
+    const std::uint32_t stride = static_cast<std::uint32_t>(kRoundSegments) + 1;
     for (int ring = 0; ring < rings; ++ring)
         for (int s = 0; s < kRoundSegments; ++s) {
             const std::uint32_t a = base + static_cast<std::uint32_t>(ring) * stride + static_cast<std::uint32_t>(s);
@@ -144,19 +145,23 @@ void AddSphere(Builder& b, float radius, float halfStretch) {
         }
 }
 
-std::unique_ptr<Mesh> BuildSphere() {
+std::unique_ptr<Mesh> BuildSphere(int segments = kRoundSegments, int rings = kSphereRings) {
     Builder b;
-    AddSphere(b, 0.5f, 0.0f);
-    return Finish("Sphere", b);
+    AddSphere(b, 0.5f, 0.0f, segments, rings);
+    return Finish(segments == kRoundSegments ? "Sphere" : "Sphere.coarse", b);
 }
 
-std::unique_ptr<Mesh> BuildCapsule() {
+std::unique_ptr<Mesh> BuildCapsule(int segments = kRoundSegments, int rings = kSphereRings) {
     Builder b;
-    AddSphere(b, 0.5f, 0.5f);
-    return Finish("Capsule", b);
+    AddSphere(b, 0.5f, 0.5f, segments, rings);
+    return Finish(segments == kRoundSegments ? "Capsule" : "Capsule.coarse", b);
 }
 
-void AddDisc(Builder& b, float y, float radius, float normalY) {
+// Coarse versions: half the segments round and fewer rings (a quarter of the triangles or so).
+constexpr int kCoarseSegments = 8;
+constexpr int kCoarseRings = 6;
+
+void AddDisc(Builder& b, float y, float radius, float normalY, int kRoundSegments = kRoundSegments) {
     const std::uint32_t centre = b.Add({0.0f, y, 0.0f}, {0.0f, normalY, 0.0f});
     const std::uint32_t first = static_cast<std::uint32_t>(b.v.size());
     for (int s = 0; s < kRoundSegments; ++s) {
@@ -167,7 +172,7 @@ void AddDisc(Builder& b, float y, float radius, float normalY) {
         b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % kRoundSegments));
 }
 
-std::unique_ptr<Mesh> BuildCylinder() {
+std::unique_ptr<Mesh> BuildCylinder(int kRoundSegments = kRoundSegments) {
     Builder b;
     for (int s = 0; s <= kRoundSegments; ++s) {
         const float theta = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
@@ -175,10 +180,11 @@ std::unique_ptr<Mesh> BuildCylinder() {
         b.Add(n * 0.5f + glm::vec3(0.0f, 0.5f, 0.0f), n);
         b.Add(n * 0.5f - glm::vec3(0.0f, 0.5f, 0.0f), n);
     }
-    for (std::uint32_t s = 0; s < kRoundSegments; ++s) b.Quad(2 * s, 2 * s + 1, 2 * s + 3, 2 * s + 2);
-    AddDisc(b, 0.5f, 0.5f, 1.0f);
-    AddDisc(b, -0.5f, 0.5f, -1.0f);
-    return Finish("Cylinder", b);
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kRoundSegments); ++s)
+        b.Quad(2 * s, 2 * s + 1, 2 * s + 3, 2 * s + 2);
+    AddDisc(b, 0.5f, 0.5f, 1.0f, kRoundSegments);
+    AddDisc(b, -0.5f, 0.5f, -1.0f, kRoundSegments);
+    return Finish(kRoundSegments == kFineSegments ? "Cylinder" : "Cylinder.coarse", b);
 }
 
 std::unique_ptr<Mesh> BuildCone() {
@@ -247,21 +253,38 @@ const Mesh& Mesh::RoundedBox(float radius) {
     static std::map<int, std::unique_ptr<Mesh>> byRadius;  // keyed by radius in thousandths
     const float r = std::clamp(radius, 0.01f, 0.5f);
     const int key = static_cast<int>(std::lround(r * 1000.0f));
+    static std::map<int, std::unique_ptr<Mesh>> coarse;    // one grid step across each rounded edge
     std::lock_guard guard(lock);
     auto it = byRadius.find(key);
-    if (it == byRadius.end()) it = byRadius.emplace(key, BuildRoundedBox(static_cast<float>(key) / 1000.0f)).first;
+    if (it == byRadius.end()) {
+        it = byRadius.emplace(key, BuildRoundedBox(static_cast<float>(key) / 1000.0f)).first;
+        auto c = BuildRoundedBox(static_cast<float>(key) / 1000.0f, 1);
+        it->second->SetCoarser(c.get());
+        coarse.emplace(key, std::move(c));
+    }
     return *it->second;
 }
+namespace {
+// A primitive and its coarse version, built together on first use.
+std::unique_ptr<Mesh> WithCoarser(std::unique_ptr<Mesh> fine, std::unique_ptr<Mesh>& coarse, std::unique_ptr<Mesh> made) {
+    coarse = std::move(made);
+    fine->SetCoarser(coarse.get());
+    return fine;
+}
+}  // namespace
 const Mesh& Mesh::Sphere() {
-    static const std::unique_ptr<Mesh> m = BuildSphere();
+    static std::unique_ptr<Mesh> coarse;
+    static const std::unique_ptr<Mesh> m = WithCoarser(BuildSphere(), coarse, BuildSphere(kCoarseSegments, kCoarseRings));
     return *m;
 }
 const Mesh& Mesh::Cylinder() {
-    static const std::unique_ptr<Mesh> m = BuildCylinder();
+    static std::unique_ptr<Mesh> coarse;
+    static const std::unique_ptr<Mesh> m = WithCoarser(BuildCylinder(), coarse, BuildCylinder(kCoarseSegments));
     return *m;
 }
 const Mesh& Mesh::Capsule() {
-    static const std::unique_ptr<Mesh> m = BuildCapsule();
+    static std::unique_ptr<Mesh> coarse;
+    static const std::unique_ptr<Mesh> m = WithCoarser(BuildCapsule(), coarse, BuildCapsule(kCoarseSegments, kCoarseRings));
     return *m;
 }
 const Mesh& Mesh::Cone() {

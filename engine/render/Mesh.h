@@ -45,12 +45,19 @@ public:
     glm::vec3 boundsMin() const { return boundsMin_; }
     glm::vec3 boundsMax() const { return boundsMax_; }
 
+    // A coarser version of the same shape and size (fewer vertices), drawn instead of this one where
+    // the mesh covers few pixels and in the shadow map; null when there is none. The primitives
+    // have one; it must outlive this mesh.
+    const Mesh* coarser() const { return coarser_; }
+    void SetCoarser(const Mesh* coarser) { coarser_ = coarser != this ? coarser : nullptr; }
+
 private:
     std::string name_;
     std::uint32_t id_;
     std::vector<MeshVertex> vertices_;
     std::vector<std::uint32_t> indices_;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+    const Mesh* coarser_ = nullptr;
 };
 
 }  // namespace engine

@@ -50,7 +50,7 @@ struct RenderSettings {
     glm::vec3 ambientSky{0.50f, 0.53f, 0.60f};     // ambient light from above (linear 0..1)
     glm::vec3 ambientGround{0.34f, 0.32f, 0.30f};  // ambient light from below
     float shadowDistance = 45.0f;                  // world units in front of the main camera that get shadows
-    int shadowMapSize = 1024;                      // texels per side (256..4096)
+    int shadowMapSize = 512;                       // texels per side (256..4096); soft shadows filter 2 × 2
 };
 
 class RenderWorld {

@@ -237,6 +237,16 @@ void GlDevice::DrawUi(const glm::mat4& viewProjection, std::span<const UiVertex>
             return;
         }
     if (!texture || !textures_.contains(texture.id)) texture = white_;
+    // Triangles whose three corners have alpha 0 leave every pixel as it was (the shader multiplies
+    // the vertex alpha in, and blending keeps the destination): invisible full-screen images (fades,
+    // touch blockers) would otherwise be blended over the whole screen for nothing.
+    uiVisible_.clear();
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+        if (vertices[indices[t]].color.w > 0.0f || vertices[indices[t + 1]].color.w > 0.0f ||
+            vertices[indices[t + 2]].color.w > 0.0f)
+            uiVisible_.insert(uiVisible_.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    if (uiVisible_.empty()) return;
+    indices = uiVisible_;
 
     gl_->Viewport(0, 0, drawableSize_.x, drawableSize_.y);
     gl_->Disable(GL_DEPTH_TEST);

@@ -101,6 +101,7 @@ private:
     // UI pipeline: one program, one vertex array with streaming buffers grown on demand.
     std::uint32_t uiProgram_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     std::size_t uiVboCapacity_ = 0, uiIboCapacity_ = 0;
+    std::vector<std::uint32_t> uiVisible_;  // the triangles of a UI draw that can change a pixel
     int uiViewProjLoc_ = -1, uiTexLoc_ = -1, uiModeLoc_ = -1;
 };
 

@@ -42,6 +42,16 @@ std::uint64_t MakeKey(std::uint64_t pass, std::uint64_t program, std::uint32_t m
 
 bool OnLayer(const GameObject& go, std::uint32_t mask) { return (mask >> (go.layer() & 31)) & 1u; }
 
+// Radius on screen, in pixels, below which a mesh is drawn with its coarser version: the facets of
+// the coarse primitives are then a pixel or two, and the vertex work of a busy frame halves.
+constexpr float kCoarsePixels = 40.0f;
+
+float BoundingRadius(const glm::mat4& model, const Mesh& mesh) {
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    return 0.5f * glm::length(mesh.boundsMax() - mesh.boundsMin()) * scale;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(GlDevice& device) : device_(device), gl_(device.functions()) {}
@@ -194,6 +204,16 @@ bool SceneRenderer::InFrustum(const glm::mat4& model, const Mesh& mesh) const {
     return true;
 }
 
+const Mesh& SceneRenderer::LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye,
+                                         const glm::vec3& forward) const {
+    const Mesh* coarse = mesh.coarser();
+    if (!coarse || coarse->indices().empty()) return mesh;
+    const float radius = BoundingRadius(model, mesh) * pixelsPerUnit_;
+    if (orthographic_) return radius < kCoarsePixels ? *coarse : mesh;
+    const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
+    return radius < kCoarsePixels * std::max(depth, 1e-3f) ? *coarse : mesh;
+}
+
 void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward) {
     const glm::mat4 world = r.transform().localToWorldMatrix();
     for (const MeshPart& part : r.parts()) {
@@ -201,16 +221,17 @@ void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, con
         const Material& m = r.MaterialForPart(part);
         const glm::mat4 model = world * part.local;
         if (!InFrustum(model, *part.mesh)) continue;
+        const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward);
         const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
         Program program = m.shader == ShaderKind::Hologram ? kHologram
                           : m.shader == ShaderKind::Unlit  ? kUnlit
                                                            : kLit;
         const bool transparent = m.transparent();
         const std::uint64_t pass = transparent ? kTransparent : kOpaque;
-        items_.push_back({MakeKey(pass, program, part.mesh->id(), depth, transparent),
-                          static_cast<std::uint32_t>(instances_.size()), part.mesh->id()});
+        items_.push_back({MakeKey(pass, program, mesh.id(), depth, transparent),
+                          static_cast<std::uint32_t>(instances_.size()), mesh.id()});
         instances_.push_back({model, m.color, m.shaderParams()});
-        Upload(*part.mesh);
+        Upload(mesh);
     }
 }
 
@@ -228,8 +249,10 @@ void SceneRenderer::AddOutlines(RenderWorld& world, std::uint32_t mask, const gl
                     if (!part.mesh || part.mesh->indices().empty()) continue;
                     const glm::mat4 model = world * part.local;
                     if (!InFrustum(model, *part.mesh)) continue;
-                    const glm::vec3 centre = 0.5f * (part.mesh->boundsMin() + part.mesh->boundsMax());
-                    const glm::vec3 half = 0.5f * (part.mesh->boundsMax() - part.mesh->boundsMin());
+                    // The hull of the very mesh the camera pass draws, so the outline hugs it.
+                    const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward);
+                    const glm::vec3 centre = 0.5f * (mesh.boundsMin() + mesh.boundsMax());
+                    const glm::vec3 half = 0.5f * (mesh.boundsMax() - mesh.boundsMin());
                     glm::vec3 grow(1.0f);
                     for (int k = 0; k < 3; ++k) {
                         const float size = half[k] * glm::length(glm::vec3(model[k]));
@@ -239,10 +262,10 @@ void SceneRenderer::AddOutlines(RenderWorld& world, std::uint32_t mask, const gl
                     hull = glm::scale(hull, grow);
                     hull = glm::translate(hull, -centre);
                     const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
-                    items_.push_back({MakeKey(kOutline, kUnlit, part.mesh->id(), depth, false),
-                                      static_cast<std::uint32_t>(instances_.size()), part.mesh->id()});
+                    items_.push_back({MakeKey(kOutline, kUnlit, mesh.id(), depth, false),
+                                      static_cast<std::uint32_t>(instances_.size()), mesh.id()});
                     instances_.push_back({hull, colour, glm::vec4(0.0f)});
-                    Upload(*part.mesh);
+                    Upload(mesh);
                 }
             }
         };
@@ -369,10 +392,13 @@ void SceneRenderer::RenderShadows(RenderWorld& world, const Light* sun, const Ca
             if (!part.mesh || part.mesh->indices().empty() || r->MaterialForPart(part).transparent()) continue;
             const glm::mat4 model = worldM * part.local;
             if (!InFrustum(model, *part.mesh)) continue;
-            items_.push_back({MakeKey(kOpaque, kShadow, part.mesh->id(), glm::dot(glm::vec3(model[3]) - eye, l), false),
-                              static_cast<std::uint32_t>(instances_.size()), part.mesh->id()});
+            // A soft 512-texel shadow cannot tell the coarse shapes from the fine ones.
+            const Mesh& mesh = part.mesh->coarser() && !part.mesh->coarser()->indices().empty() ? *part.mesh->coarser()
+                                                                                                 : *part.mesh;
+            items_.push_back({MakeKey(kOpaque, kShadow, mesh.id(), glm::dot(glm::vec3(model[3]) - eye, l), false),
+                              static_cast<std::uint32_t>(instances_.size()), mesh.id()});
             instances_.push_back({model, glm::vec4(0.0f), glm::vec4(0.0f)});
-            Upload(*part.mesh);
+            Upload(mesh);
         }
     }
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
@@ -405,26 +431,36 @@ void SceneRenderer::Clear(const Camera& camera, const glm::ivec4& vp) {
             gl_.ClearColor(bg.x, bg.y, bg.z, bg.w);
             gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClearFlags::Skybox: {
+        case CameraClearFlags::Skybox:
+            // The gradient itself is drawn after the opaque meshes (DrawSky), only where none landed.
             gl_.Clear(GL_DEPTH_BUFFER_BIT);
-            gl_.Disable(GL_DEPTH_TEST);
-            gl_.Disable(GL_BLEND);
-            gl_.Disable(GL_CULL_FACE);
-            gl_.UseProgram(programs_[kSky]);
-            gl_.Uniform4f(uniforms_[kSky].top, bg.x, bg.y, bg.z, bg.w);
-            const glm::vec4 h = camera.horizonColor;
-            gl_.Uniform4f(uniforms_[kSky].bottom, h.x, h.y, h.z, h.w);
-            gl_.BindVertexArray(emptyVao_);
-            gl_.DrawArrays(GL_TRIANGLES, 0, 3);
-            gl_.BindVertexArray(0);
             break;
-        }
         case CameraClearFlags::Depth:
             gl_.Clear(GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClearFlags::Nothing:
             break;
     }
+    gl_.Disable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::DrawSky(const Camera& camera, const glm::ivec4& vp) {
+    // Every pixel no opaque mesh covered still holds the cleared depth (the far plane), where the
+    // sky's triangle lies: the depth test keeps the sky's shading to the uncovered pixels.
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(vp.x, vp.y, vp.z, vp.w);
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.DepthMask(GL_FALSE);
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.UseProgram(programs_[kSky]);
+    const glm::vec4 bg = camera.backgroundColor, h = camera.horizonColor;
+    gl_.Uniform4f(uniforms_[kSky].top, bg.x, bg.y, bg.z, bg.w);
+    gl_.Uniform4f(uniforms_[kSky].bottom, h.x, h.y, h.z, h.w);
+    gl_.BindVertexArray(emptyVao_);
+    gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.BindVertexArray(0);
     gl_.Disable(GL_SCISSOR_TEST);
 }
 
@@ -438,7 +474,10 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
     Clear(camera, vp);
 
     const float aspect = static_cast<float>(vp.z) / static_cast<float>(vp.w);
-    const glm::mat4 viewProjection = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
+    const glm::mat4 projection = camera.ProjectionMatrix(aspect);
+    const glm::mat4 viewProjection = projection * camera.ViewMatrix();
+    pixelsPerUnit_ = std::abs(projection[1][1]) * 0.5f * static_cast<float>(vp.w);
+    orthographic_ = camera.orthographic;
     const Transform& ct = camera.transform();
     const glm::vec3 eye = ct.position(), forward = ct.forward();
 
@@ -458,9 +497,14 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
         gl_.ActiveTexture(GL_TEXTURE0);
     }
     const RenderSettings& s = world.settings;
+    bool skyPending = camera.clearFlags == CameraClearFlags::Skybox;
     std::size_t k = 0;
     while (k < items_.size()) {
         const std::uint64_t pass = items_[k].key >> 60;
+        if (skyPending && pass == kTransparent) {
+            DrawSky(camera, vp);  // behind everything blended
+            skyPending = false;
+        }
         const auto program = static_cast<Program>((items_[k].key >> 56) & 0xF);
         std::size_t end = k + 1;
         while (end < items_.size() && (items_[end].key >> 56) == (items_[k].key >> 56)) ++end;
@@ -493,6 +537,7 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
         DrawItems(k, end, false, stats);
         k = end;
     }
+    if (skyPending) DrawSky(camera, vp);
     DrawParticles(world, camera, viewProjection, stats);
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);

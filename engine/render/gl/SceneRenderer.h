@@ -72,11 +72,15 @@ private:
     // Culling against the six planes of a view-projection matrix (bounding spheres).
     void SetFrustum(const glm::mat4& viewProjection);
     bool InFrustum(const glm::mat4& model, const Mesh& mesh) const;
+    // The mesh to draw for a part at `model` in the camera pass: the coarser version where the
+    // whole mesh spans fewer than kCoarsePixels pixels in radius.
+    const Mesh& LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye, const glm::vec3& forward) const;
     void AddOutlines(RenderWorld& world, std::uint32_t cullingMask, const glm::vec3& eye, const glm::vec3& forward);
     // Uploads instances_ in the order of items_ and issues one instanced draw per run of equal keys.
     void DrawItems(std::size_t begin, std::size_t end, bool shadowPass, RenderStats& stats);
     void UseProgram(Program p, const glm::mat4& viewProjection);
     void Clear(const Camera& camera, const glm::ivec4& viewport);
+    void DrawSky(const Camera& camera, const glm::ivec4& viewport);
     void DrawParticles(RenderWorld& world, const Camera& camera, const glm::mat4& viewProjection, RenderStats& stats);
 
     GlDevice& device_;
@@ -106,6 +110,8 @@ private:
     glm::vec3 lightColor_{0.0f};
     float time_ = 0.0f;
     glm::vec4 frustum_[6];
+    float pixelsPerUnit_ = 0.0f;  // screen pixels per world unit at distance 1 (perspective) or anywhere (orthographic)
+    bool orthographic_ = false;
 };
 
 }  // namespace engine::gl

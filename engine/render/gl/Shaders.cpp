@@ -50,7 +50,7 @@ uniform vec3 uLightDirection;  // the way the light travels (unit)
 uniform vec3 uLightColor;      // colour times intensity
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform int uShadowTaps;       // 0: no shadows, 1: hard, 4: soft
+uniform int uShadowTaps;       // 0: no shadows, 1: hard, 4: soft (bilinear)
 uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform vec2 uShadowTexel;
@@ -63,20 +63,19 @@ float Lightness(vec3 n) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, -uLightDirection), 0.0, 1.0);
     float z = p.z - uShadowBias * (1.0 + 3.0 * slope);
-    if (uShadowTaps == 1) return texture(uShadowMap, vec3(p.xy, z));
-    // Soft: four bilinear comparisons (each already a 2 × 2 filter) 1.5 texels apart.
-    vec2 o = uShadowTexel * 0.75;
-    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z)));
+    // Hard: the comparison of the texel itself (at its centre the bilinear filter reads it alone).
+    if (uShadowTaps == 1) return texture(uShadowMap, vec3((floor(p.xy / uShadowTexel) + 0.5) * uShadowTexel, z));
+    // Soft: one bilinear comparison, a 2 × 2 filter; on the default 512 map its blur is as wide as four
+    // taps 1.5 texels apart were on a 1024 one, at a quarter of the lookups (the lit pass is fill bound).
+    return texture(uShadowMap, vec3(p.xy, z));
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float direct = max(dot(n, -uLightDirection), 0.0);
-    float lit = mix(1.0, Lightness(n), uShadowStrength);
+    // Faces turned away from the light get no direct light, so their shadow lookups change nothing.
+    float lit = direct > 0.0 ? mix(1.0, Lightness(n), uShadowStrength) : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 colour = vColor.rgb * (ambient + uLightColor * direct * lit) + vColor.rgb * vParams.z;
     fragColor = vec4(colour, vColor.a);
@@ -173,7 +172,8 @@ void main() {
     // One triangle that covers the viewport.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vHeight = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: drawn after the opaque meshes, the depth test leaves only uncovered pixels.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

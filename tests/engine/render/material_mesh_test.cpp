@@ -51,6 +51,42 @@ TEST(MeshTest, PrimitivesAreClosedUnitSizedAndWindOutwards) {
     EXPECT_EQ(&Mesh::RoundedBox(-4.0f), &Mesh::RoundedBox(0.01f)) << "radius clamped";
 }
 
+TEST(MeshTest, RoundPrimitivesHaveACoarserVersionOfTheSameSize) {
+    const MeshCase cases[] = {
+        {"RoundedBox", &RoundedDefault, {1, 1, 1}},
+        {"Sphere", &Mesh::Sphere, {1, 1, 1}},
+        {"Cylinder", &Mesh::Cylinder, {1, 1, 1}},
+        {"Capsule", &Mesh::Capsule, {1, 2, 1}},
+    };
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh& fine = c.get();
+        const Mesh* coarse = fine.coarser();
+        ASSERT_NE(coarse, nullptr);
+        EXPECT_EQ(coarse, fine.coarser()) << "built once";
+        EXPECT_EQ(coarse->coarser(), nullptr);
+        EXPECT_LT(coarse->vertices().size(), fine.vertices().size());
+        EXPECT_LE(coarse->indices().size() * 2, fine.indices().size()) << "at most half the triangles";
+        ASSERT_FALSE(coarse->indices().empty());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(coarse->boundsMin()[k], fine.boundsMin()[k], 1e-3f);
+            EXPECT_NEAR(coarse->boundsMax()[k], fine.boundsMax()[k], 1e-3f);
+        }
+        for (std::size_t t = 0; t < coarse->indices().size(); t += 3) {
+            const auto& v = coarse->vertices();
+            const auto& i = coarse->indices();
+            const glm::vec3 n = v[i[t]].normal + v[i[t + 1]].normal + v[i[t + 2]].normal;
+            ASSERT_LT(glm::dot(glm::cross(v[i[t + 1]].position - v[i[t]].position, v[i[t + 2]].position - v[i[t]].position), n),
+                      0.0f)
+                << "triangle " << t / 3 << " winds outwards";
+        }
+    }
+    EXPECT_EQ(Mesh::Box().coarser(), nullptr) << "nothing coarser than a box";
+    Mesh custom("Custom", {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}}, {0, 1, 2});
+    custom.SetCoarser(&custom);
+    EXPECT_EQ(custom.coarser(), nullptr) << "a mesh is not its own coarser version";
+}
+
 TEST(MeshTest, CustomMeshDropsTrianglesThatPointPastItsVertices) {
     Mesh m("Bad", {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}}, {0, 1, 2, 0, 1, 9, 2});
     EXPECT_EQ(m.indices().size(), 3u);
