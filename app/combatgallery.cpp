@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/arena/Bullet.h"
+#include "game/arena/PowerUpHandler.h"
 #include "game/arena/Robot.h"
 #include "game/arena/RobotParts.h"
 #include "game/content/Arena.h"
@@ -85,9 +86,9 @@ GameObject* Show(engine::Scene& scene, const std::string& name, glm::vec3 at, fl
 }
 
 // The player's robot of a hologram template, shown on its own.
-void ShowPlayer(engine::Scene& scene, const std::string& hologram, glm::vec3 at) {
+GameObject* ShowPlayer(engine::Scene& scene, const std::string& hologram, glm::vec3 at) {
     GameObject* root = scene.engine().templates().Instantiate(hologram, at);
-    if (!root) return;
+    if (!root) return nullptr;
     for (engine::Transform* c : root->transform().children())
         if (c->gameObject().name != "playerRobot") c->gameObject().SetActive(false);
     if (engine::Transform* robot = root->transform().Find("playerRobot")) {
@@ -99,6 +100,7 @@ void ShowPlayer(engine::Scene& scene, const std::string& hologram, glm::vec3 at)
         }
         robot->gameObject().SetActive(true);
     }
+    return root;
 }
 
 // The enemies in two rows, facing the camera.
@@ -119,6 +121,31 @@ void Players(engine::Scene& scene) {
     for (std::size_t i = 0; i < players.size(); ++i)
         ShowPlayer(scene, players[i], {(static_cast<float>(i) - 1.0f) * 2.6f, 0.0f, (i == 1) ? 2.5f : 0.0f});
     Stage(scene, {0.0f, 7.0f, -13.0f}, {0.0f, 1.6f, 1.0f}, 40.0f, 40.0f);
+}
+
+// Starts one boost on the player's robot below it at its first frame (the handler has its tuning
+// by then).
+class BoostAtStart : public engine::Component {
+public:
+    int kind = 0;  // 0 shield, 1 damage, 2 fire rate
+    void Start() override {
+        std::vector<game::PowerUpHandler*> handlers;
+        gameObject().GetComponentsInChildren(handlers, false);
+        for (game::PowerUpHandler* h : handlers) {
+            if (kind == 0) h->ShieldBoost();
+            if (kind == 1) h->DamageBoost();
+            if (kind == 2) h->FireRate();
+        }
+    }
+};
+
+// The three timed boosts running (shield, damage, fire rate, left to right).
+void Boosts(engine::Scene& scene) {
+    const std::string& design = HologramTemplateNames().front();
+    for (int i = 0; i < 3; ++i)
+        if (GameObject* root = ShowPlayer(scene, design, {(static_cast<float>(i) - 1.0f) * 3.8f, 0.0f, 0.0f}))
+            root->AddComponent<BoostAtStart>().kind = i;
+    Stage(scene, {0.0f, 11.0f, -15.0f}, {0.0f, 1.2f, 0.0f}, 40.0f, 40.0f);
 }
 
 // Attack poses seen from the side (shoot, kick, punch, walk, the dog's bite) and a robot with broken
@@ -249,6 +276,7 @@ int main(int argc, char** argv) {
         shoot("poses", Poses);
         shoot("pickups", Pickups);
         shoot("fight", Fight, 80);
+        shoot("boosts", Boosts, 20);
     }
     game::ResetProcessState();
     return failures == 0 ? 0 : 1;

@@ -121,6 +121,8 @@ void Robot::Damage(int damageAmount) {
 
 void Robot::TakeDamage(int damageAmount) {
     if (died) return;
+    // The last enemy has fallen and the win is on its way: shots still in flight no longer hurt.
+    if (isPlayer && LevelManager::Instance && LevelManager::Instance->won()) return;
     // A shield of 0 (or bad data) would divide by zero: such a shield protects nothing.
     const float shield =
         (shieldMultiplication > 0.0f && std::isfinite(shieldMultiplication)) ? shieldMultiplication : 1.0f;

@@ -254,7 +254,7 @@ GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs 
             const float d = std::max(across * 1.7f, bodySize.y * 0.75f);
             r.AddPart(Mesh::Sphere(), {0.0f, bodySize.y * 0.5f, 0.0f}, {d, bodySize.y * 1.2f, d},
                       glm::quat(1, 0, 0, 0), 0);
-            r.AddPart(lowpoly::Ring(0.08f), {0.0f, 0.06f, 0.0f}, {d, 1.0f, d}, glm::quat(1, 0, 0, 0), 1);
+            r.AddPart(lowpoly::Ring(0.05f), {0.0f, 0.06f, 0.0f}, {d, 0.6f, d}, glm::quat(1, 0, 0, 0), 1);
             break;
         }
         case PowerUPs::damageBoost: {
@@ -262,8 +262,8 @@ GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs 
             auto& r = Renderer(go, {{p::kDamageRed, true}});
             r.castShadows = false;
             const float d = across * 2.1f;
-            r.AddPart(lowpoly::Ring(0.1f), {0.0f, 0.08f, 0.0f}, {d, 1.0f, d}, glm::quat(1, 0, 0, 0), 0);
-            r.AddPart(lowpoly::Ring(0.1f), {0.0f, 0.08f, 0.0f}, {d * 0.72f, 1.0f, d * 0.72f}, glm::quat(1, 0, 0, 0),
+            r.AddPart(lowpoly::Ring(0.045f), {0.0f, 0.08f, 0.0f}, {d, 0.6f, d}, glm::quat(1, 0, 0, 0), 0);
+            r.AddPart(lowpoly::Ring(0.05f), {0.0f, 0.08f, 0.0f}, {d * 0.62f, 0.6f, d * 0.62f}, glm::quat(1, 0, 0, 0),
                       0);
             for (int i = 0; i < 4; ++i) {
                 const float a = glm::half_pi<float>() * static_cast<float>(i);
@@ -278,7 +278,7 @@ GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs 
             auto& r = Renderer(go, {{p::kRateYellow, true}, {glm::vec4(1.0f), true}});
             r.castShadows = false;
             const float d = across * 1.9f;
-            r.AddPart(lowpoly::Ring(0.09f), glm::vec3(0.0f), {d, 1.0f, d}, glm::quat(1, 0, 0, 0), 0);
+            r.AddPart(lowpoly::Ring(0.05f), glm::vec3(0.0f), {d, 0.6f, d}, glm::quat(1, 0, 0, 0), 0);
             for (int i = 0; i < 6; ++i) {
                 const float a = glm::two_pi<float>() * static_cast<float>(i) / 6.0f;
                 const glm::vec3 at{std::cos(a) * d * 0.5f, 0.0f, std::sin(a) * d * 0.5f};

@@ -151,6 +151,35 @@ TEST_F(ArenaDirectorTest, TheLastEnemysFallWinsTheLevelOnce) {
     EXPECT_EQ(manager_->enemyRobot, 0);
 }
 
+// Once the last enemy has fallen, a shot still in flight no longer hurts the player's robot: the
+// level that was won stays won.
+TEST_F(ArenaDirectorTest, AfterTheLastFallStrayShotsNoLongerHurtThePlayer) {
+    game::Robot* mine = nullptr;
+    game::SA::SaveData->level = 0;
+    Load([&](engine::Scene& s) {
+        director_ = &Director(s, true);
+        manager_ = &s.CreateGameObject("LevelManager").AddComponent<LevelManager>();
+        manager_->robots = {"E/One"};
+        engine::GameObject& p = s.CreateGameObject("SpawnPoint");
+        manager_->spawnPoints.emplace_back(&p);
+        player_ = &PlayerRobot(s, glm::vec3(0.0f));
+        mine = &player_->AddComponent<game::Robot>();
+        mine->isPlayer = true;
+        director_->robot = player_;
+    });
+    Seconds(4.1);
+    ASSERT_EQ(manager_->enemyRobot, 1);
+    mine->MaxHealth(100), mine->CurrentHealth(100);
+    mine->Damage(30);
+    EXPECT_EQ(mine->CurrentHealth(), 70) << "hurt while the fight lasts";
+    game::Robot::RobotDied.Raise();
+    mine->Damage(1000);
+    EXPECT_EQ(mine->CurrentHealth(), 70);
+    EXPECT_FALSE(mine->died);
+    Seconds(LevelManager::kWinDelay + 0.1);
+    EXPECT_EQ(ends_, std::vector<bool>{true});
+}
+
 // The player's robot destroyed in the pause after the last enemy's fall (a shot still in flight):
 // the level is lost, and the pending win does not follow.
 TEST_F(ArenaDirectorTest, ARobotDestroyedInThePauseBeforeTheWinLosesOnly) {
