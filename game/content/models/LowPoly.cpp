@@ -139,14 +139,14 @@ void Tube(Builder& b, const std::vector<glm::vec3>& path, float radius, int side
     }
 }
 
-std::unique_ptr<Mesh> BuildRing(float tube) {
+// 12 segments round and 5 sides; the coarse version (drawn small on screen) 8 and 4.
+std::unique_ptr<Mesh> BuildRing(float tube, int segments = 12, int sides = 5) {
     Builder b;
-    constexpr int kSegments = 12;
     std::vector<glm::vec3> path;
-    for (int s = 0; s < kSegments; ++s)
-        path.push_back(OnCircle(0.5f - tube, glm::two_pi<float>() * static_cast<float>(s) / kSegments, 0.0f));
-    Tube(b, path, tube, 5, true);
-    return Finish("Ring", b);
+    for (int s = 0; s < segments; ++s)
+        path.push_back(OnCircle(0.5f - tube, glm::two_pi<float>() * static_cast<float>(s) / segments, 0.0f));
+    Tube(b, path, tube, sides, true);
+    return Finish(segments == 12 ? "Ring" : "Ring.coarse", b);
 }
 
 std::unique_ptr<Mesh> BuildCoil(int turns) {
@@ -223,9 +223,14 @@ const Mesh& LowSphere() {
 }
 
 const Mesh& Ring(float tube) {
+    static std::map<int, std::unique_ptr<Mesh>> coarse;  // the renderer's version for small rings
     static std::map<int, std::unique_ptr<Mesh>> cache;
     const int key = static_cast<int>(std::lround(std::clamp(tube, 0.03f, 0.25f) * 1000.0f));
-    return Cached(cache, key, [key] { return BuildRing(static_cast<float>(key) / 1000.0f); });
+    return Cached(cache, key, [key] {
+        auto fine = BuildRing(static_cast<float>(key) / 1000.0f);
+        fine->SetCoarser(&Cached(coarse, key, [key] { return BuildRing(static_cast<float>(key) / 1000.0f, 8, 4); }));
+        return fine;
+    });
 }
 
 const Mesh& Gear(int teeth) {
