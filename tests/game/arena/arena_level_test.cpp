@@ -257,7 +257,7 @@ namespace {
 // the player at rank 1.
 TEST_F(ArenaDirectorTest, TheShippedArenaFightsTheShippedEnemies) {
     game::content::RegisterCombatTemplates(*eng_);
-    game::SA::SaveData->level = 5;  // five enemy templates: one enemy, one cycle done (+50)
+    game::SA::SaveData->level = 5;  // five enemy templates: one enemy, one cycle of the list done
     game::content::ArenaRefs arena;
     game::content::ArenaUiRefs ui;
     Load([&](engine::Scene& s) {
@@ -273,7 +273,8 @@ TEST_F(ArenaDirectorTest, TheShippedArenaFightsTheShippedEnemies) {
     engine::GameObject* enemy = manager_->enemyRobots[0].get();
     auto* robot = enemy->GetComponent<game::Robot>();
     ASSERT_NE(robot, nullptr);
-    EXPECT_EQ(robot->MaxHealth(), robot->baseHp + 50);
+    ASSERT_GT(manager_->hpUpgradeEveryLevel, 0) << "the shipped data gives enemies a health bonus";
+    EXPECT_EQ(robot->MaxHealth(), robot->baseHp + manager_->hpUpgradeEveryLevel);
     EXPECT_LT(glm::distance(enemy->transform().position(), arena.spawnPoints[0]->transform().position()),
               0.5f);
     ui.board->AddPlayer();
