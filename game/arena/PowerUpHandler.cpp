@@ -92,12 +92,22 @@ PowerUpHandler::Boost& PowerUpHandler::StartBoost(PowerUPs kind, float length) {
     return *slot;
 }
 
+PowerUpHandler::Boost& PowerUpHandler::StartShieldBoost() {
+    return StartBoost(PowerUPs::shield, powerup->shieldLength);
+}
+
+PowerUpHandler::Boost& PowerUpHandler::StartDamageBoost() {
+    return StartBoost(PowerUPs::damageBoost, powerup->damageBoostLength);
+}
+
+PowerUpHandler::Boost& PowerUpHandler::StartFireRate() { return StartBoost(PowerUPs::fireRate, powerup->rateLength); }
+
 void PowerUpHandler::ShieldBoost() {
     Robot* r = robot.get();
     if (!r || !powerup) return;
     PlayVfx(shieldVFX);
     r->shieldMultiplication = powerup->shieldPower;
-    StartBoost(PowerUPs::shield, powerup->shieldLength);
+    StartShieldBoost();
 }
 
 void PowerUpHandler::DamageBoost() {
@@ -108,7 +118,7 @@ void PowerUpHandler::DamageBoost() {
     const float restore = r->damageBoosted ? r->currentDamage * 0.5f : r->currentDamage;
     r->damageBoosted = true;
     r->currentDamage *= powerup->damageBoostMultiplication;
-    StartBoost(PowerUPs::damageBoost, powerup->damageBoostLength).restore = restore;
+    StartDamageBoost().restore = restore;
 }
 
 void PowerUpHandler::FireRate() {
@@ -119,7 +129,7 @@ void PowerUpHandler::FireRate() {
     const float restore = r->firerateBoosted ? r->fireRate * powerup->rateMultiplication : r->fireRate;
     r->firerateBoosted = true;
     r->fireRate /= powerup->rateMultiplication;
-    StartBoost(PowerUPs::fireRate, powerup->rateLength).restore = restore;
+    StartFireRate().restore = restore;
 }
 
 void PowerUpHandler::Health() {

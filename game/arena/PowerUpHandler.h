@@ -58,6 +58,11 @@ private:
         bool active = false;
     };
     Boost& StartBoost(PowerUPs kind, float length);
+    // The three timed boosts, each a slot of the fixed table rather than a coroutine, so a pick-up
+    // allocates nothing; the wait lengths come from the power-up tuning.
+    Boost& StartShieldBoost();
+    Boost& StartDamageBoost();
+    Boost& StartFireRate();
     void EndBoost(Boost& boost);
     // Each boost look shows while a boost of its kind runs.
     void RefreshLooks();

@@ -1,6 +1,6 @@
 # magbots-sim over the first three levels: it exits 0, prints one well-formed line per attempt for
 # levels 1, 2 and 3 in order (a level whose arena is lost in every attempt is skipped), delivers at least one part on the first attempt of each level, and
-# sums up with its speed; the same seed plays the same first level again; a usage error exits 2.
+# sums up with its speed; every attempt is played to its end (won or lost, never left in the arena); the same seed plays the same first level again; a usage error exits 2.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${SIM}" --levels 3 --attempts 3 --seed 7 --data-dir "${WORK}"
@@ -9,7 +9,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "magbots-sim exited with ${rc}:\n${out}\n${err}")
 endif()
 string(REPLACE "\n" ";" lines "${out}")
-set(attempt_re "^attempt=([0-9]+) level=([0-9]+) template=([0-9]+) result=(arena|lost|won) delivered=([0-9]+)/([0-9]+) build_s=[0-9]+\\.[0-9][0-9] arena_s=[0-9]+\\.[0-9][0-9] money=-?[0-9]+ hash=[0-9a-f]+$")
+set(attempt_re "^attempt=([0-9]+) level=([0-9]+) template=([0-9]+) result=(lost|won) delivered=([0-9]+)/([0-9]+) build_s=[0-9]+\\.[0-9][0-9] arena_s=[0-9]+\\.[0-9][0-9] money=-?[0-9]+ hash=[0-9a-f]+$")
 set(last_level 0)
 set(count 0)
 set(summary "")

@@ -47,7 +47,7 @@ const std::string kListType =
     "PublicKeyToken=b77a5c561934e089]]";
 
 // One stream of the save class with every part adjustable, to make both good and bad files.
-struct StreamSpec {
+struct StreamLayout {
     std::int32_t rootId = 1;
     std::int32_t major = 1;
     Bytes libraryRecord;  // empty: a BinaryLibrary with libraryId and libraryName
@@ -115,7 +115,7 @@ game::SaveData Played() {
 }
 
 TEST(SaveStream, DefaultRecordHasTheExactLayout) {
-    const Bytes expected = StreamSpec{}.Build();
+    const Bytes expected = StreamLayout{}.Build();
     const Bytes actual = game::EncodeSaveData(game::SaveData{});
     EXPECT_EQ(actual, expected);
 
@@ -208,11 +208,11 @@ TEST(SaveStream, EqualRecordsGiveEqualBytes) {
 TEST(SaveStream, LegalVariationsOfOtherWritersAreAccepted) {
     struct Case {
         const char* what;
-        StreamSpec spec;
+        StreamLayout layout;
     };
     std::vector<Case> cases;
     {
-        StreamSpec s;
+        StreamLayout s;
         s.libraryId = 7;
         s.classLibraryId = 7;
         s.rootId = 3;
@@ -221,35 +221,35 @@ TEST(SaveStream, LegalVariationsOfOtherWritersAreAccepted) {
         cases.push_back({"other library id, name and object id", s});
     }
     {
-        StreamSpec s;
+        StreamLayout s;
         s.listValue = {13, 1};
         cases.push_back({"ObjectNullMultiple256 of one", s});
     }
     {
-        StreamSpec s;
+        StreamLayout s;
         s.listValue = {14, 1, 0, 0, 0};
         cases.push_back({"ObjectNullMultiple of one", s});
     }
     {
-        StreamSpec s;
+        StreamLayout s;
         s.listType = "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=2.0.0.0]]";
         cases.push_back({"list of an older mscorlib", s});
     }
     {
         // A 300-byte library name needs a two-byte length prefix: 300 = 0x2c | 0x80, 0x02.
-        StreamSpec s;
+        StreamLayout s;
         ByteBuilder lib;
         lib.U8(12).I32(2).U8(0xac).U8(0x02).Raw(Bytes(300, 'x'));
         s.libraryRecord = lib.b;
         cases.push_back({"long library name", s});
     }
     for (const Case& c : cases) {
-        StreamSpec spec = c.spec;
-        spec.accepted = 1;
-        spec.ints[2] = 4321;  // money
+        StreamLayout layout = c.layout;
+        layout.accepted = 1;
+        layout.ints[2] = 4321;  // money
         game::SaveData out;
         std::string why;
-        ASSERT_EQ(game::DecodeSaveData(spec.Build(), out, why), game::SaveReadStatus::Ok)
+        ASSERT_EQ(game::DecodeSaveData(layout.Build(), out, why), game::SaveReadStatus::Ok)
             << c.what << ": " << why;
         EXPECT_TRUE(out.privacyPolicyAccepted) << c.what;
         EXPECT_EQ(out.money, 4321) << c.what;
@@ -260,68 +260,68 @@ TEST(SaveStream, DamagedStreamsAreRefusedWithAReason) {
     using S = game::SaveReadStatus;
     struct Case {
         const char* what;
-        StreamSpec spec;
+        StreamLayout layout;
         S expected;
     };
     std::vector<Case> cases;
     const auto add = [&](const char* what, S expected, auto change) {
-        StreamSpec s;
+        StreamLayout s;
         change(s);
         cases.push_back({what, s, expected});
     };
-    add("another class", S::WrongLayout, [](StreamSpec& s) { s.className = "StandardAssets.OtherData"; });
+    add("another class", S::WrongLayout, [](StreamLayout& s) { s.className = "StandardAssets.OtherData"; });
     add("class name of another case", S::WrongLayout,
-        [](StreamSpec& s) { s.className = "standardassets.savedata"; });
-    add("13 members", S::WrongLayout, [](StreamSpec& s) {
+        [](StreamLayout& s) { s.className = "standardassets.savedata"; });
+    add("13 members", S::WrongLayout, [](StreamLayout& s) {
         s.memberCount = 13;
         s.names.pop_back();
     });
-    add("15 members", S::WrongLayout, [](StreamSpec& s) { s.memberCount = 15; });
-    add("negative member count", S::WrongLayout, [](StreamSpec& s) { s.memberCount = -1; });
-    add("huge member count", S::WrongLayout, [](StreamSpec& s) { s.memberCount = INT32_MAX; });
-    add("misspelt member", S::WrongLayout, [](StreamSpec& s) { s.names[12] = "attempt"; });
-    add("swapped members", S::WrongLayout, [](StreamSpec& s) { std::swap(s.names[1], s.names[2]); });
-    add("bool stored as Int32", S::WrongLayout, [](StreamSpec& s) { s.primitiveTypes[0] = 8; });
-    add("int stored as Int64", S::WrongLayout, [](StreamSpec& s) { s.primitiveTypes[3] = 9; });
-    add("list typed as a primitive", S::WrongLayout, [](StreamSpec& s) {
+    add("15 members", S::WrongLayout, [](StreamLayout& s) { s.memberCount = 15; });
+    add("negative member count", S::WrongLayout, [](StreamLayout& s) { s.memberCount = -1; });
+    add("huge member count", S::WrongLayout, [](StreamLayout& s) { s.memberCount = INT32_MAX; });
+    add("misspelt member", S::WrongLayout, [](StreamLayout& s) { s.names[12] = "attempt"; });
+    add("swapped members", S::WrongLayout, [](StreamLayout& s) { std::swap(s.names[1], s.names[2]); });
+    add("bool stored as Int32", S::WrongLayout, [](StreamLayout& s) { s.primitiveTypes[0] = 8; });
+    add("int stored as Int64", S::WrongLayout, [](StreamLayout& s) { s.primitiveTypes[3] = 9; });
+    add("list typed as a primitive", S::WrongLayout, [](StreamLayout& s) {
         s.binaryTypes[4] = 0;
         s.primitiveTypes.insert(s.primitiveTypes.begin() + 4, 8);
     });
-    add("unknown member type", S::Malformed, [](StreamSpec& s) { s.binaryTypes[2] = 9; });
+    add("unknown member type", S::Malformed, [](StreamLayout& s) { s.binaryTypes[2] = 9; });
     add("list of strings", S::WrongLayout,
-        [](StreamSpec& s) { s.listType = "System.Collections.Generic.List`1[[System.String, mscorlib]]"; });
-    add("list holds a reference", S::WrongLayout, [](StreamSpec& s) { s.listValue = {9, 5, 0, 0, 0}; });
-    add("run of two nulls", S::Malformed, [](StreamSpec& s) { s.listValue = {13, 2}; });
-    add("run of zero nulls", S::Malformed, [](StreamSpec& s) { s.listValue = {14, 0, 0, 0, 0}; });
-    add("unknown record for the list", S::Malformed, [](StreamSpec& s) { s.listValue = {99}; });
-    add("Boolean of 2", S::Malformed, [](StreamSpec& s) { s.accepted = 2; });
-    add("SystemClassWithMembersAndTypes", S::WrongLayout, [](StreamSpec& s) { s.classRecordType = 4; });
-    add("ClassWithMembers", S::WrongLayout, [](StreamSpec& s) { s.classRecordType = 3; });
-    add("unknown class record type", S::Malformed, [](StreamSpec& s) { s.classRecordType = 0x42; });
-    add("no library record", S::WrongLayout, [](StreamSpec& s) { s.libraryRecord = {5}; });
-    add("class names an undeclared library", S::Malformed, [](StreamSpec& s) { s.classLibraryId = 3; });
-    add("object is not the root", S::Malformed, [](StreamSpec& s) { s.objectId = 2; });
-    add("no root", S::Malformed, [](StreamSpec& s) {
+        [](StreamLayout& s) { s.listType = "System.Collections.Generic.List`1[[System.String, mscorlib]]"; });
+    add("list holds a reference", S::WrongLayout, [](StreamLayout& s) { s.listValue = {9, 5, 0, 0, 0}; });
+    add("run of two nulls", S::Malformed, [](StreamLayout& s) { s.listValue = {13, 2}; });
+    add("run of zero nulls", S::Malformed, [](StreamLayout& s) { s.listValue = {14, 0, 0, 0, 0}; });
+    add("unknown record for the list", S::Malformed, [](StreamLayout& s) { s.listValue = {99}; });
+    add("Boolean of 2", S::Malformed, [](StreamLayout& s) { s.accepted = 2; });
+    add("SystemClassWithMembersAndTypes", S::WrongLayout, [](StreamLayout& s) { s.classRecordType = 4; });
+    add("ClassWithMembers", S::WrongLayout, [](StreamLayout& s) { s.classRecordType = 3; });
+    add("unknown class record type", S::Malformed, [](StreamLayout& s) { s.classRecordType = 0x42; });
+    add("no library record", S::WrongLayout, [](StreamLayout& s) { s.libraryRecord = {5}; });
+    add("class names an undeclared library", S::Malformed, [](StreamLayout& s) { s.classLibraryId = 3; });
+    add("object is not the root", S::Malformed, [](StreamLayout& s) { s.objectId = 2; });
+    add("no root", S::Malformed, [](StreamLayout& s) {
         s.rootId = 0;
         s.objectId = 0;
     });
-    add("format version 2", S::Malformed, [](StreamSpec& s) { s.major = 2; });
-    add("another record where the end belongs", S::WrongLayout, [](StreamSpec& s) { s.endRecord = 10; });
-    add("unknown record where the end belongs", S::Malformed, [](StreamSpec& s) { s.endRecord = 0x7f; });
-    add("trailing garbage", S::Malformed, [](StreamSpec& s) { s.trailing = {0xde, 0xad}; });
+    add("format version 2", S::Malformed, [](StreamLayout& s) { s.major = 2; });
+    add("another record where the end belongs", S::WrongLayout, [](StreamLayout& s) { s.endRecord = 10; });
+    add("unknown record where the end belongs", S::Malformed, [](StreamLayout& s) { s.endRecord = 0x7f; });
+    add("trailing garbage", S::Malformed, [](StreamLayout& s) { s.trailing = {0xde, 0xad}; });
     add("a second stream after the end", S::Malformed,
-        [](StreamSpec& s) { s.trailing = StreamSpec{}.Build(); });
-    add("string length past the end", S::Truncated, [](StreamSpec& s) {
+        [](StreamLayout& s) { s.trailing = StreamLayout{}.Build(); });
+    add("string length past the end", S::Truncated, [](StreamLayout& s) {
         ByteBuilder lib;
         lib.U8(12).I32(2).U8(0xff).U8(0xff).U8(0xff).U8(0x07);  // about 128 MiB, far more than the file
         s.libraryRecord = lib.b;
     });
-    add("length prefix over 31 bits", S::Malformed, [](StreamSpec& s) {
+    add("length prefix over 31 bits", S::Malformed, [](StreamLayout& s) {
         ByteBuilder lib;
         lib.U8(12).I32(2).U8(0xff).U8(0xff).U8(0xff).U8(0xff).U8(0x0f);
         s.libraryRecord = lib.b;
     });
-    add("length prefix that never ends", S::Malformed, [](StreamSpec& s) {
+    add("length prefix that never ends", S::Malformed, [](StreamLayout& s) {
         ByteBuilder lib;
         lib.U8(12).I32(2).U8(0x80).U8(0x80).U8(0x80).U8(0x80).U8(0x80).U8(0x01);
         s.libraryRecord = lib.b;
@@ -330,7 +330,7 @@ TEST(SaveStream, DamagedStreamsAreRefusedWithAReason) {
     for (const Case& c : cases) {
         game::SaveData out = Played();
         std::string why;
-        EXPECT_EQ(game::DecodeSaveData(c.spec.Build(), out, why), c.expected) << c.what << ": " << why;
+        EXPECT_EQ(game::DecodeSaveData(c.layout.Build(), out, why), c.expected) << c.what << ": " << why;
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_NE(why.find("byte "), std::string::npos) << c.what << ": the reason names the offset: " << why;
         EXPECT_EQ(out, Played()) << c.what;
