@@ -162,6 +162,10 @@ void PlayerTouchMovement::Update() {
     if (!canRobotMove) return;
     engine::NavMeshAgent* agent = Player.get();
     if (!agent) return;
+    if (!agent->enabled()) {
+        if (GameManager::instance && !GameManager::instance->isArena) return;
+        agent->SetEnabled(true);  // joins the crowd where the robot stands now, on the arena's mesh
+    }
     // The robot waited for the arena off the mesh (on the build area's stand) and was carried to
     // the arena's start: put its agent onto the mesh there. Tried once per place, so a robot that
     // stands off the mesh warns once rather than every frame.

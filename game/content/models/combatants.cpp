@@ -429,6 +429,9 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
     agent.radius = 0.75f;
     agent.height = setup.bodySize.y;
     agent.stoppingDistance = setup.isPlayer ? 0.0f : 1.5f;
+    // The player's robot waits on the build area's stand, where there is no arena mesh to join; the
+    // touch control switches its agent on once the arena begins.
+    if (setup.isPlayer) agent.SetEnabled(false);
 
     // Robot first, so its first frame records the starting weapon before the limbs' first frame may
     // switch an armless player robot to kicking.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "content_fixture.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "game/build/GameManager.h"
 #include "game/frame/SaveFile.h"
 
@@ -84,6 +85,27 @@ TEST_F(FlowWithEmptyArena, WinThenNextLevelThenLoseThenRetry) {
     Tap("Retry");
     ASSERT_TRUE(WaitForMenu()) << "retry reloads the game scene";
     EXPECT_FALSE(SA::IsGame());
+}
+
+// The revealed robot waits on the build area's stand with its agent off, so nothing warns about a
+// missing navigation mesh there; once it has walked into the arena its agent stands on the mesh.
+TEST_F(FlowTest, TheRobotJoinsTheArenaMeshWithoutAnOffMeshWarning) {
+    engine::Log::Capture log;
+    Tap("TapToStart");
+    platform_->QueueKey({'v', true});
+    eng_->Tick();
+    ASSERT_NE(game::GameManager::instance, nullptr);
+    const double end = eng_->time().unscaledTime() + 20.0;
+    while (!game::GameManager::instance->isArena && eng_->time().unscaledTime() < end) eng_->Tick();
+    ASSERT_TRUE(game::GameManager::instance->isArena) << "the robot reached the arena";
+    RunFor(0.2);
+    engine::GameObject* robot = game::GameManager::instance->robot.get();
+    ASSERT_NE(robot, nullptr);
+    auto* agent = robot->GetComponent<engine::NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_TRUE(agent->enabled());
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_FALSE(log.Contains("not near the navigation mesh"));
 }
 
 TEST_F(FlowTest, DeveloperPanelSetsTheLevelTypedIn) {
