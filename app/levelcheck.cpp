@@ -1,7 +1,7 @@
 // levelcheck: validates the game's data assets — every level template and the build-phase assets —
 // and prints one line per fault: file, JSON pointer, what was expected.
 //
-//   levelcheck [--assets DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json ...]
+//   levelcheck [--assets DIR | DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json ...]
 //
 // With no FILE it checks the shipped set: templates "Levels/Level 1" .. "Level N" (N = --levels, or as
 // many as are numbered without a gap), the tutorial list, and the shop curves. With FILEs it checks
@@ -53,10 +53,11 @@ struct CheckContext {
 void PrintUsage(std::FILE* to) {
     std::fprintf(
         to,
-        "usage: levelcheck [--assets DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json "
-        "...]\n"
+        "usage: levelcheck [--assets DIR | DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] "
+        "[FILE.json ...]\n"
         "  checks the level templates and build-phase assets; exit 0 clean, 1 faults, 2 usage\n"
-        "  --assets DIR      folder holding Resources/ (default: ../share/magbots beside the program)\n"
+        "  --assets DIR      folder holding Resources/ (default: ../share/magbots beside the program);\n"
+        "                    a folder given on its own (levelcheck assets) means the same\n"
         "  --levels N        templates 1..N must exist (default: as many as are numbered without a gap)\n"
         "  --tutorials LIST  template numbers played only in the first pass (default 1,2)\n"
         "  --summary         print parts per stage and the parts the robot needs for each level\n"
@@ -74,7 +75,7 @@ bool Parse(int argc, char** argv, Options& o) {
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--assets") {
             const char* v = next();
-            if (!v) return false;
+            if (!v || !o.assetDir.empty()) return false;
             o.assetDir = v;
         } else if (a == "--levels") {
             const char* v = next();
@@ -97,6 +98,11 @@ bool Parse(int argc, char** argv, Options& o) {
             o.fields = true;
         } else if (!a.empty() && a[0] == '-') {
             return false;
+        } else if (std::error_code ec; std::filesystem::is_directory(std::filesystem::path(a), ec)) {
+            // A folder names the assets to check ("levelcheck assets"), as --assets does; a folder is
+            // never read as a level file. Two folders, or one beside --assets, are ambiguous.
+            if (!o.assetDir.empty()) return false;
+            o.assetDir = a;
         } else {
             o.files.emplace_back(a);
         }
