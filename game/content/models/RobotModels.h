@@ -38,6 +38,11 @@ struct RobotPiece {
     glm::vec3 Centre() const;
 };
 
+// Shorthand for design tables: a shape of `mesh` at `at`, `size` world units, tone, turn in degrees.
+RobotShape S(const engine::Mesh& mesh, glm::vec3 at, glm::vec3 size, int tone, glm::vec3 euler = glm::vec3(0.0f));
+// Appends a left piece and its mirror image (x and the y/z turns negated) on the right limb.
+void Pair(std::vector<RobotPiece>& out, RobotLimb left, RobotLimb right, std::vector<RobotShape> shapes);
+
 struct RobotDesign {
     std::string name;                               // "Brawler" → template "Hologram/Brawler"
     std::array<glm::vec3, kRobotLimbCount> pivots;  // limb pivots in robot space (feet at y = 0)

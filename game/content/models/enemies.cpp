@@ -21,21 +21,6 @@ using engine::Mesh;
 using L = RobotLimb;
 namespace p = palette;
 
-RobotShape S(const Mesh& mesh, glm::vec3 at, glm::vec3 size, int tone, glm::vec3 euler = glm::vec3(0.0f)) {
-    return RobotShape{&mesh, at, size, euler, tone};
-}
-
-// A left piece and its mirror image on the right limb.
-void Pair(std::vector<RobotPiece>& out, L left, L right, std::vector<RobotShape> shapes) {
-    out.push_back({left, shapes});
-    for (RobotShape& s : shapes) {
-        s.at.x = -s.at.x;
-        s.euler.y = -s.euler.y;
-        s.euler.z = -s.euler.z;
-    }
-    out.push_back({right, std::move(shapes)});
-}
-
 struct EnemyDesign {
     RobotDesign look;
     CombatantSetup setup;

@@ -9,17 +9,11 @@
 
 namespace game::content {
 
-namespace {
-
-using engine::Mesh;
-using L = RobotLimb;
-
-RobotShape S(const Mesh& mesh, glm::vec3 at, glm::vec3 size, int tone, glm::vec3 euler = glm::vec3(0.0f)) {
+RobotShape S(const engine::Mesh& mesh, glm::vec3 at, glm::vec3 size, int tone, glm::vec3 euler) {
     return RobotShape{&mesh, at, size, euler, tone};
 }
 
-// A left piece and its mirror image on the right limb, appended in that order.
-void Pair(std::vector<RobotPiece>& out, L left, L right, std::vector<RobotShape> shapes) {
+void Pair(std::vector<RobotPiece>& out, RobotLimb left, RobotLimb right, std::vector<RobotShape> shapes) {
     out.push_back({left, shapes});
     for (RobotShape& s : shapes) {
         s.at.x = -s.at.x;
@@ -28,6 +22,11 @@ void Pair(std::vector<RobotPiece>& out, L left, L right, std::vector<RobotShape>
     }
     out.push_back({right, std::move(shapes)});
 }
+
+namespace {
+
+using engine::Mesh;
+using L = RobotLimb;
 
 // A chunky brawler: wide orange torso, big shoulder balls and fists, a visor slit.
 RobotDesign Brawler() {
