@@ -24,9 +24,9 @@
 #include "game/build/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
-#include "game/content/levels/Diagnostics.h"
-#include "game/content/levels/LevelLoader.h"
-#include "game/content/levels/LevelTables.h"
+#include "game/levels/Diagnostics.h"
+#include "game/levels/LevelLoader.h"
+#include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
 

@@ -15,7 +15,7 @@
 #include "engine/render/OutlineHighlight.h"
 #include "engine/render/RenderSystem.h"
 #include "game/content/Systems.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
 #include "game/frame/ProcessState.h"

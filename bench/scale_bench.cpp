@@ -28,7 +28,7 @@
 #include "game/arena/LevelManager.h"
 #include "game/arena/Robot.h"
 #include "game/build/GameManager.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 #include "game/frame/SA.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "app/sim/Sim.h"
 #include "engine/core/Core.h"
 #include "engine/core/Resources.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 
 namespace {
 

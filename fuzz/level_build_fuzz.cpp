@@ -15,8 +15,8 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "fuzz/fuzz_check.h"
 #include "game/build/Collectables.h"
-#include "game/content/levels/LevelBounds.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelBounds.h"
+#include "game/levels/LevelLoader.h"
 
 namespace {
 

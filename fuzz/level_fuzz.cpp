@@ -9,7 +9,7 @@
 
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
 #include "game/build/UpgradeManager.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 #include "game/frame/SA.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "engine/motion/TweenSystem.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/build/UpgradeManager.h"
-#include "game/content/levels/LevelBounds.h"
+#include "game/levels/LevelBounds.h"
 #include "game/frame/SA.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "game/build/GameManagerLinks.h"
 #include "game/build/LevelTimer.h"
 #include "game/build/TimerUIController.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 #include "game/frame/SA.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/ButtonClick.h"

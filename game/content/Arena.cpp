@@ -20,7 +20,7 @@
 #include "game/arena/SO_Weapon.h"
 #include "game/build/GameManager.h"
 #include "game/content/UiBuilder.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 #include "game/content/models/Palette.h"
 #include "game/ui/PanelSafeArea.h"
 

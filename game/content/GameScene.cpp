@@ -12,7 +12,7 @@
 #include "game/content/Hud.h"
 #include "game/content/UiBuilder.h"
 #include "game/content/Vehicle.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 #include "game/content/models/CombatModels.h"
 #include "game/frame/DevPanel.h"
 #include "game/frame/FadeScript.h"

@@ -7,7 +7,7 @@
 #include "game/build/GameManager.h"
 #include "game/build/TimerUIController.h"
 #include "game/build/UpgradeManager.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/CanvasColor.h"
 #include "game/ui/PanelSafeArea.h"

@@ -11,7 +11,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/build/Parts.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 #include "game/content/models/LowPoly.h"
 #include "game/content/models/Palette.h"
 #include "game/content/models/PartModels.h"

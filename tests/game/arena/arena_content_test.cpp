@@ -7,7 +7,7 @@
 #include "game/arena/ArenaPatrolling.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/RankingList.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 
 namespace {
 

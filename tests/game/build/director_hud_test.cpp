@@ -8,7 +8,7 @@
 #include "game/build/LevelTimer.h"
 #include "game/build/TimerUIController.h"
 #include "game/build/UpgradeManager.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "director_fixture.h"
 #include "engine/core/Log.h"
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 #include "game/frame/SaveFile.h"
 #include "game/ui/ButtonClick.h"
 

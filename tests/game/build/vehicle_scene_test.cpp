@@ -12,7 +12,7 @@
 #include "game/build/PlayerSpawner.h"
 #include "game/content/Content.h"
 #include "game/content/Systems.h"
-#include "game/content/levels/LevelBounds.h"
+#include "game/levels/LevelBounds.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
 

@@ -14,7 +14,7 @@
 #include "game/build/RobotPositioner.h"
 #include "game/build/UpgradeManager.h"
 #include "game/content/UiBuilder.h"
-#include "game/content/levels/LevelBounds.h"
+#include "game/levels/LevelBounds.h"
 #include "vehicle_fixture.h"
 
 namespace {

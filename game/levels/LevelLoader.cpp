@@ -1,4 +1,4 @@
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/LevelLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/OutlineHighlight.h"
-#include "game/content/levels/FieldTable.h"
-#include "game/content/levels/LevelTables.h"
+#include "game/levels/FieldTable.h"
+#include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
 #include "game/content/models/VehicleModels.h"

@@ -12,7 +12,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 
 namespace game::content {
 

@@ -11,8 +11,8 @@
 #include "game/build/Collectables.h"
 #include "game/build/PlayerSpawner.h"
 #include "game/build/RobotPositioner.h"
-#include "game/content/levels/LevelLoader.h"
-#include "game/content/levels/LevelTables.h"
+#include "game/levels/LevelLoader.h"
+#include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
 

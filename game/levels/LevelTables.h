@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "game/content/levels/FieldTable.h"
-#include "game/content/levels/LevelLoader.h"
+#include "game/levels/FieldTable.h"
+#include "game/levels/LevelLoader.h"
 
 namespace game::content {
 

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Core.h"
-#include "game/content/levels/Diagnostics.h"
-#include "game/content/levels/LevelBounds.h"
+#include "game/levels/Diagnostics.h"
+#include "game/levels/LevelBounds.h"
 
 namespace engine {
 class Templates;

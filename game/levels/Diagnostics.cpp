@@ -1,4 +1,4 @@
-#include "game/content/levels/Diagnostics.h"
+#include "game/levels/Diagnostics.h"
 
 #include "engine/core/Log.h"
 
