@@ -21,7 +21,7 @@
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "game/build/UpgradeManager.h"
+#include "game/buildphase/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
 #include "game/levels/Diagnostics.h"

@@ -15,7 +15,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/content/Sounds.h"
 #include "game/frame/SA.h"
 

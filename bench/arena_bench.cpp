@@ -24,7 +24,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/Robot.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/frame/SA.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "app/sim/Sim.h"
 #include "engine/core/Core.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/build/Collectables.h"
-#include "game/build/LevelSpawnManager.h"
+#include "game/buildphase/Collectables.h"
+#include "game/buildphase/LevelSpawnManager.h"
 
 namespace {
 

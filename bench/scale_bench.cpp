@@ -27,7 +27,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/Robot.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/levels/LevelLoader.h"
 #include "game/frame/SA.h"
 

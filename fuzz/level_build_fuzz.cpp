@@ -14,7 +14,7 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "fuzz/fuzz_check.h"
-#include "game/build/Collectables.h"
+#include "game/buildphase/Collectables.h"
 #include "game/levels/LevelBounds.h"
 #include "game/levels/LevelLoader.h"
 

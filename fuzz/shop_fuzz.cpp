@@ -18,7 +18,7 @@
 
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
-#include "game/build/UpgradeManager.h"
+#include "game/buildphase/UpgradeManager.h"
 #include "game/levels/Diagnostics.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "game/arena/AnimationController.h"
 #include "game/arena/ArenaPatrolling.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include "game/arena/AIController.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
-#include "game/build/GameManager.h"
-#include "game/build/QuestPointer.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/QuestPointer.h"
 #include "game/frame/SA.h"
 
 namespace game {

@@ -8,8 +8,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/arena/AnimationController.h"
-#include "game/build/FloatingJoy.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/FloatingJoy.h"
+#include "game/buildphase/GameManager.h"
 
 namespace game {
 

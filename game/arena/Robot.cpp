@@ -16,8 +16,8 @@
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/RankingList.h"
 #include "game/arena/RobotParts.h"
-#include "game/build/GameManager.h"
-#include "game/build/QuestPointer.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/QuestPointer.h"
 #include "game/frame/SA.h"
 #include "game/content/Sounds.h"
 

@@ -5,7 +5,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/arena/ParticlePool.h"
 #include "game/arena/Robot.h"
-#include "game/build/HologramParts.h"
+#include "game/buildphase/HologramParts.h"
 #include "game/content/Sounds.h"
 
 namespace game {

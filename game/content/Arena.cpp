@@ -18,7 +18,7 @@
 #include "game/arena/RankingList.h"
 #include "game/arena/SO_PowerUP.h"
 #include "game/arena/SO_Weapon.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/content/UiBuilder.h"
 #include "game/levels/Diagnostics.h"
 #include "game/content/models/Palette.h"

@@ -1,9 +1,9 @@
 // The game scene (build index 1): the panels of an attempt over the level's 3D stage, and the fade.
 // The level, the vehicle and the arena join it as the build phase and the arena are built.
 #include "engine/ui/InputField.h"
-#include "game/build/GameManager.h"
-#include "game/build/LevelSpawnManager.h"
-#include "game/build/Magnet.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/LevelSpawnManager.h"
+#include "game/buildphase/Magnet.h"
 #include "game/content/Arena.h"
 #include "game/content/Backdrop.h"
 #include "game/content/Content.h"

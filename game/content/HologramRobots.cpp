@@ -6,9 +6,9 @@
 #include "engine/motion/TweenSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/build/GameManager.h"
-#include "game/build/GlitchControl.h"
-#include "game/build/HologramParts.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/GlitchControl.h"
+#include "game/buildphase/HologramParts.h"
 #include "game/content/models/Palette.h"
 #include "game/content/models/RobotModels.h"
 

@@ -8,11 +8,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "game/build/GameManager.h"
-#include "game/build/TimerUIController.h"
-#include "game/build/TutorialCursor.h"
-#include "game/build/TutorialManager.h"
-#include "game/build/UpgradeManager.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/TimerUIController.h"
+#include "game/buildphase/TutorialCursor.h"
+#include "game/buildphase/TutorialManager.h"
+#include "game/buildphase/UpgradeManager.h"
 #include "game/ui/PanelSafeArea.h"
 
 namespace game::content {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/frame/SA.h"
 
 namespace game {

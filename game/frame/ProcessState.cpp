@@ -3,7 +3,7 @@
 #include "game/analytics/AdScript.h"
 #include "game/analytics/AnalyticsClients.h"
 #include "game/analytics/EventScript.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/frame/FadeScript.h"
 #include "game/frame/LoadScript.h"
 #include "game/frame/SA.h"

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "engine/platform/Platform.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/frame/SA.h"
 #include "game/frame/SaveFile.h"
 #include "game/frame/AudioSettings.h"

@@ -14,9 +14,9 @@
 #include "game/content/models/PropModels.h"
 #include "game/content/models/VehicleModels.h"
 
-#include "game/build/Collectables.h"
-#include "game/build/PlayerSpawner.h"
-#include "game/build/RobotPositioner.h"
+#include "game/buildphase/Collectables.h"
+#include "game/buildphase/PlayerSpawner.h"
+#include "game/buildphase/RobotPositioner.h"
 
 namespace game::content {
 

@@ -7,10 +7,10 @@
 #include "app/sim/Invariants.h"
 #include "app/sim/Thumb.h"
 #include "frame_fixture.h"
-#include "game/build/Collectables.h"
-#include "game/build/GameManager.h"
-#include "game/build/LevelSpawnManager.h"
-#include "game/build/Magnet.h"
+#include "game/buildphase/Collectables.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/LevelSpawnManager.h"
+#include "game/buildphase/Magnet.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/arena/PowerUP.h"
 #include "game/arena/PowerUpHandler.h"
 #include "game/arena/Weapon.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/content/Sounds.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"

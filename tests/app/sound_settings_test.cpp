@@ -10,7 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/content/Sounds.h"
 #include "game/frame/AudioSettings.h"
 #include "game/frame/ProcessState.h"

@@ -11,11 +11,11 @@
 #include "allocation_counter.h"
 #include "app/sim/Sim.h"
 #include "engine/core/Core.h"
-#include "game/build/Collectables.h"
-#include "game/build/GameManager.h"
-#include "game/build/LevelTimer.h"
-#include "game/build/Magnet.h"
-#include "game/build/PlayerScript.h"
+#include "game/buildphase/Collectables.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/LevelTimer.h"
+#include "game/buildphase/Magnet.h"
+#include "game/buildphase/PlayerScript.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/build/Parts.h"
+#include "game/buildphase/Parts.h"
 #include "game/levels/LevelLoader.h"
 #include "game/content/models/LowPoly.h"
 #include "game/content/models/Palette.h"

@@ -10,7 +10,7 @@
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
 #include "frame_fixture.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Systems.h"
 

@@ -9,7 +9,7 @@
 #include "game/arena/LevelManager.h"
 #include "game/arena/RankingList.h"
 #include "game/arena/Robot.h"
-#include "game/build/QuestPointer.h"
+#include "game/buildphase/QuestPointer.h"
 #include "game/content/models/CombatModels.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "game/arena/ArenaPatrolling.h"
 #include "game/arena/LevelManager.h"
 #include "game/arena/PlayerTouchMovement.h"
-#include "game/build/FloatingJoy.h"
-#include "game/build/QuestPointer.h"
+#include "game/buildphase/FloatingJoy.h"
+#include "game/buildphase/QuestPointer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/frame/SA.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
-#include "game/build/FloatingJoy.h"
+#include "game/buildphase/FloatingJoy.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "combat_fixture.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/arena/ParticlePool.h"
-#include "game/build/HologramParts.h"
+#include "game/buildphase/HologramParts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "content_fixture.h"
 #include "engine/nav/NavMeshAgent.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/frame/SaveFile.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "frame_fixture.h"
-#include "game/build/Parts.h"
+#include "game/buildphase/Parts.h"
 #include "game/levels/LevelLoader.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"

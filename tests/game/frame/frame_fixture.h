@@ -12,7 +12,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 

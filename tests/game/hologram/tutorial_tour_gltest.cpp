@@ -10,9 +10,9 @@
 
 #include "content_fixture.h"
 #include "engine/render/RenderSystem.h"
-#include "game/build/GameManager.h"
-#include "game/build/HologramParts.h"
-#include "game/build/TutorialManager.h"
+#include "game/buildphase/GameManager.h"
+#include "game/buildphase/HologramParts.h"
+#include "game/buildphase/TutorialManager.h"
 #include "game/frame/SA.h"
 #include "tests/engine/render/gl_test_support.h"
 

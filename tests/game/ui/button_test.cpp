@@ -2,7 +2,7 @@
 // the shrink and spring-back on real time, the haptic tick through the director's gate.
 #include <glm/glm.hpp>
 
-#include "game/build/GameManager.h"
+#include "game/buildphase/GameManager.h"
 #include "game/ui/ButtonClick.h"
 #include "popup_fixture.h"
 
