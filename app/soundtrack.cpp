@@ -16,7 +16,7 @@
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
 #include "game/buildphase/GameManager.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 #include "game/frame/SA.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/arena/Robot.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

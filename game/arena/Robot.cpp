@@ -19,7 +19,7 @@
 #include "game/buildphase/GameManager.h"
 #include "game/buildphase/QuestPointer.h"
 #include "game/frame/SA.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

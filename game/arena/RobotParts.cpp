@@ -6,7 +6,7 @@
 #include "game/arena/ParticlePool.h"
 #include "game/arena/Robot.h"
 #include "game/buildphase/HologramParts.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

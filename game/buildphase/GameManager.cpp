@@ -12,7 +12,7 @@
 #include "game/buildphase/UpgradeManager.h"
 #include "game/frame/SA.h"
 #include "game/ui/CanvasColor.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

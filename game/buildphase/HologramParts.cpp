@@ -6,7 +6,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/buildphase/GameManager.h"
 #include "game/frame/SA.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

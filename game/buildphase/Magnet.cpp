@@ -13,7 +13,7 @@
 #include "game/buildphase/HologramParts.h"
 #include "game/buildphase/LevelTimer.h"
 #include "game/buildphase/PlayerScript.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

@@ -15,7 +15,7 @@
 #include "game/frame/SA.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/ButtonClick.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

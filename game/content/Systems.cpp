@@ -4,7 +4,7 @@
 #include "engine/motion/TweenSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game::content {
 

@@ -3,7 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/frame/SA.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 
 namespace game {
 

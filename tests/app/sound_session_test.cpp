@@ -16,7 +16,7 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/buildphase/GameManager.h"
 #include "game/buildphase/UpgradeManager.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 #include "game/frame/AudioSettings.h"
 #include "game/frame/SA.h"
 

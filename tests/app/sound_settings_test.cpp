@@ -11,7 +11,7 @@
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/buildphase/GameManager.h"
-#include "game/content/Sounds.h"
+#include "game/sound/Sfx.h"
 #include "game/frame/AudioSettings.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
