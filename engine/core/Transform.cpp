@@ -10,6 +10,32 @@
 
 namespace engine {
 
+namespace {
+// Per thread: each engine runs on one thread, and its transforms are only looked at from there.
+thread_local std::uint64_t tStamp = 0;
+thread_local std::uint64_t tPass = 0;
+}  // namespace
+
+Transform::Transform(GameObject& owner)
+    : gameObject_(&owner), seen_{localPosition, localRotation, localScale, nullptr}, ownStamp_(++tStamp) {}
+
+std::uint64_t Transform::NewChangePass() { return ++tPass; }
+
+std::uint64_t Transform::ChangeStamp(std::uint64_t pass) const {
+    if (checkedPass_ == pass) return chainStamp_;
+    // Compared field by field (not as bytes): padding and -0 / +0 must not count as a change, and NaN
+    // counts as one every time, which only costs a re-sync.
+    if (seen_.parent != parent_ || seen_.position != localPosition || seen_.rotation != localRotation ||
+        seen_.scale != localScale) {
+        seen_ = {localPosition, localRotation, localScale, parent_};
+        ownStamp_ = ++tStamp;
+    }
+    const std::uint64_t up = parent_ ? parent_->ChangeStamp(pass) : 0;
+    chainStamp_ = std::max(ownStamp_, up);
+    checkedPass_ = pass;
+    return chainStamp_;
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                       glm::scale(glm::mat4(1.0f), localScale);
