@@ -75,10 +75,16 @@ struct FrameRecord {
     float dt = 0.0f;    // the frame's scaled delta (the crowd's step)
     std::vector<ColliderState> colliders;
     std::vector<AgentState> agents;
+    // Worked out after recording, so the replay does only the libraries' work: dense slots of the
+    // colliders, which of them are new or moved since the frame before, and the slots that left.
+    std::vector<int> slots;
+    std::vector<int> changed;  // indices into colliders
+    std::vector<int> removed;  // slots
 };
 
 struct Recording {
     std::vector<FrameRecord> frames;
+    int slotCount = 0;
     std::uint32_t layerCollides[32] = {};
     const dtNavMesh* mesh = nullptr;
     std::vector<dtObstacleAvoidanceParams> avoidance;
@@ -141,6 +147,35 @@ void RecordWorldSettings(engine::Engine& eng, Recording& rec) {
     }
 }
 
+void Diff(Recording& rec) {
+    std::unordered_map<std::uint64_t, int> slotOf;
+    std::vector<const ColliderState*> last;
+    std::vector<char> present;
+    for (FrameRecord& f : rec.frames) {
+        present.assign(last.size(), 0);
+        for (std::size_t i = 0; i < f.colliders.size(); ++i) {
+            const ColliderState& c = f.colliders[i];
+            auto [it, added] = slotOf.try_emplace(c.serial, static_cast<int>(slotOf.size()));
+            const int slot = it->second;
+            if (slot >= static_cast<int>(last.size())) {
+                last.resize(slot + 1, nullptr);
+                present.resize(slot + 1, 0);
+            }
+            f.slots.push_back(slot);
+            present[slot] = 1;
+            if (!last[slot] || last[slot]->position != c.position || last[slot]->rotation != c.rotation)
+                f.changed.push_back(static_cast<int>(i));
+            last[slot] = &c;
+        }
+        for (std::size_t slot = 0; slot < last.size(); ++slot)
+            if (last[slot] && !present[slot]) {
+                f.removed.push_back(static_cast<int>(slot));
+                last[slot] = nullptr;
+            }
+    }
+    rec.slotCount = static_cast<int>(slotOf.size());
+}
+
 // Plays `frames` frames through `frame` (false: stop), timing each, recording after each.
 template <class Frame>
 bool Record(engine::Engine& eng, int frames, Recording& rec, Frame frame) {
@@ -156,6 +191,7 @@ bool Record(engine::Engine& eng, int frames, Recording& rec, Frame frame) {
         rec.frames.emplace_back();
         Snapshot(eng, steps, rec.frames.back());
     }
+    Diff(rec);
     return true;
 }
 
@@ -183,7 +219,7 @@ struct FloorWorld {
         btCollisionObject object;
         btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
         btSphereShape sphere{0.5f};
-        std::uint64_t seenFrame = 0;
+        bool inWorld = false;
     };
 
     btDefaultCollisionConfiguration configuration;
@@ -192,9 +228,9 @@ struct FloorWorld {
     btAxisSweep3 broadphase{btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     Filter filter;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Item>> items;
-    std::vector<std::uint64_t> pairs, gone;
-    std::uint64_t frame = 0;
+    std::vector<std::unique_ptr<Item>> items;  // by slot
+    std::vector<int> active, nextActive;       // slots made active for the coming step
+    std::vector<std::uint64_t> pairs;
     std::size_t touching = 0;
 
     dtCrowd* crowd = nullptr;
@@ -206,7 +242,9 @@ struct FloorWorld {
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
-        items.reserve(1024);
+        items.resize(rec.slotCount);
+        active.reserve(1024);
+        nextActive.reserve(1024);
         pairs.reserve(1024);
         if (rec.mesh) {
             crowd = dtAllocCrowd();
@@ -217,54 +255,64 @@ struct FloorWorld {
         }
     }
     ~FloorWorld() {
-        for (auto& [serial, item] : items) world.removeCollisionObject(&item->object);
+        for (auto& item : items)
+            if (item && item->inWorld) world.removeCollisionObject(&item->object);
         if (crowd) dtFreeCrowd(crowd);
     }
 
+    static btTransform Pose(const ColliderState& s) {
+        return btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
+                           btVector3(s.position.x, s.position.y, s.position.z));
+    }
+
+    // The frame's changes, pushed to Bullet; what moved is active in the next step.
     void Apply(const FrameRecord& f) {
-        ++frame;
-        for (const ColliderState& s : f.colliders) {
-            auto& slot = items[s.serial];
-            bool changed = false;
-            if (!slot) {
-                slot = std::make_unique<Item>();
-                Item& it = *slot;
-                it.state = s;
-                it.object.setUserPointer(&it.state);
-                if (s.sphere) {
-                    it.sphere.setUnscaledRadius(s.radius);
-                    it.object.setCollisionShape(&it.sphere);
-                } else {
-                    const float margin = std::min(0.04f, 0.1f * std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z}));
-                    it.box.setMargin(margin);
-                    it.box.setImplicitShapeDimensions(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z) -
-                                                      btVector3(margin, margin, margin));
-                    it.object.setCollisionShape(&it.box);
-                }
-                int flags = btCollisionObject::CF_KINEMATIC_OBJECT;
-                if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-                it.object.setCollisionFlags(flags);
-                it.object.setWorldTransform(btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
-                                                        btVector3(s.position.x, s.position.y, s.position.z)));
-                world.addCollisionObject(&it.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-                changed = true;
-            } else if (slot->state.position != s.position || slot->state.rotation != s.rotation) {
-                slot->state.position = s.position;
-                slot->state.rotation = s.rotation;
-                slot->object.setWorldTransform(btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
-                                                           btVector3(s.position.x, s.position.y, s.position.z)));
-                changed = true;
+        {
+            for (int slot : f.removed) {
+                Item& it = *items[slot];
+                world.removeCollisionObject(&it.object);
+                it.inWorld = false;
             }
-            slot->seenFrame = frame;
-            slot->object.forceActivationState(changed ? ACTIVE_TAG : ISLAND_SLEEPING);
+            for (int i : f.changed) {
+                const ColliderState& s = f.colliders[i];
+                const int slot = f.slots[i];
+                if (!items[slot]) items[slot] = std::make_unique<Item>();
+                Item& it = *items[slot];
+                if (!it.inWorld) {
+                    it.state = s;
+                    it.object.setUserPointer(&it.state);
+                    if (s.sphere) {
+                        it.sphere.setUnscaledRadius(s.radius);
+                        it.object.setCollisionShape(&it.sphere);
+                    } else {
+                        const float margin =
+                            std::min(0.04f, 0.1f * std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z}));
+                        it.box.setMargin(margin);
+                        it.box.setImplicitShapeDimensions(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z) -
+                                                          btVector3(margin, margin, margin));
+                        it.object.setCollisionShape(&it.box);
+                    }
+                    int flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+                    if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+                    it.object.setCollisionFlags(flags);
+                    it.object.setWorldTransform(Pose(s));
+                    world.addCollisionObject(&it.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+                    it.inWorld = true;
+                } else {
+                    it.object.setWorldTransform(Pose(s));
+                }
+                nextActive.push_back(slot);
+            }
         }
-        gone.clear();
-        for (auto& [serial, item] : items)
-            if (item->seenFrame != frame) gone.push_back(serial);
-        for (std::uint64_t serial : gone) {
-            world.removeCollisionObject(&items[serial]->object);
-            items.erase(serial);
-        }
+    }
+
+    // Only what moved is active in the step; what was active before and stood still sleeps.
+    void Activate() {
+        for (int slot : active)
+            if (items[slot] && items[slot]->inWorld) items[slot]->object.forceActivationState(ISLAND_SLEEPING);
+        for (int slot : nextActive) items[slot]->object.forceActivationState(ACTIVE_TAG);
+        std::swap(active, nextActive);
+        nextActive.clear();
     }
 
     void Step() {
@@ -303,8 +351,9 @@ struct FloorWorld {
     }
 
     void Frame(const FrameRecord& f) {
+        Apply(f);
         for (int s = 0; s < f.steps; ++s) {
-            Apply(f);
+            Activate();
             Step();
         }
         Crowd(f);

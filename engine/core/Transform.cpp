@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -23,11 +24,12 @@ std::uint64_t Transform::NewChangePass() { return ++tPass; }
 
 std::uint64_t Transform::ChangeStamp(std::uint64_t pass) const {
     if (checkedPass_ == pass) return chainStamp_;
-    // Compared field by field (not as bytes): padding and -0 / +0 must not count as a change, and NaN
-    // counts as one every time, which only costs a re-sync.
-    if (seen_.parent != parent_ || seen_.position != localPosition || seen_.rotation != localRotation ||
-        seen_.scale != localScale) {
-        seen_ = {localPosition, localRotation, localScale, parent_};
+    // Compared as bytes: a -0 written over a 0 counts as a change (a needless re-sync at worst), and a
+    // NaN left as it was does not.
+    static_assert(sizeof(Seen) == 10 * sizeof(float) + sizeof(const Transform*), "no padding in Seen");
+    const Seen now{localPosition, localRotation, localScale, parent_};
+    if (std::memcmp(&now, &seen_, sizeof(Seen)) != 0) {
+        seen_ = now;
         ownStamp_ = ++tStamp;
     }
     const std::uint64_t up = parent_ ? parent_->ChangeStamp(pass) : 0;

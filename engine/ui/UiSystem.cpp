@@ -110,6 +110,8 @@ void UiSystem::Layout() {
     ++layoutCount_;
     laidOutFrame_ = engine_->time().frameCount();
     layoutStale_ = false;
+    rebuildAll_ = gatherDrawData && !gatheredLast_;
+    gatheredLast_ = gatherDrawData;
     const glm::ivec2 screen = engine_->platform().ScreenSize();
     screenSize_ = {std::max(screen.x, 1), std::max(screen.y, 1)};
 
@@ -174,6 +176,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     const glm::mat4 identity(1.0f);
     for (const auto& c : go.components())
         if (auto* g = c->As<Graphic>(); g && !c->destroyed() && g->isActiveAndEnabled()) {
+            if (rebuildAll_) g->SetVerticesDirty();
             g->Rebuild(rootRect, *this);
             Append(*g, output, worldCanvas);
             hitItems_.push_back({g->id(), output, rootRect, worldCanvas});
@@ -205,6 +208,7 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
     for (const auto& c : go.components()) {
         auto* g = c->As<Graphic>();
         if (!g || c->destroyed() || !g->enabled()) continue;
+        if (rebuildAll_) g->SetVerticesDirty();
         g->Rebuild(rect, *this);
         Append(*g, toOutput, worldCanvas);
         hitItems_.push_back({g->id(), toOutput, rect, worldCanvas});
