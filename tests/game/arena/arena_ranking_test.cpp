@@ -2,6 +2,7 @@
 // rank 1 at the end, a board with fewer rows than robots, late registrations and opponent names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "arena_fixture.h"
@@ -17,7 +18,7 @@ using game::RankingList;
 
 class RankingTest : public ArenaTest {
 protected:
-    // A board of `rows` rows laid out 50 units apart as in the game (the layout places them; their
+    // A small board of `rows` rows laid out 50 units apart (the layout places them; their
     // transforms carry only the slides) and `enemies` enemy objects.
     void Board(int rows, int enemies) {
         Load([&](engine::Scene& s) {
@@ -128,6 +129,45 @@ TEST_F(RankingTest, EnemiesRegisteringAfterTheBoardIsUpGoAboveThePlayer) {
     Seconds(0.6);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 B", "#2 You"}));
     EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 50.0f);
+}
+
+// The board the arena builds: whatever the order the enemies fall in, every row still shown ends in
+// one of the board's own slots, top down without a gap, and no two rows share a slot.
+TEST_F(ArenaTest, TheArenaBoardsRowsCloseUpIntoTheBoardsOwnSlots) {
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(testing::Message() << "falls " << order[0] << order[1] << order[2] << order[3] << order[4]);
+        game::content::ArenaUiRefs ui;
+        std::vector<engine::GameObject*> enemies;
+        Load([&](engine::Scene& s) {
+            ui = game::content::BuildArenaUi(s);
+            for (int i = 0; i < 5; ++i) enemies.push_back(&s.CreateGameObject("Enemy"));
+        });
+        ASSERT_NE(ui.board, nullptr);
+        ASSERT_GE(ui.rows.size(), 6u);
+        // Where a row is drawn on its board, canvas units (the layout's place plus any slide).
+        auto drawnY = [](const engine::GameObject* row) {
+            return row->GetComponent<engine::RectTransform>()->anchoredPosition.y +
+                   row->transform().localPosition.y;
+        };
+        std::vector<float> slots;
+        for (const engine::GameObject* row : ui.rows) slots.push_back(drawnY(row));
+        for (int i = 0; i < 5; ++i)
+            ui.board->GetName(std::string(1, static_cast<char>('A' + i)), enemies[static_cast<std::size_t>(i)]);
+        ui.board->AddPlayer();
+        ui.board->TurnOnRanks();
+        for (std::size_t fallen = 1; fallen <= order.size(); ++fallen) {
+            ui.board->RemoveRank(enemies[static_cast<std::size_t>(order[fallen - 1])]);
+            Seconds(0.6);
+            std::vector<float> shown;
+            for (const engine::GameObject* row : ui.rows)
+                if (row->activeSelf()) shown.push_back(drawnY(row));
+            std::sort(shown.rbegin(), shown.rend());  // top first
+            ASSERT_EQ(shown.size(), 6u - fallen);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                EXPECT_FLOAT_EQ(shown[i], slots[i]) << "row " << i << " after " << fallen << " falls";
+        }
+    }
 }
 
 TEST_F(ArenaTest, FakePlayerNamesTheEnemyAndRegistersItsRow) {
