@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/arena/FakePlayer.h"
 #include "game/arena/RankingList.h"
+#include "game/content/models/CombatModels.h"
 
 namespace {
 
@@ -196,6 +197,58 @@ TEST_F(ArenaTest, FakePlayerNamesTheEnemyAndRegistersItsRow) {
     EXPECT_EQ(list->gameObjects[0].get(), &fake->gameObject());
     EXPECT_EQ(list->ranks[0]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
               "#1 " + fake->randomName);
+}
+
+// The arena as the game builds it, with the shipped enemies and opponent names: the enemies of one
+// arena never share a name while the list has enough; a list shorter than the field uses every name
+// before any comes again.
+class OpponentNamesTest : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        game::content::RegisterCombatTemplates(*eng_);
+    }
+    void TearDown() override {
+        game::FakePlayer::SetDefaultNames({});
+        ArenaTest::TearDown();
+    }
+    // The names on the board once the enemies of level index `level` have arrived; `names`, when
+    // given, replaces the arena data's list.
+    std::vector<std::string> ArenaNames(std::uint64_t seed, int level, std::vector<std::string> names = {}) {
+        eng_->random().Seed(seed);
+        game::SA::SaveData->level = level;
+        RankingList* board = nullptr;
+        Load([&](engine::Scene& s) {
+            Director(s, false);
+            game::content::BuildCombatPools(s);
+            game::content::BuildArena(s);
+            board = game::content::BuildArenaUi(s).board;
+            if (!names.empty()) game::FakePlayer::SetDefaultNames(names);
+        });
+        Seconds(4.2);
+        return board ? board->gameNames : std::vector<std::string>{};
+    }
+};
+
+TEST_F(OpponentNamesTest, NoTwoEnemiesOfOneArenaShareANameWhileTheListLasts) {
+    const auto& shipped = game::FakePlayer::DefaultNames();
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const std::vector<std::string> drawn = ArenaNames(seed, 4);  // level index 4: five enemies
+        ASSERT_EQ(drawn.size(), 5u);
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size());
+        for (const std::string& n : drawn)
+            EXPECT_NE(std::find(shipped.begin(), shipped.end(), n), shipped.end()) << n;
+    }
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "short list, seed " << seed);
+        const std::vector<std::string> drawn = ArenaNames(seed, 4, {"Ann", "Bo", "Cy"});
+        ASSERT_EQ(drawn.size(), 5u);
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.begin() + 3),
+                  (std::set<std::string>{"Ann", "Bo", "Cy"}))
+            << "the first three take the three names";
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 3u);
+    }
 }
 
 }  // namespace
