@@ -5,6 +5,7 @@
 
 #include "arena_fixture.h"
 #include "engine/motion/Animator.h"
+#include "engine/nav/Nav.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/arena/AIController.h"
 #include "game/arena/AnimationController.h"
@@ -146,30 +147,73 @@ TEST_F(CombatContentTest, UnknownProjectileTemplateIsReportedOnceAndItsShotsSkip
     EXPECT_TRUE(log.Contains("Bullet/Nothing"));
 }
 
-// A strike's hit box opens with its swing and lands at most one blow per swing: once it has hit it
-// closes until the next swing opens it again.
-TEST_F(CombatContentTest, AStrikeLandsAtMostOneBlowPerSwing) {
-    engine::GameObject* brute = nullptr;
-    Load([&](engine::Scene& s) { brute = s.engine().templates().Instantiate("Enemy/Brute"); });
-    ASSERT_NE(brute, nullptr);
-    engine::Transform* fistT = brute->transform().Find("HitBox ArmR");
-    ASSERT_NE(fistT, nullptr);
-    auto* fist = fistT->gameObject().GetComponent<engine::SphereCollider>();
-    auto* melee = fistT->gameObject().GetComponent<game::Melee>();
-    auto* animator = brute->GetComponent<engine::Animator>();
-    ASSERT_TRUE(fist && melee && animator);
-    const float closed = fist->radius;
-    for (int swing = 0; swing < 2; ++swing) {
-        SCOPED_TRACE(swing);
-        animator->Play("Punch");
-        Seconds(0.15);
-        EXPECT_GT(fist->radius, closed) << "open while the fist swings";
-        EXPECT_FALSE(melee->hit) << "a new swing may strike again";
-        melee->hit = true;  // the fist struck the target
-        Frames(2);
-        EXPECT_EQ(fist->radius, closed) << "closed for the rest of this swing";
-        Seconds(0.6);
+// The player's fist as the game builds it: a swing strikes each enemy it sweeps through once, the
+// second as well as the first, and an enemy the fist slips out of and back into within the same
+// swing takes no second blow; the next swing may strike it again.
+TEST_F(CombatContentTest, ASwingStrikesEachEnemyItSweepsThroughOnce) {
+    Robot* player = nullptr;
+    Robot* enemies[2] = {nullptr, nullptr};
+    Load([&](engine::Scene& s) {
+        engine::GameObject* holo = s.engine().templates().Instantiate("Hologram/Brawler");
+        ASSERT_NE(holo, nullptr);
+        engine::Transform* robot = holo->transform().Find("playerRobot");
+        ASSERT_NE(robot, nullptr);
+        robot->SetParent(nullptr, true);
+        robot->gameObject().SetActive(true);
+        player = robot->gameObject().GetComponent<Robot>();
+        for (int i = 0; i < 2; ++i) {
+            engine::GameObject* e =
+                s.engine().templates().Instantiate("Enemy/Gunner", {20.0f + 10.0f * i, 0.0f, 0.0f});
+            ASSERT_NE(e, nullptr);
+            enemies[i] = e->GetComponent<Robot>();
+        }
+    });
+    ASSERT_TRUE(player && enemies[0] && enemies[1]);
+    // Nobody moves or fights by itself: only the swing under test deals blows.
+    player->SetEnabled(false);
+    player->currentDamage = 10.0f;
+    player->bonusDamage = 0.0f;
+    for (Robot* e : enemies) {
+        e->SetEnabled(false);
+        if (auto* ai = e->GetComponent<game::AIController>()) ai->SetEnabled(false);
+        if (auto* agent = e->GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(false);
+        e->MaxHealth(1000), e->CurrentHealth(1000);
     }
+    engine::Transform* fist = player->transform().Find("HitBox ArmR");
+    ASSERT_NE(fist, nullptr);
+    auto* animator = player->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    auto* body = enemies[0]->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(fist->position().y, 0.3f);
+    ASSERT_LT(fist->position().y, body->size.y - 0.3f) << "the fist reaches an enemy's body";
+    const glm::vec3 away[2] = {{20.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}};
+    // Stands enemy i with the side of its body a quarter unit beside the fist: inside the reach of
+    // the open hit box, out of the reach of the closed one (or far away).
+    auto into = [&](int i, bool atFist) {
+        glm::vec3 at = away[i];
+        if (atFist) at = {fist->position().x + body->size.x * 0.5f + 0.25f, 0.0f, fist->position().z};
+        enemies[i]->transform().SetPosition(at);
+    };
+    auto taken = [&](int i) { return 1000 - enemies[i]->CurrentHealth(); };
+
+    into(0, true);
+    animator->Play("Punch");
+    Frames(7);  // the fist opens a little after the swing starts
+    EXPECT_EQ(taken(0), 10) << "the first enemy is struck";
+    into(0, false), into(1, true);
+    Frames(3);
+    EXPECT_EQ(taken(1), 10) << "the sweep goes on into the second enemy";
+    into(1, false), into(0, true);
+    Frames(3);
+    EXPECT_EQ(taken(0), 10) << "no second blow on the first enemy within the same swing";
+    into(0, false);
+    Seconds(0.6);  // the swing ends
+    into(0, true), into(1, true);
+    animator->Play("Punch");
+    Frames(7);
+    EXPECT_EQ(taken(0), 20) << "the next swing strikes again";
+    EXPECT_EQ(taken(1), 20);
 }
 
 }  // namespace
