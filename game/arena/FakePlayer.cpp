@@ -39,13 +39,12 @@ void FakePlayer::SetDefaultNames(std::vector<std::string> names) {
 const std::string& FakePlayer::DrawName(const std::vector<std::string>& names, const RankingList* board,
                                         engine::Random& random) {
     auto taken = [board](const std::string& name) {
-        return board && std::find(board->gameNames.begin(), board->gameNames.end(), name) !=
-                            board->gameNames.end();
+        return board &&
+               std::find(board->gameNames.begin(), board->gameNames.end(), name) != board->gameNames.end();
     };
     int free = 0;
     for (const std::string& n : names) free += taken(n) ? 0 : 1;
-    if (free == 0)
-        return names[static_cast<std::size_t>(random.Range(0, static_cast<int>(names.size())))];
+    if (free == 0) return names[static_cast<std::size_t>(random.Range(0, static_cast<int>(names.size())))];
     int pick = random.Range(0, free);
     for (const std::string& n : names)
         if (!taken(n) && pick-- == 0) return n;

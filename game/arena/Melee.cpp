@@ -8,7 +8,9 @@
 
 namespace game {
 
-void Melee::Awake() { struck_.reserve(8); }
+void Melee::Awake() {
+    struck_.reserve(8);
+}
 
 void Melee::Open(bool open) {
     if (open && !open_) {
@@ -18,9 +20,13 @@ void Melee::Open(bool open) {
     open_ = open;
 }
 
-void Melee::OnTriggerEnter(engine::Collider& other) { Strike(other); }
+void Melee::OnTriggerEnter(engine::Collider& other) {
+    Strike(other);
+}
 
-void Melee::OnTriggerStay(engine::Collider& other) { Strike(other); }
+void Melee::OnTriggerStay(engine::Collider& other) {
+    Strike(other);
+}
 
 void Melee::Strike(engine::Collider& other) {
     if (!open_) return;

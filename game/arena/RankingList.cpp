@@ -57,8 +57,8 @@ void RankingList::TakeSlots() {
 }
 
 float RankingList::SlotY(const engine::GameObject& row, std::size_t slot) const {
-    const auto own = std::find_if(slots_.begin(), slots_.end(),
-                                  [&row](const Slot& s) { return s.row.get() == &row; });
+    const auto own =
+        std::find_if(slots_.begin(), slots_.end(), [&row](const Slot& s) { return s.row.get() == &row; });
     if (own == slots_.end() || slot >= slots_.size()) return row.transform().localPosition.y;
     return own->restLocalY + (slots_[slot].drawnY - own->drawnY);
 }

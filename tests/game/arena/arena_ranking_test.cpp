@@ -137,7 +137,8 @@ TEST_F(RankingTest, EnemiesRegisteringAfterTheBoardIsUpGoAboveThePlayer) {
 TEST_F(ArenaTest, TheArenaBoardsRowsCloseUpIntoTheBoardsOwnSlots) {
     const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
     for (const std::vector<int>& order : orders) {
-        SCOPED_TRACE(testing::Message() << "falls " << order[0] << order[1] << order[2] << order[3] << order[4]);
+        SCOPED_TRACE(testing::Message()
+                     << "falls " << order[0] << order[1] << order[2] << order[3] << order[4]);
         game::content::ArenaUiRefs ui;
         std::vector<engine::GameObject*> enemies;
         Load([&](engine::Scene& s) {
@@ -154,7 +155,8 @@ TEST_F(ArenaTest, TheArenaBoardsRowsCloseUpIntoTheBoardsOwnSlots) {
         std::vector<float> slots;
         for (const engine::GameObject* row : ui.rows) slots.push_back(drawnY(row));
         for (int i = 0; i < 5; ++i)
-            ui.board->GetName(std::string(1, static_cast<char>('A' + i)), enemies[static_cast<std::size_t>(i)]);
+            ui.board->GetName(std::string(1, static_cast<char>('A' + i)),
+                              enemies[static_cast<std::size_t>(i)]);
         ui.board->AddPlayer();
         ui.board->TurnOnRanks();
         for (std::size_t fallen = 1; fallen <= order.size(); ++fallen) {

@@ -3,6 +3,8 @@
 // guns), and an unknown projectile template is reported once rather than on every shot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arena_fixture.h"
 #include "engine/motion/Animator.h"
 #include "engine/nav/Nav.h"
@@ -16,6 +18,7 @@
 #include "game/arena/PowerUpHandler.h"
 #include "game/arena/Robot.h"
 #include "game/arena/RobotParts.h"
+#include "game/buildphase/HologramParts.h"
 #include "game/content/HologramRobots.h"
 #include "game/content/models/CombatModels.h"
 
@@ -214,6 +217,64 @@ TEST_F(CombatContentTest, ASwingStrikesEachEnemyItSweepsThroughOnce) {
     Frames(7);
     EXPECT_EQ(taken(0), 20) << "the next swing strikes again";
     EXPECT_EQ(taken(1), 20);
+}
+
+// The player's robot as the hologram built it: however many of its pieces the player lit, a heal
+// after heavy damage brings back exactly the pieces that were lit and the weapon the robot started
+// with; an armless robot grows no arms and gets no gun back.
+TEST_F(CombatContentTest, AHealRestoresOnlyThePiecesTheHologramLit) {
+    enum Lit { kLegsAndBody, kAFewArmPieces, kAll };
+    for (Lit lit : {kLegsAndBody, kAFewArmPieces, kAll}) {
+        SCOPED_TRACE(lit == kLegsAndBody     ? "legs and body lit"
+                     : lit == kAFewArmPieces ? "a few arm pieces"
+                                             : "all");
+        Robot* robot = nullptr;
+        game::HologramParts* holo = nullptr;
+        Load([&](engine::Scene& s) {
+            engine::GameObject* root = s.engine().templates().Instantiate("Hologram/Brawler");
+            ASSERT_NE(root, nullptr);
+            holo = root->GetComponent<game::HologramParts>();
+            engine::Transform* r = root->transform().Find("playerRobot");
+            ASSERT_NE(r, nullptr);
+            robot = r->gameObject().GetComponent<Robot>();
+        });
+        ASSERT_TRUE(robot && holo);
+        RobotParts* parts = robot->robotParts.get();
+        ASSERT_NE(parts, nullptr);
+        const int pieces = static_cast<int>(holo->holoParts.size());
+        const int legsAndBody =
+            static_cast<int>(parts->leftLeg.size() + parts->rightLeg.size() + parts->body.size());
+        const int delivered = lit == kLegsAndBody     ? legsAndBody
+                              : lit == kAFewArmPieces ? legsAndBody + 2
+                                                      : pieces;
+        ASSERT_LT(legsAndBody + 2, pieces);
+        // Deliveries light the pieces (one part per piece), then the robot is released into play.
+        holo->totalNeededParts = pieces;
+        holo->SetSize();
+        holo->TurnOnParts(delivered);
+        Seconds(1.1);
+        holo->ReleaseRobot();
+        robot->gameObject().SetActive(true);
+        Frames(2);
+        std::vector<bool> shown;
+        for (const auto& p : parts->allParts) shown.push_back(p->activeSelf());
+        ASSERT_EQ(std::count(shown.begin(), shown.end(), true), delivered);
+        const game::Weapons weapon = robot->selectedWeapon;
+        EXPECT_EQ(weapon == game::Weapons::kick, lit == kLegsAndBody) << "armless robots kick";
+
+        robot->SetEnabled(false);  // no fighting of its own: only the damage and the heal below
+        robot->MaxHealth(100000), robot->CurrentHealth(100000);
+        robot->howMuchcanDestroy = 10;
+        for (int i = 0; i < 40; ++i) robot->Damage(10);
+        ASSERT_EQ(parts->destroyed, parts->canDestroy);
+        ASSERT_GT(parts->destroyedBody, 0);
+        EXPECT_EQ(robot->selectedWeapon, game::Weapons::kick);
+        robot->Heal(1.0e6f);
+
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(parts->allParts[i]->activeSelf(), shown[i]) << parts->allParts[i]->name;
+        EXPECT_EQ(robot->selectedWeapon, weapon) << "the robot fights on as it was built";
+    }
 }
 
 }  // namespace
