@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/arena/PowerUpHandler.h"
 #include "game/arena/Robot.h"
@@ -461,21 +462,29 @@ void HotReload::UpdateOverlay() {
     overlayDirty_ = false;
     if (!overlay_) {
         if (faults_.empty()) return;
-        // Kept across scene loads; above every panel of the game.
+        // Kept across scene loads, above every panel, at the top of the screen: the level and the thumb's
+        // half stay in view while the designer fixes the file.
         UiBuilder ui(engine_.scenes().persistentScene());
         engine::GameObject& canvas = ui.Canvas("HotReloadOverlay", 1000);
-        engine::GameObject& card = ui.Rect(canvas, "Card", {0.5f, 0.0f}, {700.0f, 330.0f}, {0.0f, 12.0f});
-        ui.AddImage(card, {0.08f, 0.06f, 0.10f, 0.88f});
+        engine::GameObject& card = ui.Rect(canvas, "Card", {0.5f, 1.0f}, {700.0f, 120.0f}, {0.0f, -10.0f});
+        ui.AddImage(card, {0.08f, 0.06f, 0.10f, 0.9f});
         ui.Label(card, "Title", "ASSET CHECK FAILED: THE LAST GOOD DATA STAYS IN PLAY", 22, palette::kOrange,
-                 {0.5f, 1.0f}, {670.0f, 40.0f}, {0.0f, -8.0f});
-        engine::Text& text = ui.Label(card, "Faults", "", 18, palette::kWhite, {0.5f, 0.0f}, {670.0f, 270.0f},
-                                      {0.0f, 8.0f}, engine::TextAnchor::UpperLeft, TextType::t4);
+                 {0.5f, 1.0f}, {670.0f, 40.0f}, {0.0f, -6.0f});
+        engine::Text& text = ui.Label(card, "Faults", "", 19, palette::kWhite, {0.5f, 1.0f}, {670.0f, 60.0f},
+                                      {0.0f, -46.0f}, engine::TextAnchor::UpperLeft, TextType::t4);
         overlayText_ = engine::Ref<engine::Text>(text);
+        overlayCard_ = engine::Ref<engine::RectTransform>(*card.GetComponent<engine::RectTransform>());
         overlay_ = canvas;
     }
     engine::GameObject* canvas = overlay_.get();
     if (!canvas) return;
-    if (engine::Text* t = overlayText_.get()) t->text = OverlayText();
+    const std::string text = OverlayText();
+    const float lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+    if (engine::Text* t = overlayText_.get()) {
+        t->text = text;
+        if (auto* r = t->gameObject().GetComponent<engine::RectTransform>()) r->sizeDelta.y = lines * 26.0f;
+    }
+    if (engine::RectTransform* card = overlayCard_.get()) card->sizeDelta.y = 58.0f + lines * 26.0f;
     canvas->SetActive(!faults_.empty());
 }
 

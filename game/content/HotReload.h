@@ -16,8 +16,9 @@
 #include "game/levels/Diagnostics.h"
 
 namespace engine {
+class RectTransform;
 class Text;
-}
+}  // namespace engine
 
 namespace game::content {
 
@@ -79,6 +80,7 @@ private:
 
     engine::Ref<engine::GameObject> overlay_;
     engine::Ref<engine::Text> overlayText_;
+    engine::Ref<engine::RectTransform> overlayCard_;
     bool overlayDirty_ = false;
 };
 
