@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,15 +13,17 @@
 namespace engine {
 
 namespace {
-// Per thread: each engine runs on one thread, and its transforms are only looked at from there.
-thread_local std::uint64_t tStamp = 0;
-thread_local std::uint64_t tPass = 0;
+// Process-wide, so a stamp never repeats even when a scene is built on one thread and run on another.
+// Taken only when a change is seen (and once per sweep for the pass).
+std::atomic<std::uint64_t> gStamp{0};
+std::atomic<std::uint64_t> gPass{0};
+std::uint64_t NextStamp() { return gStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 }  // namespace
 
 Transform::Transform(GameObject& owner)
-    : gameObject_(&owner), seen_{localPosition, localRotation, localScale, nullptr}, ownStamp_(++tStamp) {}
+    : gameObject_(&owner), seen_{localPosition, localRotation, localScale, nullptr}, ownStamp_(NextStamp()) {}
 
-std::uint64_t Transform::NewChangePass() { return ++tPass; }
+std::uint64_t Transform::NewChangePass() { return gPass.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::uint64_t Transform::ChangeStamp(std::uint64_t pass) const {
     if (checkedPass_ == pass) return chainStamp_;
@@ -30,7 +33,7 @@ std::uint64_t Transform::ChangeStamp(std::uint64_t pass) const {
     const Seen now{localPosition, localRotation, localScale, parent_};
     if (std::memcmp(&now, &seen_, sizeof(Seen)) != 0) {
         seen_ = now;
-        ownStamp_ = ++tStamp;
+        ownStamp_ = NextStamp();
     }
     const std::uint64_t up = parent_ ? parent_->ChangeStamp(pass) : 0;
     chainStamp_ = std::max(ownStamp_, up);

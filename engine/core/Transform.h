@@ -62,7 +62,7 @@ public:
     // neither this transform's local pose nor its parent, nor any of that on the way up, changed since.
     // The fields are plain, so the change is noticed at the look (a compare of the local pose with the
     // one seen last); `pass` (from NewChangePass) lets a parent shared by many children be compared
-    // once per pass. Stamps come from one counter per thread and only grow.
+    // once per pass. Stamps come from one process-wide counter and only grow.
     std::uint64_t ChangeStamp(std::uint64_t pass) const;
     static std::uint64_t NewChangePass();
 
