@@ -170,6 +170,8 @@ public:
     static int NeededPartsFor(int designerTarget, const std::array<int, kStageCount>& stageCounts);
     // Times the hand-over was scheduled in this attempt (0 or 1).
     int handOvers() const { return handOvers_; }
+    // TimesUp has ended the build phase (the countdown ran out, or the robot is complete).
+    bool BuildPhaseOver() const { return buildOver_; }
     // The robot is on its way from the stand to the arena start.
     bool robotWalking() const { return walking_; }
 
@@ -199,6 +201,7 @@ private:
 
     engine::EventToken weaponToken_;
     int handOvers_ = 0;
+    bool buildOver_ = false;
     bool walking_ = false;
 };
 
