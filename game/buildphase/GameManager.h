@@ -98,7 +98,9 @@ public:
     engine::Ref<engine::GameObject> hologramSpawnPoint2;  // the robot's arena start
     engine::Ref<engine::GameObject> gate;                 // arena gate; animator bool "gate" opens it
     engine::Ref<engine::GameObject> weaponHolder;         // first child carries a Weapon
-    float robotWalkSpeed = 10.0f;  // units per second of the robot's walk from the stand to the arena
+    // Units per second of the robot's walk from just before the gate to the arena start; a longer way
+    // is walked faster, so the walk never takes more than 0.8 s.
+    float robotWalkSpeed = 10.0f;
 
     // --- Operations ---------------------------------------------------------------------------------
     void GameStart();       // SA.onStart
