@@ -269,7 +269,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         engine::Image& bg = ui.AddImage(plate, kShade, "panel");
         engine::Image& fill = FilledBar(ui, plate, "Fill", kGreen, {8.0f, 8.0f});
         ui.AddImage(CentredRect(ui, plate, "Clock", {0.0f, 0.5f}, {46.0f, 46.0f}, {36.0f, 0.0f}), kWhite, "ring");
-        engine::Text& text = ui.Label(plate, "Time", "0 : 10", 48, kWhite, {0.5f, 0.5f}, {220.0f, 60.0f},
+        engine::Text& text = ui.Label(plate, "Time", "0 : 10", 46, kWhite, {0.5f, 0.5f}, {220.0f, 60.0f},
                                       {24.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         auto& popup = timeGo.AddComponent<AnimationPopup>();
         auto& timer = timeGo.AddComponent<TimerUIController>();

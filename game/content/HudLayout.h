@@ -12,20 +12,20 @@ inline constexpr float kMargin = 24.0f;  // from the left and right edges
 
 // Row A, the top row: settings button (menu) or magnet load (play) on the left, the level caption
 // with the attempt counter in the middle, the coins on the right.
-inline constexpr float kRowATop = 16.0f;
-inline constexpr float kRowAHeight = 80.0f;
+inline constexpr float kRowATop = 12.0f;
+inline constexpr float kRowAHeight = 78.0f;
 inline constexpr float kButtonSize = 96.0f;  // the menu's round buttons: a thumb's touch target
 inline constexpr float kRowASideWidth = 216.0f;  // the load and the coin boxes at the two ends
 inline constexpr float kCaptionWidth = 720.0f - 2.0f * (kMargin + kRowASideWidth);  // between them
 
 // Row B: the countdown on the left half, the delivered-parts bar on the right half.
-inline constexpr float kRowBTop = kRowATop + kRowAHeight + 10.0f;
-inline constexpr float kRowBHeight = 68.0f;
+inline constexpr float kRowBTop = kRowATop + kRowAHeight + 6.0f;
+inline constexpr float kRowBHeight = 62.0f;
 inline constexpr float kRowBWidth = 324.0f;  // each half
 
 // Row C: the hint cards of the build phase, right under the rows above.
-inline constexpr float kHintTop = kRowBTop + kRowBHeight + 10.0f;
-inline constexpr glm::vec2 kHintSize{640.0f, 100.0f};
+inline constexpr float kHintTop = kRowBTop + kRowBHeight + 6.0f;
+inline constexpr glm::vec2 kHintSize{640.0f, 84.0f};
 
 // The lower quarter is the thumb's: hints about the robot (the reveal, the arena) sit just above it.
 inline constexpr float kThumbShare = 0.25f;  // of the screen's height

@@ -156,12 +156,12 @@ HintCardParts HintCard(UiBuilder& ui, engine::GameObject& parent, const std::str
                                        {0.0f, top ? -kHintTop : kHintAboveThumb});
     // A light plate: the ground behind the hint stays visible through it.
     ui.AddImage(card, {0.05f, 0.07f, 0.16f, 0.3f}, "panel");
-    engine::GameObject& badgeGo = ui.Rect(card, "Badge", {0.0f, 0.5f}, {76.0f, 76.0f}, {14.0f, 0.0f});
+    engine::GameObject& badgeGo = ui.Rect(card, "Badge", {0.0f, 0.5f}, {66.0f, 66.0f}, {12.0f, 0.0f});
     engine::Image& badge = ui.AddImage(badgeGo, accent, "circle");
-    engine::Image& iconImage = ui.AddImage(ui.Rect(badgeGo, "Icon", {0.5f, 0.5f}, {46.0f, 46.0f}), kWhite, icon);
-    engine::Text& titleText = ui.Label(card, "Title", title, 46, accent, {0.0f, 1.0f}, {524.0f, 56.0f},
-                                       {104.0f, -4.0f}, engine::TextAnchor::MiddleLeft, TextType::t1);
-    engine::Text& bodyText = ui.Label(card, "Body", body, 30, kWhite, {0.0f, 0.0f}, {524.0f, 42.0f}, {104.0f, 6.0f},
+    engine::Image& iconImage = ui.AddImage(ui.Rect(badgeGo, "Icon", {0.5f, 0.5f}, {40.0f, 40.0f}), kWhite, icon);
+    engine::Text& titleText = ui.Label(card, "Title", title, 42, accent, {0.0f, 1.0f}, {540.0f, 48.0f},
+                                       {90.0f, -2.0f}, engine::TextAnchor::MiddleLeft, TextType::t1);
+    engine::Text& bodyText = ui.Label(card, "Body", body, 28, kWhite, {0.0f, 0.0f}, {540.0f, 36.0f}, {90.0f, 4.0f},
                                       engine::TextAnchor::MiddleLeft, TextType::t2);
     ui.PopIn(card);
     // Should the countdown ever pass through the top cards' row, the card steps aside.
