@@ -183,7 +183,8 @@ void BuildGameScene(engine::Scene& scene) {
         ui.AddImage(ui.Rect(amountBox, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {16.0f, 0.0f}), kWhite, "coin");
         engine::Text& amount = ui.Label(amountBox, "Amount", "+0", 56, kGold, {1.0f, 0.5f}, {210.0f, 80.0f},
                                         {-20.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
-        auto& payout = reward.AddComponent<RewardPayout>();
+        // On the panel, so the coin counter starts from the reset as the card opens.
+        auto& payout = win.panel.AddComponent<RewardPayout>();
         payout.amountText = &amount;
         payout.box = &amountBox;
         ButtonClick& next = ui.Button(win.box, "Next", "NEXT", kGreen, {0.5f, 0.0f}, {400.0f, 130.0f},
