@@ -242,7 +242,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
     {
         engine::GameObject& bar = ui.Rect(holder, "Delivered", {1.0f, 1.0f}, {kRowBWidth, kRowBHeight},
                                           {-kMargin, -kRowBTop});
-        ui.AddImage(bar, kTrack, "panel");
+        ui.AddImage(bar, kShade, "panel");
         engine::GameObject& track = ui.Fill(bar, "Track");
         auto* trackRect = track.GetComponent<engine::RectTransform>();
         trackRect->SetOffsetMin({72.0f, 0.0f});
