@@ -41,7 +41,6 @@ if(NOT _magbots_mirror_rc EQUAL 0)
   message(FATAL_ERROR "Magbots: could not lay out the build tree's assets in ${MAGBOTS_BUILD_TREE_ASSETS}")
 endif()
 add_custom_target(magbots_assets ALL COMMAND "${CMAKE_COMMAND}" ${_magbots_mirror} VERBATIM)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/Resources/SettingsData.json")
 
 # install(TARGETS) for each named program that this build defines (others may not exist yet).
 function(magbots_install_programs)
