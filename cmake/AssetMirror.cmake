@@ -1,8 +1,9 @@
-# The build tree's assets folder (out/<preset>/share/magbots), laid out as an installed copy: every
-# entry links to the source tree's assets, so edits there show at once, except
-# Resources/SettingsData.json, which is written with this build's build type (cmake/BuildType.cmake).
-# Run at configure time and again by every build (the magbots_assets target), which picks up files
-# added to or removed from the source tree since.
+# The build tree's assets folder (out/<preset>/share/magbots), laid out as an installed copy. When the
+# source tree's settings already carry this build's build type (cmake/BuildType.cmake) it is one link
+# to the source tree's assets, as edited (the asset watcher of a development build follows it).
+# Otherwise it is a folder whose every entry links to the source tree's assets, except
+# Resources/SettingsData.json, written with this build's build type. Run at configure time and again
+# by every build (the magbots_assets target), which follows files added or removed since.
 #   cmake -DSOURCE=<source assets> -DDEST=<build tree assets> -DTYPE=release|development -P AssetMirror.cmake
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/BuildType.cmake")
@@ -42,6 +43,18 @@ foreach(var SOURCE DEST TYPE)
     message(FATAL_ERROR "AssetMirror.cmake: -D${var}=... is missing")
   endif()
 endforeach()
+file(READ "${SOURCE}/Resources/SettingsData.json" settings)
+if(settings MATCHES "\"buildType\"[ \t\r\n]*:[ \t\r\n]*\"([A-Za-z]*)\"" AND CMAKE_MATCH_1 STREQUAL TYPE)
+  if(IS_SYMLINK "${DEST}")
+    file(READ_SYMLINK "${DEST}" target)
+    if(target STREQUAL SOURCE)
+      return()
+    endif()
+  endif()
+  file(REMOVE_RECURSE "${DEST}")  # links inside a mirror go, never what they point to
+  file(CREATE_LINK "${SOURCE}" "${DEST}" SYMBOLIC)
+  return()
+endif()
 mirror_links("${SOURCE}" "${DEST}" "Resources")
 mirror_links("${SOURCE}/Resources" "${DEST}/Resources" "SettingsData.json")
 magbots_write_settings("${SOURCE}/Resources/SettingsData.json" "${DEST}/Resources/SettingsData.json" "${TYPE}")

@@ -30,8 +30,8 @@ magbots_resolve_build_type(MAGBOTS_SETTINGS_BUILD_TYPE)
 message(STATUS "Magbots: settings build type ${MAGBOTS_SETTINGS_BUILD_TYPE}")
 
 # Programs are built into out/<preset>/app/ (bench/ and the like sit at the same depth). Their assets
-# folder mirrors the source tree's (cmake/AssetMirror.cmake), refreshed at configure time and by every
-# build.
+# folder is the source tree's, or a mirror of it with this build's settings (cmake/AssetMirror.cmake),
+# refreshed at configure time and by every build.
 cmake_path(ABSOLUTE_PATH MAGBOTS_ASSETS_FROM_PROGRAM BASE_DIRECTORY "${CMAKE_BINARY_DIR}/app" NORMALIZE
            OUTPUT_VARIABLE MAGBOTS_BUILD_TREE_ASSETS)
 set(_magbots_mirror -DSOURCE=${CMAKE_SOURCE_DIR}/assets -DDEST=${MAGBOTS_BUILD_TREE_ASSETS}
