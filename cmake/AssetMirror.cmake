@@ -52,6 +52,8 @@ if(settings MATCHES "\"buildType\"[ \t\r\n]*:[ \t\r\n]*\"([A-Za-z]*)\"" AND CMAK
     endif()
   endif()
   file(REMOVE_RECURSE "${DEST}")  # links inside a mirror go, never what they point to
+  cmake_path(GET DEST PARENT_PATH parent)
+  file(MAKE_DIRECTORY "${parent}")  # a fresh build tree has no share/ yet
   file(CREATE_LINK "${SOURCE}" "${DEST}" SYMBOLIC)
   return()
 endif()
