@@ -117,7 +117,7 @@ EnemyDesign Flamer() {
     d.chest = {0.0f, 0.9f, 0.6f};
     d.height = 3.35f;
     e.setup.weapon = Weapons::flamethrower;
-    e.setup.baseHp = 250;
+    e.setup.baseHp = 300;
     e.setup.height = d.height;
     e.setup.bodySize = {1.8f, 3.1f, 1.4f};
     e.setup.breakColor = p::kFlamerMain;
@@ -163,7 +163,7 @@ EnemyDesign Sniper() {
     d.chest = {0.0f, 0.95f, 0.3f};
     d.height = 3.75f;
     e.setup.weapon = Weapons::lasergun;
-    e.setup.baseHp = 200;
+    e.setup.baseHp = 240;
     e.setup.height = d.height;
     e.setup.bodySize = {1.3f, 3.6f, 1.0f};
     e.setup.breakColor = p::kSniperMain;
@@ -203,7 +203,7 @@ EnemyDesign Brute() {
     d.chest = {0.0f, 0.9f, 0.6f};
     d.height = 3.35f;
     e.setup.weapon = Weapons::punch;
-    e.setup.baseHp = 280;
+    e.setup.baseHp = 330;
     e.setup.height = d.height;
     e.setup.bodySize = {1.9f, 3.1f, 1.3f};
     e.setup.breakColor = p::kBruteMain;
@@ -247,7 +247,7 @@ EnemyDesign Dog() {
     d.height = 2.2f;
     e.setup.weapon = Weapons::dog;
     e.setup.type = RobotTypes::dog;
-    e.setup.baseHp = 200;
+    e.setup.baseHp = 240;
     e.setup.height = d.height;
     e.setup.bodySize = {1.3f, 1.8f, 2.4f};
     e.setup.breakColor = p::kDogMain;
