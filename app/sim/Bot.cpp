@@ -68,6 +68,8 @@ constexpr float kBoostFightNear = 10.0f;
 constexpr float kBoostDetour = 6.0f;
 // Arena: a weapon pick-up is worth taking when it deals this much more per second than the one in hand.
 constexpr float kBetterWeapon = 1.1f;
+// Arena: game seconds between turns of the way round a target.
+constexpr double kStrafeTurn = 2.5;
 // Arena: game seconds between searches for pick-ups.
 constexpr double kPickUpSearchPause = 0.25;
 
@@ -477,6 +479,14 @@ Bot::Command Bot::ArenaCommand() {
         } else if (traits_->kites && enemyRadius + 0.5f < radius && best < enemyRadius + 0.5f) {
             // A melee enemy: step back out of its reach while it stays in ours.
             w = -toTarget;
+        } else if (traits_->kites && second) {
+            // In reach with more enemies about: circle the target, so that the others' shots, aimed
+            // where the robot stood, miss; the way round turns every few seconds.
+            if (now >= strafeTurn_) {
+                strafeSign_ = -strafeSign_;
+                strafeTurn_ = now + kStrafeTurn;
+            }
+            w = glm::vec2(-toTarget.y, toTarget.x) * strafeSign_;
         }
     }
     if (w == glm::vec2(0.0f)) return {};
