@@ -79,8 +79,8 @@ EnemyDesign Gunner() {
     e.setup.bodySize = {1.7f, 3.3f, 1.2f};
     e.setup.breakColor = p::kGunnerMain;
     e.setup.speed = 4.5f;
-    e.setup.attackRadius = 6.0f;
-    e.setup.stoppingDistance = 5.0f;
+    e.setup.attackRadius = 6.8f;
+    e.setup.stoppingDistance = 6.0f;
     e.setup.viewRadius = 20.0f;
     return e;
 }
@@ -122,8 +122,8 @@ EnemyDesign Flamer() {
     e.setup.bodySize = {1.8f, 3.1f, 1.4f};
     e.setup.breakColor = p::kFlamerMain;
     e.setup.speed = 4.0f;
-    e.setup.attackRadius = 5.5f;
-    e.setup.stoppingDistance = 4.8f;
+    e.setup.attackRadius = 6.6f;
+    e.setup.stoppingDistance = 6.0f;
     e.setup.viewRadius = 20.0f;
     return e;
 }
@@ -168,8 +168,8 @@ EnemyDesign Sniper() {
     e.setup.bodySize = {1.3f, 3.6f, 1.0f};
     e.setup.breakColor = p::kSniperMain;
     e.setup.speed = 4.5f;
-    e.setup.attackRadius = 7.0f;
-    e.setup.stoppingDistance = 5.5f;
+    e.setup.attackRadius = 7.5f;
+    e.setup.stoppingDistance = 6.5f;
     e.setup.viewRadius = 20.0f;
     return e;
 }
