@@ -404,8 +404,9 @@ bool WriteReport(const ReportData& data, const std::string& dir, std::string& er
           "DIR --personas " + personaList + " --levels " + std::to_string(o.levels) + " --attempts " +
           std::to_string(attemptsCap) + " --seeds " + std::to_string(o.seeds) + " --seed " + std::to_string(o.seed) +
           (o.firstLevel > 1 ? " --from-level " + std::to_string(o.firstLevel) : std::string()) + "`.\n\n";
-    md += "Personas: **skilled** plans its deliveries against the countdown, backs away from a second enemy so it "
-          "fights one at a time, and takes power-ups, heals and better weapons near it; **novice** reads the first "
+    md += "Personas: **skilled** plans its deliveries against the countdown, backs away from a second enemy while it "
+          "outranges it, circles its target while other enemies are about (their shots miss), and takes "
+          "power-ups, heals and better weapons near it; **novice** reads the first "
           "card for 5 s, reacts 0.4 s late, steers with up to 25 degrees of wobble, goes home only with a full "
           "magnet (or a red countdown), walks straight at the nearest enemy and picks up only what lies on that "
           "way; **idle-arena** builds as the novice and never touches the stick in the arena.\n\n";
