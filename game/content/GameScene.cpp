@@ -86,7 +86,7 @@ void BuildGameScene(engine::Scene& scene) {
         spawner.tutorialLevels = {1, 2};
         // A level holds far more parts than a robot needs; the stage formula sets the target.
         director.TotalNeededParts = 10000;
-        director.initTime = 20.0f;  // seconds before the Time upgrade; the shop adds to it
+        director.initTime = 18.0f;  // seconds before the Time upgrade; the shop adds to it
     }
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
     VehicleRefs vehicle = BuildVehicle(scene, director);

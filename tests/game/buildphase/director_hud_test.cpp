@@ -42,7 +42,8 @@ TEST_F(Hud, FirstAttemptShowsNoShopThenTapStartsTheCountdown) {
     EXPECT_EQ(gm->attempText->text, "ATTEMP: 1");
     ASSERT_NE(game::TimerUIController::Instance, nullptr);
     EXPECT_TRUE(game::TimerUIController::Instance->gameObject().activeSelf());
-    EXPECT_EQ(game::TimerUIController::Instance->timerText->text, "0 : 20");
+    // The countdown shows the director's base time before any Time upgrade.
+    EXPECT_EQ(game::TimerUIController::Instance->timerText->text, "0 : " + std::to_string(static_cast<int>(gm->initTime)));
     EXPECT_GE(SizeOf(gm->tapTostart->transform().GetChild(0)->gameObject()).y, 96.0f);
 
     Tap("TapToStart");
