@@ -132,9 +132,10 @@ void BuildGameScene(engine::Scene& scene) {
         ui.Reveal(menu, {{&gear.gameObject()}});
         // One line under the level caption when the save needs saying: progress restored from the
         // backup, started over, or not being saved.
-        engine::GameObject& noticeBox = ui.Rect(menu, "SaveNotice", {0.5f, 1.0f}, {660.0f, 68.0f}, {0.0f, -282.0f});
+        // The label is one line high, so best fit shrinks a long line instead of wrapping it.
+        engine::GameObject& noticeBox = ui.Rect(menu, "SaveNotice", {0.5f, 1.0f}, {660.0f, 60.0f}, {0.0f, -280.0f});
         ui.AddImage(noticeBox, kRed, "panel");
-        engine::Text& noticeText = ui.Label(noticeBox, "Text", "", 30, kWhite, {0.5f, 0.5f}, {630.0f, 54.0f},
+        engine::Text& noticeText = ui.Label(noticeBox, "Text", "", 30, kWhite, {0.5f, 0.5f}, {630.0f, 40.0f},
                                             glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t3);
         SaveNotice& notice = menu.AddComponent<SaveNotice>();
         notice.box = &noticeBox;
