@@ -4,8 +4,12 @@
 
 namespace game {
 
-void SaveNotice::OnEnable() { Show(); }
-void SaveNotice::Start() { Show(); }
+void SaveNotice::OnEnable() {
+    Show();
+}
+void SaveNotice::Start() {
+    Show();
+}
 
 // A save can fail while the menu is up; the version changes only then, so steady frames do nothing.
 void SaveNotice::Update() {

@@ -51,7 +51,8 @@ TEST_F(SaveBackupTest, EachSaveKeepsTheRecordItReplacesAsTheBackup) {
     Write(Record(1, 10));
     EXPECT_EQ(Entries(), std::vector<std::string>{"save.data"}) << "a first save has nothing to keep";
     Write(Record(2, 20));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.data", "save.data.bak"})) << "no temporary file is left";
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.data", "save.data.bak"}))
+        << "no temporary file is left";
     EXPECT_EQ(game::InspectSaveFile(path_).data, Record(2, 20));
     EXPECT_EQ(game::InspectSaveFile(backup()).data, Record(1, 10));
     Write(Record(3, 30));
@@ -74,18 +75,19 @@ TEST_F(SaveBackupTest, ADamagedSaveIsReplacedByTheBackup) {
     };
     const game::SaveData good = Record(7, 700), older = Record(6, 600);
     const std::vector<Case> cases = {
-        {"both good", File::Good, File::Good, game::SaveLoadStatus::Loaded, game::SaveRecovery::None, good, 0},
+        {"both good", File::Good, File::Good, game::SaveLoadStatus::Loaded, game::SaveRecovery::None, good,
+         0},
         {"damaged, good backup", File::Damaged, File::Good, game::SaveLoadStatus::Damaged,
          game::SaveRecovery::FromBackup, older, 1},
         {"damaged, backup out of range", File::Damaged, File::OutOfRange, game::SaveLoadStatus::Damaged,
          game::SaveRecovery::FromBackup, Record(game::kMaxSavedLevel, 0), 1},
-        {"both damaged", File::Damaged, File::Damaged, game::SaveLoadStatus::Damaged, game::SaveRecovery::StartedAnew,
-         game::SaveData{}, 2},
+        {"both damaged", File::Damaged, File::Damaged, game::SaveLoadStatus::Damaged,
+         game::SaveRecovery::StartedAnew, game::SaveData{}, 2},
         {"damaged, no backup", File::Damaged, File::Missing, game::SaveLoadStatus::Damaged,
          game::SaveRecovery::StartedAnew, game::SaveData{}, 1},
         // Deleting the save is how a player starts over; the backup does not undo that.
-        {"deleted, good backup", File::Missing, File::Good, game::SaveLoadStatus::Missing, game::SaveRecovery::None,
-         game::SaveData{}, 0},
+        {"deleted, good backup", File::Missing, File::Good, game::SaveLoadStatus::Missing,
+         game::SaveRecovery::None, game::SaveData{}, 0},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -226,9 +228,10 @@ TEST_F(SaveBackupTest, AFailedSaveLeavesTheLastGoodSaveUntouched) {
     const std::vector<Case> cases = {
         {"full disk", inject(game::SaveFileStep::Write, ENOSPC), "No space left"},
         {"read-only file system", inject(game::SaveFileStep::CreateTemporary, EROFS), "Read-only"},
-        {"the backup's temporary file", inject(game::SaveFileStep::CreateTemporary, ENOSPC, 1, 1), "save.data.bak.tmp"},
+        {"the backup's temporary file", inject(game::SaveFileStep::CreateTemporary, ENOSPC, 1, 1),
+         "save.data.bak.tmp"},
         {"failing flush", inject(game::SaveFileStep::Flush, EIO), "cannot flush"},
-        {"the backup cannot replace", inject(game::SaveFileStep::Replace, EACCES, 1), "replace " },
+        {"the backup cannot replace", inject(game::SaveFileStep::Replace, EACCES, 1), "replace "},
         {"the save cannot replace", inject(game::SaveFileStep::Replace, EACCES, 1, 1), "replace "},
         {"the full device",
          [](const std::string&, const std::string& path) {
@@ -297,7 +300,8 @@ TEST_F(SaveBackupTest, AFullOrReadOnlyFileSystemKeepsTheLastGoodSave) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
     EXPECT_FALSE(fs::exists(path + ".bak.tmp"));
 
-    ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0)
+        << std::strerror(errno);
     EXPECT_FALSE(game::WriteSaveFile(path, Record(2, 20), error)) << "read-only";
     EXPECT_NE(error.find("Read-only"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(path), save);

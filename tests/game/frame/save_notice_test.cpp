@@ -39,16 +39,17 @@ TEST_F(SaveNoticeTest, TheMenuLineSaysWhereTheProgressCameFrom) {
     struct Case {
         const char* what;
         State state;
-        const char* notice;        // at boot
-        const char* afterStart;    // once a level has been started
-        std::int32_t level;        // the record play goes on from
+        const char* notice;      // at boot
+        const char* afterStart;  // once a level has been started
+        std::int32_t level;      // the record play goes on from
     };
     const Case cases[] = {
         {"a good save", State::Good, "", "", 5},
-        {"damaged, good backup", State::DamagedWithBackup, "SAVE DAMAGED: PROGRESS RESTORED FROM BACKUP", "", 4},
+        {"damaged, good backup", State::DamagedWithBackup, "SAVE DAMAGED: PROGRESS RESTORED FROM BACKUP", "",
+         4},
         {"damaged, no backup", State::DamagedAlone, "SAVE DAMAGED: STARTING OVER FROM LEVEL 1", "", 0},
-        {"damaged, cannot be moved aside", State::DamagedAndStuck, "SAVE DAMAGED: PROGRESS IS NOT BEING SAVED",
-         "SAVE DAMAGED: PROGRESS IS NOT BEING SAVED", 4},
+        {"damaged, cannot be moved aside", State::DamagedAndStuck,
+         "SAVE DAMAGED: PROGRESS IS NOT BEING SAVED", "SAVE DAMAGED: PROGRESS IS NOT BEING SAVED", 4},
     };
     for (const Case& c : cases) {
         MakeEngine(MAGBOTS_ASSET_DIR);
@@ -56,8 +57,10 @@ TEST_F(SaveNoticeTest, TheMenuLineSaysWhereTheProgressCameFrom) {
         fs::create_directories(dataDir());
         const Bytes damaged{1, 2, 3};
         WriteBytes(savePath(), c.state == State::Good ? game::EncodeSaveData(Record(5)) : damaged);
-        if (c.state != State::DamagedAlone) WriteBytes(game::SaveBackupPath(savePath()), game::EncodeSaveData(Record(4)));
-        if (c.state == State::DamagedAndStuck) game::InjectSaveFileFault(game::SaveFileStep::MoveAside, EBUSY);
+        if (c.state != State::DamagedAlone)
+            WriteBytes(game::SaveBackupPath(savePath()), game::EncodeSaveData(Record(4)));
+        if (c.state == State::DamagedAndStuck)
+            game::InjectSaveFileFault(game::SaveFileStep::MoveAside, EBUSY);
 
         SA::Hide::Load();
         game::ClearSaveFileFaults();
