@@ -14,7 +14,8 @@ namespace replay {
 
 namespace {
 
-constexpr std::string_view kSessionFileNames[] = {"save.data", game::kAudioSettingsFileName};
+// The backup is read when the save is damaged, so it belongs to what a session starts from.
+constexpr std::string_view kSessionFileNames[] = {"save.data", "save.data.bak", game::kAudioSettingsFileName};
 
 std::string Hex(std::uint64_t v) {
     char buf[17];

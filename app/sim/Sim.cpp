@@ -27,6 +27,7 @@
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
+#include "game/util/Saturating.h"
 
 namespace sim {
 
@@ -242,7 +243,7 @@ struct SessionImpl {
         line = {};
         line.persona = o.persona;
         line.attempt = attempt;
-        line.level = SavedLevel() + 1;
+        line.level = game::SaturatingAdd(SavedLevel(), 1);
 
         // The intro ends with the tap-to-start control and the shop; then shop, then start.
         if (!Until([&] { return IntroOver(); }, kScreenTimeout, "the end of the intro")) return false;
@@ -329,11 +330,11 @@ struct SessionImpl {
             if (!TapWhenReady(win ? "ForceWin" : "ForceLose", kScreenTimeout)) return false;
             if (!Until([] { return !game::SA::IsGame(); }, 2.0, "the level to end")) return false;
         } else {
-            line.result = SavedLevel() + 1 > line.level ? "won" : "lost";
+            line.result = game::SaturatingAdd(SavedLevel(), 1) > line.level ? "won" : "lost";
         }
         if (arenaStart >= 0.0) line.arenaSeconds = eng->time().time() - arenaStart;
         line.weapon = std::string(RobotWeapon());
-        const bool won = SavedLevel() + 1 > line.level;
+        const bool won = game::SaturatingAdd(SavedLevel(), 1) > line.level;
         if (!Until([&] { return Shown(won ? game::PanelType::win : game::PanelType::lose); }, kScreenTimeout,
                    won ? "the win panel" : "the lose panel"))
             return false;
@@ -430,8 +431,8 @@ struct SessionImpl {
         // As FinishLevel leaves a won level: per-level values reset, the level's reward paid.
         const int reward = game::GameManager::instance ? game::GameManager::instance->goldByLevel : 200;
         game::SA::ReloadData();
-        game::SA::SaveData->money = reward * (game::SA::SaveData->level + 1);
-        game::SA::SaveData->level += 1;
+        game::SA::SaveData->money = game::SaturatingMul(reward, game::SaturatingAdd(game::SA::SaveData->level, 1));
+        game::SA::SaveData->level = game::SaturatingAdd(game::SA::SaveData->level, 1);
         game::SA::Save();
         game::SA::ReloadScene(game::content::kGameScene);
         return Until([&] { return loads > before && InGameScene(); }, kScreenTimeout, "the next level's scene");
@@ -502,6 +503,8 @@ struct SessionImpl {
         }
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         gameSeconds = eng ? eng->time().unscaledTime() : 0.0;
+        // Read before a recording's end resets the process state.
+        const game::SA::SaveState saves = game::SA::saveState;
         if (recorder) {
             // The game saves on its way out: the recording ends once the engine is gone.
             replay::RemoveGameTrace();
@@ -520,6 +523,12 @@ struct SessionImpl {
             status = 1;
         } else if (!error.empty()) {
             std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+            status = 1;
+        }
+        // Progress that did not reach the disk is a failed run, whatever the bot achieved.
+        if (saves.failures > 0) {
+            std::fprintf(stderr, "magbots-sim: progress not saved: %d saves failed, the last: %s\n", saves.failures,
+                         saves.lastError.c_str());
             status = 1;
         }
         std::fprintf(out,

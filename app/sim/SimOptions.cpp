@@ -164,7 +164,8 @@ void PrintSimUsage(std::FILE* out) {
         "A level not won within --attempts is skipped (\"skipped level=N attempts=A\"; the save moves on\n"
         "as after a win), except in a recorded run, which stops there.\n"
         "A last line sums up the run: levels won and skipped, robots completed, game seconds per wall second.\n"
-        "Exit status: 0 played, 1 an invariant of the game broke or the game could not be played, 2 bad usage.\n",
+        "Exit status: 0 played, 1 an invariant of the game broke, the game could not be played or progress\n"
+        "could not be saved, 2 bad usage.\n",
         out);
 }
 

@@ -15,6 +15,7 @@
 #include "game/frame/SA.h"
 #include "game/ui/CanvasColor.h"
 #include "game/sound/Sfx.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -47,7 +48,7 @@ LevelReport Report() {
         r.levelName = spawner->levelName;
         r.loops = spawner->loops;
     } else {
-        r.levelNumber = SA::GetLevel() + 1;
+        r.levelNumber = SaturatingAdd(SA::GetLevel(), 1);
         r.levelName = r.levelNumber;
     }
     r.levelCount = Save().levelStarts;
@@ -79,7 +80,7 @@ void GameManager::Start() {
         if (GameManager* gm = self.get()) gm->GateOpen();
     });
     if (engine::Text* t = fullText.get()) t->gameObject().SetActive(false);
-    Save().attemp += 1;
+    Save().attemp = SaturatingAdd(Save().attemp, 1);
     SA::Save();
     CapacityUI();
     UpdateMoneyText();
@@ -207,7 +208,7 @@ void GameManager::PlayFullText(bool play) {
     CanvasColor* tint = CanvasColor::Instance;
     game::SaveData& save = Save();
     if (play && save.canvasChange <= 1 && save.level == 0) {
-        save.canvasChange += 1;
+        save.canvasChange = SaturatingAdd(save.canvasChange, 1);
         SA::Save();
         if (tint) tint->MoveEnd();
     } else if (tint) {
@@ -256,7 +257,7 @@ void GameManager::TimesUp() {
 
 void GameManager::FailedScene() {
     SA::EndGame(false, 0.0f, false, true);
-    const int reward = collectedParts * partPrice;
+    const int reward = SaturatingMul(collectedParts, partPrice);
     EarnMoney(reward);
     if (engine::Text* t = rewardText.get()) t->text = std::to_string(reward);
 }
@@ -264,12 +265,14 @@ void GameManager::FailedScene() {
 void GameManager::FinishLevel() {
     links::StopArenaRobot();
     SA::ReloadData();
-    EarnMoney(goldByLevel * (SA::GetLevel() + 1));
+    // A level index below 0 (placed by the developer panel) pays as the first level, never a debt.
+    EarnMoney(SaturatingMul(goldByLevel, SaturatingAdd(std::max(0, SA::GetLevel()), 1)));
     SA::EndGame(true, 0.0f, false, true);
 }
 
 void GameManager::EarnMoney(int amount) {
-    Save().money += amount;
+    // Held inside the int range; a purchase never takes more than the player has (HaveMoney).
+    Save().money = SaturatingAdd(Save().money, amount);
     SA::Save();
     UpdateMoneyText();
     for (const auto& u : upgrades) {
@@ -292,8 +295,8 @@ FloatingJoy* GameManager::GetFloatingJoy() const { return links::JoystickOf(*thi
 // --- Analytics ------------------------------------------------------------------------------------
 
 void GameManager::EventLevelStart() {
-    Save().levelStarts += 1;
-    levelEvent = AnalyticsCatalogue::ReportLevelStart(Report(), SA::GetLevel() + 1);
+    Save().levelStarts = SaturatingAdd(Save().levelStarts, 1);
+    levelEvent = AnalyticsCatalogue::ReportLevelStart(Report(), SaturatingAdd(SA::GetLevel(), 1));
 }
 
 void GameManager::EventLevelEnd(bool win) {

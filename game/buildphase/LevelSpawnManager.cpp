@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/levels/LevelLoader.h"
 #include "game/frame/SA.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -42,7 +43,7 @@ void LevelSpawnManager::OnDestroy() {
 void LevelSpawnManager::SetValues() {
     if (levelCount < 1) levelCount = 1;
     const int L = SA::GetLevel();
-    levelNumber = L + 1;
+    levelNumber = SaturatingAdd(L, 1);
     lvlList.clear();
     for (int i = 1; i <= levelCount; ++i) lvlList.push_back(i);
     const int tutorials = static_cast<int>(tutorialLevels.size());
@@ -61,9 +62,9 @@ void LevelSpawnManager::SetValues() {
             lvlList = std::move(cycle);
         }
         looped = true;
-        loops = (L - tutorials) / static_cast<int>(lvlList.size());
+        loops = SaturatingAdd(L, -tutorials) / static_cast<int>(lvlList.size());
     } else if (looped) {
-        loops = (L - tutorials) / static_cast<int>(lvlList.size());
+        loops = SaturatingAdd(L, -tutorials) / static_cast<int>(lvlList.size());
     }
 }
 
@@ -105,7 +106,7 @@ void LevelSpawnManager::SpawnLevel() {
                            "playing the level's own template");
     }
     int L = SA::GetLevel();
-    if (looped) L -= static_cast<int>(tutorialLevels.size());
+    if (looped) L = SaturatingAdd(L, -static_cast<int>(tutorialLevels.size()));
     const int n = static_cast<int>(lvlList.size());
     if (n == 0) return;
     const int index = NonNegativeRemainder(L, n);

@@ -25,6 +25,7 @@
 #include "game/ui/ImageFadeIn.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelSafeArea.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/ConnectionChecker.h"
 #include "game/content/Sounds.h"
 
@@ -136,6 +137,16 @@ void BuildGameScene(engine::Scene& scene) {
         ui.PopIn(gear.gameObject());
         // The release switch alone decides whether the developer button shows, so it is in no group.
         ui.Reveal(menu, {{&gear.gameObject()}});
+        // One line under the level caption when the save needs saying: progress restored from the
+        // backup, started over, or not being saved.
+        // The label is one line high, so best fit shrinks a long line instead of wrapping it.
+        engine::GameObject& noticeBox = ui.Rect(menu, "SaveNotice", {0.5f, 1.0f}, {660.0f, 60.0f}, {0.0f, -280.0f});
+        ui.AddImage(noticeBox, kRed, "panel");
+        engine::Text& noticeText = ui.Label(noticeBox, "Text", "", 30, kWhite, {0.5f, 0.5f}, {630.0f, 40.0f},
+                                            glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t3);
+        SaveNotice& notice = menu.AddComponent<SaveNotice>();
+        notice.box = &noticeBox;
+        notice.label = &noticeText;
     }
 
     // In-game panel: the countdown, load text and delivered bar of the HUD show above it.

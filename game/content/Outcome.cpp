@@ -7,6 +7,7 @@
 #include "game/buildphase/GameManager.h"
 #include "game/content/UiBuilder.h"
 #include "game/frame/SA.h"
+#include "game/util/Saturating.h"
 
 namespace game::content {
 
@@ -55,8 +56,9 @@ void RewardPayout::OnEnable() {
     const GameManager* gm = GameManager::instance;
     // The win panel opens after the won level was counted: SaveData.level is its 1-based number.
     const int won = SA::SaveData ? SA::SaveData->level : 0;
-    reward_ = gm ? std::max(0, gm->goldByLevel * won) : 0;
-    moneyBefore_ = SA::SaveData ? SA::SaveData->money - reward_ : 0;
+    // Saturated as the payout itself is, so the largest level shows the largest reward.
+    reward_ = gm ? std::max(0, SaturatingMul(gm->goldByLevel, won)) : 0;
+    moneyBefore_ = SA::SaveData ? SaturatingAdd(SA::SaveData->money, -reward_) : 0;
     elapsed_ = 0.0f;
     counting_ = true;
     shown_ = -1;
@@ -69,7 +71,8 @@ void RewardPayout::Update() {
     const float t = duration > 0.0f ? std::clamp((elapsed_ - delay) / duration, 0.0f, 1.0f) : 1.0f;
     // Eased out: quick at first, settling on the amount.
     const float eased = 1.0f - (1.0f - t) * (1.0f - t);
-    Show(static_cast<int>(static_cast<float>(reward_) * eased + 0.5f));
+    // In double: a float holds no int near the top of the range, and rounding up there would overflow.
+    Show(static_cast<int>(static_cast<double>(reward_) * eased + 0.5));
     if (t < 1.0f) return;
     counting_ = false;
     if (engine::GameObject* b = box.get()) engine::DOPunchScale(b->transform(), glm::vec3(0.18f), 0.4f, 8, 1.0f);
@@ -84,7 +87,7 @@ void RewardPayout::Show(int amount) {
     // The coin counter rises with the count to the money the player now has.
     const GameManager* gm = GameManager::instance;
     if (engine::Text* money = gm ? gm->moneyText.get() : nullptr) {
-        std::snprintf(text, sizeof text, "%d", moneyBefore_ + amount);
+        std::snprintf(text, sizeof text, "%d", SaturatingAdd(moneyBefore_, amount));
         money->text = text;
     }
 }
