@@ -10,6 +10,9 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBridge.h"
+#endif
 
 namespace game {
 
@@ -562,6 +565,9 @@ bool WriteSaveFile(const std::string& path, const SaveData& data, std::string& e
     if (::close(fd) != 0) return fail("cannot close " + tmp, errno);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, errno);
     SyncFolderOf(path);
+#ifdef __EMSCRIPTEN__
+    engine::PersistDataFolder();  // the browser keeps it only once written to its storage
+#endif
     return true;
 }
 
