@@ -1,6 +1,6 @@
 // scripts/webcheck's browser session (see there). Exits 0 when every check passed.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -69,6 +69,34 @@ async function openPage(browser, url, log) {
   return page;
 }
 
+// The same navigation scenario on the desktop build (navscenario, Debian's Recast/Detour) and in the page
+// (?nav=1, the npm library's WebAssembly build): the bakes, the path answers, the sampled points and
+// every agent's position at each recorded frame must agree.
+function compareNav(desktop, web) {
+  const problems = [];
+  if (desktop.bake.ok !== web.bake.ok || desktop.bake.polygons !== web.bake.polygons || desktop.bake.vertices !== web.bake.vertices)
+    problems.push(`bakes differ: desktop ${JSON.stringify(desktop.bake)}, web ${JSON.stringify(web.bake)}`);
+  if (JSON.stringify(desktop.paths) !== JSON.stringify(web.paths))
+    problems.push(`path answers differ: desktop ${desktop.paths}, web ${web.paths}`);
+  const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  desktop.samples.forEach((p, i) => {
+    const q = web.samples[i];
+    if ((p === null) !== (q === null) || (p && dist(p, q) > 0.01)) problems.push(`sample ${i}: desktop ${p}, web ${q}`);
+  });
+  let worst = 0, worstAt = '', sum = 0, count = 0;
+  if (desktop.frames.length !== web.frames.length) problems.push('the records have different frame counts');
+  desktop.frames.forEach((f, i) => {
+    const g = web.frames[i];
+    if (!g) return;
+    f.agents.forEach((p, k) => {
+      const d = dist(p, g.agents[k]);
+      sum += d; ++count;
+      if (d > worst) { worst = d; worstAt = `agent ${k} at frame ${f.frame}`; }
+    });
+  });
+  return { problems, worst, worstAt, mean: count ? sum / count : 0 };
+}
+
 const port = await freePort();
 const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir], { stdio: 'ignore' });
 const profile = mkdtempSync(join(tmpdir(), 'magbots-chromium-'));
@@ -86,6 +114,27 @@ try {
   }
   browser = await puppeteer.launch({ executablePath: process.env.MAGBOTS_CHROMIUM, headless: true, args, pipe: true });
   const base = `http://127.0.0.1:${port}/index.html`;
+
+  // 0. Navigation: the page's back end against the desktop's on the same scenario.
+  {
+    const navLog = [];
+    const navPage = await openPage(browser, base + '?nav=1', navLog);
+    const webNav = await until(navPage, () => window.Module && Module.magbotsNavScenario, 60000);
+    await navPage.close();
+    const desktopNav = process.env.MAGBOTS_DESKTOP_NAV ? JSON.parse(readFileSync(process.env.MAGBOTS_DESKTOP_NAV, 'utf8')) : null;
+    if (!webNav || !desktopNav) {
+      check('the desktop and the web navigation agree on the scenario', false, webNav ? 'no desktop record' : 'the page gave no record');
+    } else {
+      const web = JSON.parse(webNav);
+      const c = compareNav(desktopNav, web);
+      figures.navWorstMetres = c.worst;
+      figures.navMeanMetres = c.mean;
+      const limit = 0.01;  // metres, after ten seconds of crowd steering (the records round to 1 mm)
+      check('the desktop and the web navigation agree on the scenario', c.problems.length === 0 && c.worst <= limit,
+        (c.problems.length ? c.problems.join('; ') + '; ' : '') +
+        `positions apart by ${c.mean.toFixed(4)} m on average, at most ${c.worst.toFixed(4)} m${c.worstAt ? ' (' + c.worstAt + ')' : ''}; limit ${limit} m`);
+    }
+  }
 
   // 1. The menu, a tap to start, a drag on the stick.
   let log = [];
@@ -127,9 +176,9 @@ try {
     await sleep(15000);
     await page.screenshot({ path: join(shots, 'web-build.png') });
   }
-  const fighting = await until(page, () => (Module._magbots_state() & 12) === 12 || (Module.magbotsBot && Module.magbotsBot.done), 600000);
-  if (fighting && ((await state(page)) & 12) === 12) {
-    await sleep(1500);
+  const fighting = await until(page, () => (Module._magbots_state() & 4) === 4 || (Module.magbotsBot && Module.magbotsBot.done), 600000);
+  if (fighting && ((await state(page)) & 4) === 4) {
+    await sleep(8000);  // the robot walks in and the enemies arrive
     await page.screenshot({ path: join(shots, 'web-arena.png') });
     const times = await frameTimes(page, 120);
     const sorted = [...times].sort((a, b) => a - b);

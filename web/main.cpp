@@ -8,6 +8,8 @@
 //             ended, Module.magbotsBot holds the outcome
 //   ?sim=N    the simulator itself plays N levels from level 1 inside the page, headless and as fast
 //             as it runs (Module.magbotsBot holds its exit code)
+//   ?nav=1    plays the navigation scenario (app/navscenario) instead of the game; its record (JSON) is
+//             in Module.magbotsNavScenario, to compare with the desktop build's navscenario
 //   ?seed=N   the game's random seed
 #include <emscripten.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/navscenario/Scenario.h"
 #include "app/sim/Bot.h"
 #include "app/sim/Sim.h"
 #include "app/sim/SimOptions.h"
@@ -70,6 +73,7 @@ EM_JS(void, magbots_web_game_scene, (), { if (Module.magbotsOnGameScene) Module.
 EM_JS(void, magbots_web_bot_done, (int code, double gameSeconds, double wallSeconds), {
     Module.magbotsBot = { done: true, code: code, gameSeconds: gameSeconds, wallSeconds: wallSeconds };
 });
+EM_JS(void, magbots_web_nav_scenario, (const char* json), { Module.magbotsNavScenario = UTF8ToString(json); });
 EM_JS(void, magbots_web_watched_done, (int level, int won, double gameSeconds), {
     Module.magbotsBot = { done: true, code: won ? 0 : 1, level: level, won: !!won, gameSeconds: gameSeconds };
 });
@@ -187,12 +191,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int magbots_car_position(float* out) {
     return 1;
 }
 
-// What the page's check waits for, as bits: 1 the tap-to-start control is shown, 2 a level is being
-// played, 4 the arena phase has begun, 8 enemies are fighting in it. -1 outside the game scene.
+// What the page's check waits for, as bits: 16 the game scene is up, 1 its tap-to-start control is
+// shown, 2 a level is being played, 4 the arena phase has begun, 8 enemies are fighting in it. 0 before
+// the game scene.
 extern "C" EMSCRIPTEN_KEEPALIVE int magbots_state() {
     const game::GameManager* gm = game::GameManager::instance;
-    if (!gm) return -1;
-    int bits = 0;
+    if (!gm) return 0;
+    int bits = 16;
     if (gm->tapTostart && gm->tapTostart->activeInHierarchy()) bits |= 1;
     if (game::SA::IsGame()) bits |= 2;
     if (gm->isArena) bits |= 4;
@@ -201,7 +206,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int magbots_state() {
 }
 
 int main(int argc, char** argv) {
-    // Arguments from the page: width height safe-left safe-top safe-right safe-bottom seed bot sim
+    // Arguments from the page: width height safe-left safe-top safe-right safe-bottom seed bot sim nav
     const int width = argc > 1 ? std::atoi(argv[1]) : 390;
     const int height = argc > 2 ? std::atoi(argv[2]) : 845;
     engine::SafeAreaInsets insets;
@@ -210,6 +215,10 @@ int main(int argc, char** argv) {
     const bool watchBot = argc > 8 && std::atoi(argv[8]) > 0;
     const int simLevels = argc > 9 ? std::atoi(argv[9]) : 0;
     if (simLevels > 0) return RunSim(simLevels, seed);
+    if (argc > 10 && std::atoi(argv[10]) > 0) {
+        magbots_web_nav_scenario(navscenario::Run(kAssets).c_str());
+        return 0;
+    }
 
     engine::SdlOptions options;
     options.size = {width, height};
