@@ -61,7 +61,7 @@ async function frameTimes(page, count) {
 }
 
 async function openPage(browser, url, log) {
-  const page = await browser.newPage();
+  const page = await browser.newPage();  // a browser or one of its contexts
   page.on('console', (m) => { const t = m.text(); log.push(t); if (/^(ERROR|WARN)/.test(t)) console.log('  page:', t.slice(0, 200)); });
   page.on('pageerror', (e) => { log.push('pageerror: ' + e.message); console.log('  page error:', e.message); });
   await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36' });
@@ -169,15 +169,25 @@ try {
   // 2. The simulator's bot plays level 1 on screen inside the page (?bot=1) and wins it; the save stays
   // in the browser's storage. The build phase and the arena are photographed as it plays, and the
   // arena's frame times are measured.
+  // A context of its own: storage starts empty, as on a phone that never played (the first page's
+  // unfinished level would greet the bot with the shop).
+  const fresh = await browser.createBrowserContext();
   log = [];
-  page = await openPage(browser, base + '?bot=1&seed=7', log);
+  page = await openPage(fresh, base + '?bot=1&seed=7', log);
   const building = await until(page, () => window.Module && Module._magbots_state && (Module._magbots_state() & 2) === 2, 120000);
   if (building) {
     await sleep(15000);
     await page.screenshot({ path: join(shots, 'web-build.png') });
   }
-  const fighting = await until(page, () => (Module._magbots_state() & 4) === 4 || (Module.magbotsBot && Module.magbotsBot.done), 600000);
-  if (fighting && ((await state(page)) & 4) === 4) {
+  // The arena: the level still played (2) and the arena phase begun (4), for a whole second.
+  let fighting = false;
+  for (const end = Date.now() + 600000; Date.now() < end && !fighting;) {
+    const arena = await until(page, () => (Module._magbots_state() & 6) === 6 || (Module.magbotsBot && Module.magbotsBot.done), end - Date.now());
+    if (!arena || await page.evaluate(() => !!(Module.magbotsBot && Module.magbotsBot.done))) break;
+    await sleep(1000);
+    fighting = ((await state(page)) & 6) === 6;
+  }
+  if (fighting) {
     await sleep(8000);  // the robot walks in and the enemies arrive
     await page.screenshot({ path: join(shots, 'web-arena.png') });
     const times = await frameTimes(page, 120);
@@ -197,11 +207,30 @@ try {
 
   // 3. A reload finds level 2 in the stored save.
   log = [];
-  page = await openPage(browser, base, log);
+  page = await openPage(fresh, base, log);
   const level = await until(page, () => window.Module && Module._magbots_saved_level && Module._magbots_saved_level() >= 0 && (Module._magbots_state() & 1) === 1 && Module._magbots_saved_level() + 1, 60000);
   check('after a reload the stored save is at level 2', level === 2, `level ${level || '?'}`);
   await page.close();
   figures.menuMeanFps = 1000 / (menuFrames.reduce((a, b) => a + b, 0) / menuFrames.length);
+
+  // 4. The busiest arena (level 5: five enemies at once) for the frame-rate figure.
+  if (!process.env.MAGBOTS_SKIP_BUSY) {
+    const busy = await browser.createBrowserContext();
+    page = await openPage(busy, base + '?bot=1&seed=7&level=5', []);
+    const arena = await until(page, () => (Module._magbots_state() & 6) === 6, 900000);
+    if (arena) {
+      await sleep(12000);  // the five enemies arrive and fight
+      const times = await frameTimes(page, 150);
+      const sorted = [...times].sort((a, b) => a - b);
+      figures.busyArenaMeanFps = 1000 / (times.reduce((a, b) => a + b, 0) / times.length);
+      figures.busyArenaMedianFrameMs = sorted[Math.floor(sorted.length / 2)];
+      figures.busyArenaSlowestFrameMs = sorted[sorted.length - 1];
+      await page.screenshot({ path: join(shots, 'web-arena-busy.png') });
+      console.log(`  busiest arena (level 5): ${figures.busyArenaMeanFps.toFixed(1)} FPS on average, median frame ${figures.busyArenaMedianFrameMs.toFixed(1)} ms`);
+    }
+    check('the bot reaches level 5\'s arena for the frame-rate figure', !!arena);
+    await page.close();
+  }
 } catch (e) {
   check('the browser session ran', false, String(e && e.stack || e));
 } finally {

@@ -6,6 +6,8 @@
 //   ?bot=1    the simulator's bot plays the next level on screen (the game drawn as it plays, on the
 //             game's fixed 1/60 s clock), the save kept in the browser's storage; when the level has
 //             ended, Module.magbotsBot holds the outcome
+//   &level=N  with ?bot=1: the save is first placed at level N (as the developer panel's level field
+//             does), so the bot plays that level
 //   ?sim=N    the simulator itself plays N levels from level 1 inside the page, headless and as fast
 //             as it runs (Module.magbotsBot holds its exit code)
 //   ?nav=1    plays the navigation scenario (app/navscenario) instead of the game; its record (JSON) is
@@ -53,6 +55,7 @@ struct WatchedBot {
     std::unique_ptr<sim::Bot> bot;
     Stage stage = Stage::Menu;
     int level = 0;  // the level played (1-based)
+    int placeAt = 0;  // > 0: place the save at this level first
     bool buildEnded = false;
 };
 
@@ -96,6 +99,13 @@ void BotFrame(Game& g) {
     using Stage = WatchedBot::Stage;
     switch (w.stage) {
         case Stage::Menu:
+            if (w.placeAt > 0 && StartControl() && game::SA::SaveData) {
+                game::SA::SaveData->level = w.placeAt - 1;
+                w.placeAt = 0;
+                game::SA::Save();
+                game::SA::ReloadScene(game::content::kGameScene);
+                break;
+            }
             if (engine::GameObject* start = StartControl(); start && w.thumb->CanTap(*start)) {
                 w.level = (game::SA::SaveData ? game::SA::SaveData->level : 0) + 1;
                 w.bot->BeginAttempt();
@@ -206,7 +216,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int magbots_state() {
 }
 
 int main(int argc, char** argv) {
-    // Arguments from the page: width height safe-left safe-top safe-right safe-bottom seed bot sim nav
+    // Arguments from the page: width height safe-left safe-top safe-right safe-bottom seed bot sim nav level
     const int width = argc > 1 ? std::atoi(argv[1]) : 390;
     const int height = argc > 2 ? std::atoi(argv[2]) : 845;
     engine::SafeAreaInsets insets;
@@ -242,6 +252,7 @@ int main(int argc, char** argv) {
         ho.safeArea = g_game->platform->GetSafeArea();
         ho.recordVibrations = false;
         g_game->watched = std::make_unique<WatchedBot>(ho);
+        g_game->watched->placeAt = argc > 11 ? std::atoi(argv[11]) : 0;
         gamePlatform = &g_game->watched->platform;
     }
     g_game->engine = std::make_unique<engine::Engine>(*gamePlatform, engine::EngineConfig{kAssets, seed});
