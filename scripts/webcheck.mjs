@@ -219,14 +219,16 @@ try {
     page = await openPage(busy, base + '?bot=1&seed=7&level=5', []);
     const arena = await until(page, () => (Module._magbots_state() & 6) === 6, 900000);
     if (arena) {
-      await sleep(12000);  // the five enemies arrive and fight
-      const times = await frameTimes(page, 150);
+      await sleep(6000);  // the five enemies arrive and fight
+      await page.screenshot({ path: join(shots, 'web-arena-busy.png') });
+      const times = await frameTimes(page, 90);
+      // Only frames of the fight count: the level must still be played when they end.
+      figures.busyArenaStillFighting = ((await state(page)) & 6) === 6;
       const sorted = [...times].sort((a, b) => a - b);
       figures.busyArenaMeanFps = 1000 / (times.reduce((a, b) => a + b, 0) / times.length);
       figures.busyArenaMedianFrameMs = sorted[Math.floor(sorted.length / 2)];
       figures.busyArenaSlowestFrameMs = sorted[sorted.length - 1];
-      await page.screenshot({ path: join(shots, 'web-arena-busy.png') });
-      console.log(`  busiest arena (level 5): ${figures.busyArenaMeanFps.toFixed(1)} FPS on average, median frame ${figures.busyArenaMedianFrameMs.toFixed(1)} ms`);
+      console.log(`  busiest arena (level 5): ${figures.busyArenaMeanFps.toFixed(1)} FPS on average, median frame ${figures.busyArenaMedianFrameMs.toFixed(1)} ms${figures.busyArenaStillFighting ? '' : ' (the fight ended while measured)'}`);
     }
     check('the bot reaches level 5\'s arena for the frame-rate figure', !!arena);
     await page.close();
