@@ -111,8 +111,8 @@ std::unique_ptr<Mesh> BuildRoundedBox(float r, int kBevel = 2) {  // kBevel: gri
 
 // A sphere of radius `radius` centred at (0, centreY, 0), or one half of it (hemisphere > 0: top,
 // < 0: bottom) stretched by `stretch` along y for the capsule's cylinder part.
-void AddSphere(Builder& b, float radius, float halfStretch, int kRoundSegments = kRoundSegments,
-               int kSphereRings = kSphereRings) {
+void AddSphere(Builder& b, float radius, float halfStretch, int kRoundSegments = engine::kRoundSegments,
+               int kSphereRings = engine::kSphereRings) {
     const std::uint32_t base = static_cast<std::uint32_t>(b.v.size());
     const int rings = halfStretch > 0.0f ? kSphereRings + 1 : kSphereRings;  // capsule: duplicate equator
     for (int ring = 0; ring <= rings; ++ring) {
@@ -161,7 +161,7 @@ std::unique_ptr<Mesh> BuildCapsule(int segments = kRoundSegments, int rings = kS
 constexpr int kCoarseSegments = 8;
 constexpr int kCoarseRings = 6;
 
-void AddDisc(Builder& b, float y, float radius, float normalY, int kRoundSegments = kRoundSegments) {
+void AddDisc(Builder& b, float y, float radius, float normalY, int kRoundSegments = engine::kRoundSegments) {
     const std::uint32_t centre = b.Add({0.0f, y, 0.0f}, {0.0f, normalY, 0.0f});
     const std::uint32_t first = static_cast<std::uint32_t>(b.v.size());
     for (int s = 0; s < kRoundSegments; ++s) {
@@ -172,7 +172,7 @@ void AddDisc(Builder& b, float y, float radius, float normalY, int kRoundSegment
         b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % kRoundSegments));
 }
 
-std::unique_ptr<Mesh> BuildCylinder(int kRoundSegments = kRoundSegments) {
+std::unique_ptr<Mesh> BuildCylinder(int kRoundSegments = engine::kRoundSegments) {
     Builder b;
     for (int s = 0; s <= kRoundSegments; ++s) {
         const float theta = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;

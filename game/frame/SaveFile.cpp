@@ -12,6 +12,9 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBridge.h"
+#endif
 
 namespace game {
 
@@ -671,6 +674,9 @@ bool WriteSaveFile(const std::string& path, const SaveData& data, std::string& e
     }
     if (!Replace(tmp, path, error)) return false;
     SyncFolderOf(path);
+#ifdef __EMSCRIPTEN__
+    engine::PersistDataFolder();  // the browser keeps it only once written to its storage
+#endif
     return true;
 }
 
