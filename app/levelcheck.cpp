@@ -4,8 +4,10 @@
 //   levelcheck [--assets DIR | DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json ...]
 //
 // With no FILE it checks the shipped set: templates "Levels/Level 1" .. "Level N" (N = --levels, or as
-// many as are numbered without a gap), the tutorial list, and the shop curves. With FILEs it checks
-// just those level files. Exit status: 0 clean, 1 faults found, 2 bad usage.
+// many as are numbered without a gap), the tutorial list, the shop curves, the settings and tuning
+// assets (through the game's own readers and ranges) and keys written twice in any asset. With FILEs
+// it checks just those level files. Exit status: 0 clean, 1 faults found, 2 bad usage.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,8 @@
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "game/arena/SO_PowerUP.h"
+#include "game/arena/SO_Weapon.h"
 #include "game/buildphase/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
@@ -29,6 +33,7 @@
 #include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
+#include "game/frame/SettingsData.h"
 
 namespace {
 
@@ -206,6 +211,81 @@ void CheckShop(const CheckContext& ctx, Diagnostics& d) {
     game::ValidateShopCurves(ctx.engine.resources(), d);
 }
 
+// Adds the reader messages "<file>: <pointer>: <what>" of the game's own asset readers as errors.
+void AddReaderMessages(const std::vector<std::string>& messages, Diagnostics& d) {
+    for (const std::string& m : messages) {
+        const auto colon = m.find(": ");
+        if (colon == std::string::npos)
+            d.Error(m, "", "fault");
+        else
+            d.Error(m.substr(0, colon), "", m.substr(colon + 2));
+    }
+}
+
+// The tuning and settings assets, through the readers the game uses at boot and in the arena (the
+// ranges of game/levels/DataLimits.h): every message here the game logs too, and then plays the
+// shipped value.
+void CheckTuning(const CheckContext& ctx, Diagnostics& d) {
+    const engine::Resources& res = ctx.engine.resources();
+    struct Asset {
+        const char* path;
+        std::function<void(const nlohmann::json&, const std::string&, std::vector<std::string>&)> read;
+    };
+    const Asset assets[] = {
+        {"SettingsData",
+         [](const nlohmann::json& j, const std::string& file, std::vector<std::string>& errors) {
+             game::SettingsData settings;
+             game::SettingsDataFromJson(j, file, settings, errors);
+         }},
+        {"SO_Weapon",
+         [](const nlohmann::json& j, const std::string& file, std::vector<std::string>& errors) {
+             game::SO_Weapon::FromJson(j, file, errors);
+         }},
+        {"SO_PowerUP",
+         [](const nlohmann::json& j, const std::string& file, std::vector<std::string>& errors) {
+             game::SO_PowerUP::FromJson(j, file, errors);
+         }},
+    };
+    for (const Asset& a : assets) {
+        const std::string file = std::string(a.path) + ".json";
+        std::string error;
+        const auto json = res.LoadJson(a.path, &error);
+        if (!json) {
+            d.Error(file, "", error);
+            continue;
+        }
+        std::vector<std::string> errors;
+        a.read(*json, file, errors);
+        AddReaderMessages(errors, d);
+    }
+}
+
+// Keys written twice in one object: the parse keeps the last silently, so the first is dead text.
+void WarnDuplicateKeys(const std::string& text, const std::string& file, Diagnostics& d) {
+    for (const std::string& pointer : engine::Resources::DuplicateKeys(text))
+        d.Warning(file, pointer, "the key appears twice in its object: only the last one counts");
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every JSON asset of the resources folder, for keys written twice.
+void CheckDuplicateKeys(const CheckContext& ctx, Diagnostics& d) {
+    const std::filesystem::path root(ctx.engine.resources().root());
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files)
+        WarnDuplicateKeys(ReadText(f.string()), std::filesystem::relative(f, root, ec).generic_string(), d);
+}
+
 struct Check {
     const char* name;
     std::function<void(const CheckContext&, Diagnostics&)> run;
@@ -219,6 +299,8 @@ const std::vector<Check>& Checks() {
         {"levels", CheckLevels},
         {"parts", CheckPartVisuals},
         {"shop", CheckShop},
+        {"tuning", CheckTuning},
+        {"duplicate keys", CheckDuplicateKeys},
         // [check:arena] arena checks join here
         {"arena",
          [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
@@ -292,6 +374,7 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 CheckLevelJson(ctx, *json, path, diagnostics);
+                WarnDuplicateKeys(text.str(), path, diagnostics);
             }
         } else {
             if (ctx.levelCount == 0)

@@ -10,7 +10,9 @@
 
 #include "engine/core/Core.h"
 #include "app/replay/Replay.h"
+#include "engine/core/Resources.h"
 #include "engine/platform/AssetFolder.h"
+#include "game/levels/LevelLoader.h"
 #include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/content/Content.h"
@@ -51,7 +53,7 @@ void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: magbots [options]\n"
         "  --headless           run without a window (fixed 1/60 s frames)\n"
-        "  --seconds S          run S seconds of game time, then quit\n"
+        "  --seconds S          run S seconds of game time (at most a week), then quit\n"
         "  --data-dir DIR       folder for the save file and analytics logs\n"
         "  --seed N             seed of the game's random source\n"
         "  --trace              print scene activations and panel switches\n"
@@ -69,6 +71,9 @@ void PrintUsage(std::FILE* out) {
         "  --help               this text\n",
         out);
 }
+
+// Longest timed run (--seconds): a week of game time.
+constexpr double kMaxRunSeconds = 7.0 * 24.0 * 3600.0;
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -117,8 +122,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
             o.trace = true;
         } else if (arg == "--seconds") {
             if (!value()) return std::nullopt;
-            if (!ParseNumber(v, o.seconds) || !(o.seconds >= 0.0)) {
-                std::fprintf(stderr, "magbots: --seconds takes a number of seconds >= 0\n");
+            // "inf" and "nan" parse as numbers; a timed run must end, so they are refused.
+            if (!ParseNumber(v, o.seconds) || !(o.seconds >= 0.0 && o.seconds <= kMaxRunSeconds)) {
+                std::fprintf(stderr, "magbots: --seconds takes a number of seconds in 0..%.0f\n", kMaxRunSeconds);
                 return std::nullopt;
             }
         } else if (arg == "--data-dir") {
@@ -178,6 +184,11 @@ int main(int argc, char** argv) {
         std::string error;
         options->assetDir = engine::LocateGameAssets(options->assetDir, argv[0], error);
         if (options->assetDir.empty()) {
+            std::fprintf(stderr, "magbots: %s\n", error.c_str());
+            return 1;
+        }
+        // Without a level that loads every attempt would be an empty level lost at once.
+        if (!game::content::CheckPlayableLevels(engine::Resources(options->assetDir + "/Resources"), error)) {
             std::fprintf(stderr, "magbots: %s\n", error.c_str());
             return 1;
         }

@@ -97,11 +97,9 @@ UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, co
     upgrade.deActiveButton = &grey;
 
     content::Diagnostics diagnostics;
-    if (!LoadShopCurves(resources, style.type, upgrade.costCurve, upgrade.whatWeGetCurve, diagnostics)) {
+    // A file the check refuses (the one levelcheck runs) sells the shipped curves instead.
+    if (!LoadShopCurvesOrDefaults(resources, style.type, upgrade.costCurve, upgrade.whatWeGetCurve, diagnostics))
         diagnostics.Log();
-        // A price curve that could only be read in part would sell its levels at wrong prices.
-        upgrade.costCurve.Clear();
-    }
     go.SetActive(false);  // shown by the intro; hides itself again on the very first attempt
     return upgrade;
 }
