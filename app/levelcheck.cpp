@@ -23,8 +23,6 @@
 #include "engine/core/Core.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "game/arena/SO_PowerUP.h"
-#include "game/arena/SO_Weapon.h"
 #include "game/buildphase/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
@@ -222,42 +220,21 @@ void AddReaderMessages(const std::vector<std::string>& messages, Diagnostics& d)
     }
 }
 
-// The tuning and settings assets, through the readers the game uses at boot and in the arena (the
-// ranges of game/levels/DataLimits.h): every message here the game logs too, and then plays the
-// shipped value.
-void CheckTuning(const CheckContext& ctx, Diagnostics& d) {
-    const engine::Resources& res = ctx.engine.resources();
-    struct Asset {
-        const char* path;
-        std::function<void(const nlohmann::json&, const std::string&, std::vector<std::string>&)> read;
-    };
-    const Asset assets[] = {
-        {"SettingsData",
-         [](const nlohmann::json& j, const std::string& file, std::vector<std::string>& errors) {
-             game::SettingsData settings;
-             game::SettingsDataFromJson(j, file, settings, errors);
-         }},
-        {"SO_Weapon",
-         [](const nlohmann::json& j, const std::string& file, std::vector<std::string>& errors) {
-             game::SO_Weapon::FromJson(j, file, errors);
-         }},
-        {"SO_PowerUP",
-         [](const nlohmann::json& j, const std::string& file, std::vector<std::string>& errors) {
-             game::SO_PowerUP::FromJson(j, file, errors);
-         }},
-    };
-    for (const Asset& a : assets) {
-        const std::string file = std::string(a.path) + ".json";
-        std::string error;
-        const auto json = res.LoadJson(a.path, &error);
-        if (!json) {
-            d.Error(file, "", error);
-            continue;
-        }
-        std::vector<std::string> errors;
-        a.read(*json, file, errors);
-        AddReaderMessages(errors, d);
+// The settings asset, through the reader the game uses at boot (the ranges of
+// game/levels/DataLimits.h): every message here the game logs too, and then plays the shipped value.
+// (The weapon and power-up tuning is checked with the arena, which reads it.)
+void CheckSettings(const CheckContext& ctx, Diagnostics& d) {
+    const std::string file = "SettingsData.json";
+    std::string error;
+    const auto json = ctx.engine.resources().LoadJson("SettingsData", &error);
+    if (!json) {
+        d.Error(file, "", error);
+        return;
     }
+    game::SettingsData settings;
+    std::vector<std::string> errors;
+    game::SettingsDataFromJson(*json, file, settings, errors);
+    AddReaderMessages(errors, d);
 }
 
 // Keys written twice in one object: the parse keeps the last silently, so the first is dead text.
@@ -299,7 +276,7 @@ const std::vector<Check>& Checks() {
         {"levels", CheckLevels},
         {"parts", CheckPartVisuals},
         {"shop", CheckShop},
-        {"tuning", CheckTuning},
+        {"settings", CheckSettings},
         {"duplicate keys", CheckDuplicateKeys},
         // [check:arena] arena checks join here
         {"arena",
