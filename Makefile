@@ -18,9 +18,13 @@ configure: deps
 build: configure
 	@cmake --build out/$(PRESET) -j $(JOBS)
 
-# Opens the game in a window; with no display it says so and runs one level headless.
-play:
-	@$(MAKE) --no-print-directory build PRESET=release
+# Opens the game in a window; with no display it says so and runs one level headless. Builds only the
+# program it runs (the game, or the simulator without a display), not the tests and benchmarks.
+play: deps
+	@target=$$(scripts/play --program); \
+	if [ -x out/release/app/$$target ]; then echo "make play: bringing $$target up to date"; \
+	else echo "make play: building $$target for the first time (release, $(JOBS) jobs; a few minutes on a small machine)"; fi; \
+	cmake --preset release >/dev/null && cmake --build out/release -j $(JOBS) --target $$target
 	@scripts/play out/release
 
 # Also compiles the fuzz targets with the compiler they use (clang-14, out/fuzz), so code only clang

@@ -16,9 +16,11 @@
 #include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/content/Content.h"
+#include "game/content/HotReload.h"
 #include "game/content/Systems.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
+#include "game/frame/SettingsData.h"
 #include "game/ui/PanelManager.h"
 #include "magbots/BuildInfo.h"
 
@@ -47,6 +49,7 @@ struct Options {
     std::string dataDir;
     std::string recordPath;  // non-empty: record the session's inputs into this file
     std::string replayPath;  // non-empty: play this recording instead of the platform's input
+    int watch = -1;          // 1 --watch, 0 --no-watch, -1: on in development builds, off in release
 };
 
 void PrintUsage(std::FILE* out) {
@@ -65,6 +68,8 @@ void PrintUsage(std::FILE* out) {
         "  --replay FILE        play a recording back (window or --headless) on its seed, screen and start files\n"
         "                       (a fresh data folder unless --data-dir, which must hold the recorded start save);\n"
         "                       exit 1 when the build, the assets or the start save differ, or play diverges\n"
+        "  --watch, --no-watch  apply edits of levels and tuning under the assets folder while the game\n"
+        "                       runs (default: on in development builds, off in release)\n"
         "  --version            print the version and quit\n"
         "  --screenshots DIR    play a tour of every screen (the bot plays), saving PNGs into DIR\n"
         "  --screenshots-short  with --screenshots: only the menu, the first minute and the panels\n"
@@ -116,6 +121,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
         } else if (arg == "--version") {
             version = true;
             return o;
+        } else if (arg == "--watch" || arg == "--no-watch") {
+            o.watch = arg == "--watch" ? 1 : 0;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--trace") {
@@ -153,6 +160,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
         }
     }
     return o;
+}
+
+// The build type the shipped settings carry (development builds watch their assets by default).
+bool DevelopmentBuild(engine::Engine& eng) {
+    const auto json = eng.resources().LoadJson("SettingsData");
+    if (!json) return false;
+    game::SettingsData settings;
+    std::vector<std::string> ignored;
+    game::SettingsDataFromJson(*json, "SettingsData.json", settings, ignored);
+    return settings.releaseSettings.buildType == game::SettingsData::ReleaseSettings::BuildType::development;
 }
 
 std::unique_ptr<engine::Platform> MakeHeadless(const Options& o) {
@@ -290,6 +307,14 @@ int main(int argc, char** argv) {
         if (!platform->headless()) engine::InstallSdlAudio(eng);  // no device: one info line, silent play
 #endif
         game::content::Register(eng);
+        // A recording or a replay must see exactly the files it started with.
+        const bool recorded = recorder || player;
+        if (options->watch == 1 || (options->watch < 0 && !recorded && DevelopmentBuild(eng))) {
+            if (recorded)
+                std::fprintf(stderr, "magbots: --watch is off while recording or replaying\n");
+            else
+                game::content::HotReload::Install(eng);
+        }
 
         if (options->trace) replay::InstallGameTrace(eng, stdout);
         replay::MarkSceneActivations(eng, recorder.get(), player.get(), platform->DataFolder());

@@ -359,6 +359,10 @@ void GameManager::AddStageCollectable(int i) {
     if (int* f = CollectablesField(i)) *f += 1;
 }
 
+void GameManager::RemoveStageCollectable(int i) {
+    if (int* f = CollectablesField(i); f && *f > 0) *f -= 1;
+}
+
 void GameManager::StageCollected(int i) {
     bool* done = StageFlag(i);
     if (!done || *done) return;

@@ -145,6 +145,9 @@ public:
     void StageCollected(int stageIndex0);
     // Adds one part of that stage (0..10) to the level's count; called by each lying part.
     void AddStageCollectable(int stageIndex0);
+    // Takes one lying part of that stage (0..10) out of the level's count again: a level rebuilt
+    // while it plays (a designer's edit) removes the parts it replaces.
+    void RemoveStageCollectable(int stageIndex0);
     void CheckSize();
     void SetPart(int current);
     int GetCollectedPart() const { return collectedParts; }

@@ -183,9 +183,10 @@ engine::AnimationClip Clip(float length, bool loop, PoseFn fn, bool gun, std::sh
 
 // Switches the melee hit boxes on only while a strike swings, so a robot standing next to another
 // does not hurt it by merely touching. Receives the strike states' events: "MeleeOn" (the kicking
-// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all). One swing lands at
-// most one blow: a box that has hit closes until its next swing (a fist that slips out of the
-// target and back in within the same swing would otherwise strike twice in a fraction of a second).
+// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all). A closed box strikes
+// nothing even where its limb reaches into another robot; an open one strikes each robot once per
+// swing (a fist that slips out of its target and back in would otherwise strike twice in a fraction
+// of a second), so a sweep through two enemies strikes both.
 class MeleeGate : public engine::Component, public engine::AnimationEventReceiver {
 public:
     static constexpr float kOffRadius = 0.01f;  // world units: inside the limb, touching nothing
@@ -200,20 +201,13 @@ public:
         RegisterAnimationEvent("MeleeOff", [this] { Off(); });
         Off();
     }
-    void FixedUpdate() override {
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            engine::SphereCollider* c = boxes[i].get();
-            Melee* m = i < melees.size() ? melees[i].get() : nullptr;
-            if (c && m && m->hit && c->radius != kOffRadius) c->radius = kOffRadius;
-        }
-    }
 
 private:
     void Set(bool on, bool fists) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists) {
                 c->radius = on ? radii[i] : kOffRadius;
-                if (Melee* m = i < melees.size() ? melees[i].get() : nullptr) m->hit = false;
+                if (Melee* m = i < melees.size() ? melees[i].get() : nullptr) m->Open(on);
             }
     }
     void Off() {

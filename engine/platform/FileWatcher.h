@@ -1,0 +1,58 @@
+// FileWatcher: tells which files under a folder were written, created, renamed in or removed since the
+// last poll. Linux inotify (one watch per folder, new folders joined as they appear), or, where inotify
+// is missing or out of watches, a scan of sizes and modification times every `pollInterval` seconds.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class FileWatcher {
+public:
+    enum class Mode { none, inotify, polling };
+
+    FileWatcher() = default;
+    ~FileWatcher();
+    FileWatcher(const FileWatcher&) = delete;
+    FileWatcher& operator=(const FileWatcher&) = delete;
+
+    // Starts watching `folder` and everything below it. `forcePolling` skips inotify (tests, odd file
+    // systems). False, with the reason in `error`, when the folder cannot be read at all.
+    bool Start(const std::filesystem::path& folder, std::string& error, bool forcePolling = false);
+    void Stop();
+
+    // Appends the paths (relative to the folder, '/'-separated) changed since the last call; a path
+    // may appear more than once. `now` is a clock in seconds that paces the polling fallback. Never
+    // blocks; without changes it does one non-blocking read (inotify) or nothing until the interval.
+    void Poll(double now, std::vector<std::string>& changed);
+
+    Mode mode() const { return mode_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    double pollInterval = 0.2;  // seconds between scans of the polling fallback
+
+private:
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::int64_t mtime = 0;
+    };
+    bool StartInotify(std::string& error);
+    void AddWatchTree(const std::filesystem::path& dir);
+    void ReadInotify(std::vector<std::string>& changed);
+    void Scan(std::unordered_map<std::string, Stamp>& into) const;
+    void PollScan(double now, std::vector<std::string>& changed);
+    std::string Relative(const std::filesystem::path& p) const;
+
+    Mode mode_ = Mode::none;
+    std::filesystem::path folder_;
+    int fd_ = -1;
+    std::unordered_map<int, std::filesystem::path> watches_;  // watch descriptor -> folder
+    std::unordered_map<std::string, Stamp> stamps_;           // polling: relative path -> last seen
+    double nextScan_ = 0.0;
+    std::vector<char> buffer_;
+};
+
+}  // namespace engine
