@@ -8,6 +8,8 @@ PRESET ?= dev
 # `make test` then costs seconds once its tree has been built.
 CCACHE := $(if $(CMAKE_CXX_COMPILER_LAUNCHER),,$(shell command -v ccache 2>/dev/null))
 LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+# Paths below the checkout are hashed relative to it, so clones in other folders share the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 deps:
 	@scripts/deps
