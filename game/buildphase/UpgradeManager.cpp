@@ -194,7 +194,7 @@ void UpgradeManager::ButtonDeactive() {
 }
 
 void UpgradeManager::ButtonEnabledControl() {
-    if (!isMaxLevel && HaveMoney())
+    if (!tutorialHold && !isMaxLevel && HaveMoney())
         ActivateButton();
     else
         ButtonDeactive();
