@@ -28,7 +28,6 @@ using namespace layout;
 
 namespace {
 
-constexpr glm::vec4 kTrack{0.05f, 0.07f, 0.16f, 0.45f};
 constexpr glm::vec4 kGrey{0.40f, 0.42f, 0.48f, 0.78f};
 
 // A rectangle whose pivot is its centre while its anchor stays where it is.
