@@ -26,12 +26,12 @@
 #include "game/buildphase/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
-#include "game/levels/Diagnostics.h"
-#include "game/levels/LevelLoader.h"
-#include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SettingsData.h"
+#include "game/levels/Diagnostics.h"
+#include "game/levels/LevelLoader.h"
+#include "game/levels/LevelTables.h"
 
 namespace {
 

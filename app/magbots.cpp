@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Core.h"
 #include "app/replay/Replay.h"
+#include "engine/core/Core.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/AssetFolder.h"
-#include "game/levels/LevelLoader.h"
 #include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "game/content/Content.h"
@@ -21,6 +20,7 @@
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/frame/SettingsData.h"
+#include "game/levels/LevelLoader.h"
 #include "game/ui/PanelManager.h"
 #include "magbots/BuildInfo.h"
 
@@ -63,11 +63,15 @@ void PrintUsage(std::FILE* out) {
         "  --size WxH           window size (default 405x720)\n"
         "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
         "  --assets DIR         folder holding Resources/ (default: ../share/magbots beside the program)\n"
-        "  --record FILE        record what decides the session (start, every input and its frame) into FILE;\n"
+        "  --record FILE        record what decides the session (start, every input and its frame) into "
+        "FILE;\n"
         "                       the game runs on the fixed 1/60 s clock so a replay reaches the same result\n"
-        "  --replay FILE        play a recording back (window or --headless) on its seed, screen and start files\n"
-        "                       (a fresh data folder unless --data-dir, which must hold the recorded start save);\n"
-        "                       exit 1 when the build, the assets or the start save differ, or play diverges\n"
+        "  --replay FILE        play a recording back (window or --headless) on its seed, screen and start "
+        "files\n"
+        "                       (a fresh data folder unless --data-dir, which must hold the recorded start "
+        "save);\n"
+        "                       exit 1 when the build, the assets or the start save differ, or play "
+        "diverges\n"
         "  --watch, --no-watch  apply edits of levels and tuning under the assets folder while the game\n"
         "                       runs (default: on in development builds, off in release)\n"
         "  --version            print the version and quit\n"
@@ -131,7 +135,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
             if (!value()) return std::nullopt;
             // "inf" and "nan" parse as numbers; a timed run must end, so they are refused.
             if (!ParseNumber(v, o.seconds) || !(o.seconds >= 0.0 && o.seconds <= kMaxRunSeconds)) {
-                std::fprintf(stderr, "magbots: --seconds takes a number of seconds in 0..%.0f\n", kMaxRunSeconds);
+                std::fprintf(stderr, "magbots: --seconds takes a number of seconds in 0..%.0f\n",
+                             kMaxRunSeconds);
                 return std::nullopt;
             }
         } else if (arg == "--data-dir") {

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(item.pointer.empty() || item.pointer[0] == '/', "a pointer that does not start with /");
         // A message quotes a short excerpt of a value, never all of it (unknown keys name their
         // pointer, which holds the key).
-        fuzz::Check(item.message.size() <= 600 + 2 * game::limits::kMaxNameLength, "a message quoting a whole value");
+        fuzz::Check(item.message.size() <= 600 + 2 * game::limits::kMaxNameLength,
+                    "a message quoting a whole value");
     }
     std::size_t parts = 0;
     for (const auto& n : level.nodes) parts += n.templateName == game::content::kPartNode;

@@ -138,7 +138,8 @@ private:
         std::string p;
         for (const Frame& f : stack_) {
             p += '/';
-            for (char c : f.token) p += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+            for (char c : f.token)
+                p += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
         }
         return p;
     }

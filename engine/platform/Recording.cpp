@@ -413,7 +413,8 @@ RecordingReadStatus DecodeRecording(std::span<const std::uint8_t> bytes, Recordi
     // few frames, so hours of play make a large file. A few bytes claiming 2^32 - 1 frames would
     // replay for days.
     const double seconds = static_cast<double>(rec.frames) * rec.frameSeconds;
-    const double allowed = kRecordingBaseSeconds + kRecordingSecondsPerByte * static_cast<double>(bytes.size());
+    const double allowed =
+        kRecordingBaseSeconds + kRecordingSecondsPerByte * static_cast<double>(bytes.size());
     if (seconds > allowed) {
         r.Fail(RecordingReadStatus::Malformed,
                std::to_string(rec.frames) + " frames (" + std::to_string(static_cast<long long>(seconds)) +

@@ -169,7 +169,8 @@ void AddDisc(Builder& b, float y, float radius, float normalY, int segments = kR
         b.Add({radius * std::cos(theta), y, radius * std::sin(theta)}, {0.0f, normalY, 0.0f});
     }
     for (int s = 0; s < segments; ++s)
-        b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % segments));
+        b.Tri(centre, first + static_cast<std::uint32_t>(s),
+              first + static_cast<std::uint32_t>((s + 1) % segments));
 }
 
 std::unique_ptr<Mesh> BuildCylinder(int segments = kRoundSegments) {

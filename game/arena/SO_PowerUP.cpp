@@ -29,8 +29,8 @@ const content::FieldInfo<SO_PowerUP> kFields[] = {
      "incoming damage is divided by it"},
     {"damageBoostLength", &SO_PowerUP::damageBoostLength, kPowerUpLength.unit, kPowerUpLength.min,
      kPowerUpLength.max, "how long a damage boost lasts"},
-    {"damageBoostMultiplication", &SO_PowerUP::damageBoostMultiplication, kPowerUpFactor.unit, kPowerUpFactor.min,
-     kPowerUpFactor.max, "damage is multiplied by it"},
+    {"damageBoostMultiplication", &SO_PowerUP::damageBoostMultiplication, kPowerUpFactor.unit,
+     kPowerUpFactor.min, kPowerUpFactor.max, "damage is multiplied by it"},
     {"rateLength", &SO_PowerUP::rateLength, kPowerUpLength.unit, kPowerUpLength.min, kPowerUpLength.max,
      "how long faster attacks last"},
     {"rateMultiplication", &SO_PowerUP::rateMultiplication, kPowerUpFactor.unit, kPowerUpFactor.min,
@@ -52,7 +52,8 @@ SO_PowerUP SO_PowerUP::FromJson(const nlohmann::json& json, std::string_view fil
             if (!json.contains(f.name))
                 d.Error(fileName, content::PointerJoin("", f.name),
                         "missing: expected a number in " + content::fieldtable::Range(f.min, f.max, f.unit));
-    for (const content::Diagnostic& item : d.items) errors.push_back(item.ToString() + " (using the shipped value)");
+    for (const content::Diagnostic& item : d.items)
+        errors.push_back(item.ToString() + " (using the shipped value)");
     return p;
 }
 

@@ -17,18 +17,30 @@ using limits::kWeaponInterval;
 // Every field of the asset with its range (game/levels/DataLimits.h): levelcheck and the game read it
 // through this one table.
 const content::FieldInfo<SO_Weapon> kFields[] = {
-    {"mgDamage", &SO_Weapon::mgDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max, "minigun damage per shot"},
-    {"mgFRate", &SO_Weapon::mgFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max, "minigun interval"},
-    {"ftDamage", &SO_Weapon::ftDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max, "flamethrower damage"},
-    {"ftFRate", &SO_Weapon::ftFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max, "flamethrower interval"},
-    {"lgDamage", &SO_Weapon::lgDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max, "laser gun damage"},
-    {"lgFRate", &SO_Weapon::lgFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max, "laser gun interval"},
-    {"kickDamage", &SO_Weapon::kickDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max, "kick damage"},
-    {"kickFRate", &SO_Weapon::kickFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max, "kick interval"},
-    {"dogDamage", &SO_Weapon::dogDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max, "dog bite damage"},
-    {"dogFRate", &SO_Weapon::dogFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max, "dog bite interval"},
-    {"punchDamage", &SO_Weapon::punchDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max, "punch damage"},
-    {"punchFRate", &SO_Weapon::punchFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max, "punch interval"},
+    {"mgDamage", &SO_Weapon::mgDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "minigun damage per shot"},
+    {"mgFRate", &SO_Weapon::mgFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "minigun interval"},
+    {"ftDamage", &SO_Weapon::ftDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "flamethrower damage"},
+    {"ftFRate", &SO_Weapon::ftFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "flamethrower interval"},
+    {"lgDamage", &SO_Weapon::lgDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "laser gun damage"},
+    {"lgFRate", &SO_Weapon::lgFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "laser gun interval"},
+    {"kickDamage", &SO_Weapon::kickDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "kick damage"},
+    {"kickFRate", &SO_Weapon::kickFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "kick interval"},
+    {"dogDamage", &SO_Weapon::dogDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "dog bite damage"},
+    {"dogFRate", &SO_Weapon::dogFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "dog bite interval"},
+    {"punchDamage", &SO_Weapon::punchDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "punch damage"},
+    {"punchFRate", &SO_Weapon::punchFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "punch interval"},
 };
 
 std::map<std::string, std::shared_ptr<const SO_Weapon>, std::less<>>& Cache() {
@@ -74,7 +86,8 @@ SO_Weapon SO_Weapon::FromJson(const nlohmann::json& json, std::string_view fileN
             if (!json.contains(f.name))
                 d.Error(fileName, content::PointerJoin("", f.name),
                         "missing: expected a number in " + content::fieldtable::Range(f.min, f.max, f.unit));
-    for (const content::Diagnostic& item : d.items) errors.push_back(item.ToString() + " (using the shipped value)");
+    for (const content::Diagnostic& item : d.items)
+        errors.push_back(item.ToString() + " (using the shipped value)");
     return out;
 }
 

@@ -62,8 +62,9 @@ void Magnet::OnDestroy() {
 
 void Magnet::ReserveCarried() {
     // Never more than a level can hold: a capacity beyond it (a damaged curve) reserves no more.
-    const std::size_t wanted = std::clamp<std::size_t>(2u * static_cast<std::size_t>(std::max(0, maxCollectable)),
-                                                       kMinCarriedReserve, limits::kMaxLevelParts);
+    const std::size_t wanted =
+        std::clamp<std::size_t>(2u * static_cast<std::size_t>(std::max(0, maxCollectable)),
+                                kMinCarriedReserve, limits::kMaxLevelParts);
     if (collectedObjects.capacity() < wanted) collectedObjects.reserve(wanted);
 }
 

@@ -13,13 +13,13 @@
 #include "game/buildphase/GameManagerLinks.h"
 #include "game/buildphase/LevelTimer.h"
 #include "game/buildphase/TimerUIController.h"
+#include "game/frame/SA.h"
 #include "game/levels/DataLimits.h"
 #include "game/levels/Diagnostics.h"
 #include "game/levels/FieldTable.h"
-#include "game/frame/SA.h"
+#include "game/sound/Sfx.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/ButtonClick.h"
-#include "game/sound/Sfx.h"
 
 namespace game {
 
@@ -332,7 +332,9 @@ const limits::Range& GainRange(UpgradeTypes type) {
 }
 
 // "1e+30", "12.5": a value as the messages show it.
-std::string Shown(float v) { return content::fieldtable::Number(static_cast<double>(v)); }
+std::string Shown(float v) {
+    return content::fieldtable::Number(static_cast<double>(v));
+}
 
 // Keys of one curve inside `values` (and their times inside the shop's level range).
 void CheckKeys(const engine::AnimationCurve& curve, std::string_view file, std::string_view pointer,
@@ -340,17 +342,19 @@ void CheckKeys(const engine::AnimationCurve& curve, std::string_view file, std::
     for (std::size_t i = 0; i < curve.length(); ++i) {
         const std::string at = content::PointerJoin(pointer, i);
         if (!limits::kShopKeyTime.Holds(curve[i].time))
-            out.Error(file, at, "expected " + limits::Expected("a key time", limits::kShopKeyTime) + ", got " +
-                                    Shown(curve[i].time));
+            out.Error(file, at,
+                      "expected " + limits::Expected("a key time", limits::kShopKeyTime) + ", got " +
+                          Shown(curve[i].time));
         if (!values.Holds(curve[i].value))
-            out.Error(file, at, "expected " + limits::Expected(what, values) + ", got " + Shown(curve[i].value));
+            out.Error(file, at,
+                      "expected " + limits::Expected(what, values) + ", got " + Shown(curve[i].value));
     }
 }
 
 }  // namespace
 
-bool CheckShopCurves(UpgradeTypes type, const engine::AnimationCurve& cost, const engine::AnimationCurve& gain,
-                     std::string_view file, content::Diagnostics& out) {
+bool CheckShopCurves(UpgradeTypes type, const engine::AnimationCurve& cost,
+                     const engine::AnimationCurve& gain, std::string_view file, content::Diagnostics& out) {
     const std::size_t before = out.ErrorCount();
     const limits::Range& gains = GainRange(type);
     CheckKeys(cost, file, "/cost", "a price", limits::kShopPrice, out);
@@ -368,7 +372,8 @@ bool CheckShopCurves(UpgradeTypes type, const engine::AnimationCurve& cost, cons
         const float more = gain.Evaluate(static_cast<float>(level));
         if (!limits::kShopPrice.Holds(price)) {
             out.Error(file, "/cost",
-                      "the price at level " + std::to_string(level) + " is " + Shown(price) + " (keys too close together?): expected " +
+                      "the price at level " + std::to_string(level) + " is " + Shown(price) +
+                          " (keys too close together?): expected " +
                           limits::Expected("a price", limits::kShopPrice));
             break;
         }
@@ -411,7 +416,8 @@ bool LoadShopCurves(const engine::Resources& resources, UpgradeTypes type, engin
 void DefaultShopCurves(UpgradeTypes type, engine::AnimationCurve& cost, engine::AnimationCurve& gain) {
     // The shipped Shop/*.json, for a file that is missing or refused: prices in coins and the gain per
     // upgrade level (10 s, 6 parts or a growing power bonus).
-    static constexpr float kTimeCost[] = {15, 25, 40, 60, 80, 105, 135, 170, 210, 255, 305, 360, 420, 485, 555, 630};
+    static constexpr float kTimeCost[] = {15,  25,  40,  60,  80,  105, 135, 170,
+                                          210, 255, 305, 360, 420, 485, 555, 630};
     static constexpr float kCapacityCost[] = {20, 30, 45, 65, 90, 120, 155, 195, 240, 290, 350};
     static constexpr float kPowerCost[] = {50, 80, 120, 170, 230, 300, 380, 470, 570, 680, 800};
     static constexpr float kPowerGain[] = {0, 10, 20, 30, 40, 52, 64, 76, 90, 104, 120};
@@ -448,12 +454,14 @@ void DefaultShopCurves(UpgradeTypes type, engine::AnimationCurve& cost, engine::
     }
 }
 
-bool LoadShopCurvesOrDefaults(const engine::Resources& resources, UpgradeTypes type, engine::AnimationCurve& cost,
-                              engine::AnimationCurve& gain, content::Diagnostics& out) {
+bool LoadShopCurvesOrDefaults(const engine::Resources& resources, UpgradeTypes type,
+                              engine::AnimationCurve& cost, engine::AnimationCurve& gain,
+                              content::Diagnostics& out) {
     if (LoadShopCurves(resources, type, cost, gain, out)) return true;
     DefaultShopCurves(type, cost, gain);
     out.Warning(ShopCurvePath(type) + ".json", "",
-                std::string("refused (see above): the ") + ToString(type) + " upgrade sells the shipped prices and gains");
+                std::string("refused (see above): the ") + ToString(type) +
+                    " upgrade sells the shipped prices and gains");
     return false;
 }
 

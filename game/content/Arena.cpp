@@ -20,10 +20,10 @@
 #include "game/arena/SO_Weapon.h"
 #include "game/buildphase/GameManager.h"
 #include "game/content/UiBuilder.h"
+#include "game/content/models/Palette.h"
 #include "game/levels/DataLimits.h"
 #include "game/levels/Diagnostics.h"
 #include "game/levels/FieldTable.h"
-#include "game/content/models/Palette.h"
 #include "game/ui/PanelSafeArea.h"
 
 namespace game::content {
@@ -318,8 +318,9 @@ void ReadArenaCast(const nlohmann::json& json, std::string_view file, ArenaCast&
         if (it == json.end()) return;
         if (!it->is_string() || it->get_ref<const std::string&>().empty() ||
             it->get_ref<const std::string&>().size() > limits::kMaxNameLength)
-            out.Error(file, PointerJoin("", key),
-                      "expected a template name (1.." + std::to_string(limits::kMaxNameLength) + " characters)");
+            out.Error(
+                file, PointerJoin("", key),
+                "expected a template name (1.." + std::to_string(limits::kMaxNameLength) + " characters)");
         else
             field = it->get<std::string>();
     };

@@ -182,7 +182,8 @@ UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, co
 
     content::Diagnostics diagnostics;
     // A file the check refuses (the one levelcheck runs) sells the shipped curves instead.
-    if (!LoadShopCurvesOrDefaults(resources, style.type, upgrade.costCurve, upgrade.whatWeGetCurve, diagnostics))
+    if (!LoadShopCurvesOrDefaults(resources, style.type, upgrade.costCurve, upgrade.whatWeGetCurve,
+                                  diagnostics))
         diagnostics.Log();
     go.SetActive(false);  // shown by the intro; hides itself again on the very first attempt
     return upgrade;

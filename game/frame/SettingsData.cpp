@@ -65,8 +65,8 @@ public:
         std::string v;
         if (!reader_.Read(pointer, v)) return;
         if (v.size() > limits::kMaxSettingsText) {
-            reader_.Fail(pointer, "a text of at most " + std::to_string(limits::kMaxSettingsText) + " characters, got " +
-                                      std::to_string(v.size()));
+            reader_.Fail(pointer, "a text of at most " + std::to_string(limits::kMaxSettingsText) +
+                                      " characters, got " + std::to_string(v.size()));
             return;
         }
         out = std::move(v);

@@ -20,12 +20,12 @@ struct Range {
 // ---- level templates ---------------------------------------------------------------------------
 // A shipped level has about 60 entries and 180 parts; the scale benchmark plays 1,000 parts. Past
 // these a level is refused before anything is built (900,000 parts hang the scene for minutes).
-inline constexpr std::size_t kMaxLevelNodes = 2000;       // entries of "nodes" (templates and generators)
-inline constexpr std::size_t kMaxLevelGenerators = 200;   // "cluster", "trail" and "pile" entries
-inline constexpr std::size_t kMaxLevelParts = 2000;       // parts once the generators are expanded
-inline constexpr std::size_t kMaxNameLength = 64;         // template, node and variant names, bytes
-inline constexpr std::size_t kMaxTitleLength = 200;       // a level's title, bytes
-inline constexpr std::size_t kMaxLevelTemplates = 1000;   // "Levels/Level 1" .. "Levels/Level 1000"
+inline constexpr std::size_t kMaxLevelNodes = 2000;      // entries of "nodes" (templates and generators)
+inline constexpr std::size_t kMaxLevelGenerators = 200;  // "cluster", "trail" and "pile" entries
+inline constexpr std::size_t kMaxLevelParts = 2000;      // parts once the generators are expanded
+inline constexpr std::size_t kMaxNameLength = 64;        // template, node and variant names, bytes
+inline constexpr std::size_t kMaxTitleLength = 200;      // a level's title, bytes
+inline constexpr std::size_t kMaxLevelTemplates = 1000;  // "Levels/Level 1" .. "Levels/Level 1000"
 
 // ---- texts of the settings asset ---------------------------------------------------------------
 inline constexpr std::size_t kMaxSettingsText = 4000;  // dialog texts, addresses, labels, bytes

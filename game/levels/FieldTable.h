@@ -63,7 +63,8 @@ inline constexpr std::size_t kShownLength = 40;
 // the replacement character).
 inline std::string Quoted(std::string_view s, std::size_t limit) {
     const nlohmann::json cut = std::string(s.substr(0, limit));
-    return cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + (s.size() > limit ? "..." : "");
+    return cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           (s.size() > limit ? "..." : "");
 }
 
 // Appends the start of `v` as compact JSON: a few levels deep and a little past `budget` at most, so
@@ -244,8 +245,9 @@ void ReadFields(const nlohmann::json& obj, std::span<const FieldInfo<Def>> table
             if (!known.empty()) known += ", ";
             known += k;
         }
-        d.Error(file, ptr, "unknown field " + fieldtable::Quoted(key, fieldtable::kShownLength) +
-                               " (expected one of " + known + ")");
+        d.Error(file, ptr,
+                "unknown field " + fieldtable::Quoted(key, fieldtable::kShownLength) + " (expected one of " +
+                    known + ")");
     }
 }
 

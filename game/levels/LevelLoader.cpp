@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/OutlineHighlight.h"
-#include "game/levels/DataLimits.h"
-#include "game/levels/FieldTable.h"
-#include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
 #include "game/content/models/VehicleModels.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/FieldTable.h"
+#include "game/levels/LevelTables.h"
 
 #include "game/buildphase/Collectables.h"
 #include "game/buildphase/PlayerSpawner.h"
@@ -33,7 +33,8 @@ constexpr std::string_view kShapes[] = {"island", "rect", "rounded"};
 constexpr std::string_view kThemes[] = {"grass", "sand", "snow", "rust"};
 
 const FieldInfo<LevelDef> kLevelFields[] = {
-    {"title", &LevelDef::title, "", 0, limits::kMaxTitleLength, "designer's name for the layout (shown by levelcheck)"},
+    {"title", &LevelDef::title, "", 0, limits::kMaxTitleLength,
+     "designer's name for the layout (shown by levelcheck)"},
     {"seed", &LevelDef::seed, "", 0, 1000000, "seeds the generators: the same seed gives the same layout"},
     {"xClamp", &LevelDef::xClamp, "world units", -200, 200,
      "vehicle bounds along x (min, max), inside the ground"},
@@ -66,7 +67,8 @@ constexpr std::string_view kNodeOtherKeys[] = {"set"};
 
 const FieldInfo<PartDef> kPartFields[] = {
     {"stage", &PartDef::stage, "", 1, 11, "part stage; the magnet must have reached it"},
-    {"variant", &PartDef::variant, "", 0, limits::kMaxNameLength, "one visual of the stage (\"Gear\"); empty: one at random"},
+    {"variant", &PartDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual of the stage (\"Gear\"); empty: one at random"},
     {"speed", &PartDef::speed, "world units per second", 0.1, 20, "pull speed towards the magnet"},
     {"arrow", &PartDef::arrow, "", 0, 0,
      "a tutorial arrow over the part while the first tutorial hint shows"},
@@ -83,7 +85,8 @@ const FieldInfo<ClusterDef> kClusterFields[] = {
     {"at", &ClusterDef::at, "world units", -200, 200, "centre of the disc"},
     {"radius", &ClusterDef::radius, "world units", 0.2, 40, "radius of the disc"},
     {"seed", &ClusterDef::seed, "", 0, 1000000, "mixed with the level's seed"},
-    {"variant", &ClusterDef::variant, "", 0, limits::kMaxNameLength, "one visual for all (\"Gear\"); empty: each picks at random"},
+    {"variant", &ClusterDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual for all (\"Gear\"); empty: each picks at random"},
     {"arrow", &ClusterDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 const FieldInfo<TrailDef> kTrailFields[] = {
@@ -94,7 +97,8 @@ const FieldInfo<TrailDef> kTrailFields[] = {
     {"to", &TrailDef::to, "world units", -200, 200, "last end"},
     {"jitter", &TrailDef::jitter, "world units", 0, 5, "random offset of each part"},
     {"seed", &TrailDef::seed, "", 0, 1000000, "mixed with the level's seed"},
-    {"variant", &TrailDef::variant, "", 0, limits::kMaxNameLength, "one visual for all; empty: each picks at random"},
+    {"variant", &TrailDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual for all; empty: each picks at random"},
     {"arrow", &TrailDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 const FieldInfo<PileDef> kPileFields[] = {
@@ -104,7 +108,8 @@ const FieldInfo<PileDef> kPileFields[] = {
     {"at", &PileDef::at, "world units", -200, 200, "centre of the pile's foot"},
     {"radius", &PileDef::radius, "world units", 0.3, 10, "radius of the bottom layer"},
     {"seed", &PileDef::seed, "", 0, 1000000, "mixed with the level's seed"},
-    {"variant", &PileDef::variant, "", 0, limits::kMaxNameLength, "one visual for all; empty: each picks at random"},
+    {"variant", &PileDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual for all; empty: each picks at random"},
     {"arrow", &PileDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 
@@ -472,8 +477,8 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
             return true;
         }
         d.Error(file, ptr,
-                "expected at most " + std::to_string(limits::kMaxLevelParts) + " parts in a level, this entry makes " +
-                    std::to_string(parts + more));
+                "expected at most " + std::to_string(limits::kMaxLevelParts) +
+                    " parts in a level, this entry makes " + std::to_string(parts + more));
         return false;
     };
     for (std::size_t i = 0; i < nodesIt->size(); ++i) {
@@ -792,8 +797,8 @@ int HighestLevelTemplate(const engine::Resources& resources) {
     int highest = 0;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(resources.root()) / "Levels";
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         constexpr std::string_view kPrefix = "Level ", kSuffix = ".json";
         if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
@@ -804,7 +809,8 @@ int HighestLevelTemplate(const engine::Resources& resources) {
         int n = 0;
         const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (err != std::errc() || end != digits.data() + digits.size() || digits[0] == '0') continue;
-        if (n >= 1 && n <= static_cast<int>(limits::kMaxLevelTemplates) && resources.Exists("Levels/Level " + std::to_string(n)))
+        if (n >= 1 && n <= static_cast<int>(limits::kMaxLevelTemplates) &&
+            resources.Exists("Levels/Level " + std::to_string(n)))
             highest = std::max(highest, n);
     }
     return highest;

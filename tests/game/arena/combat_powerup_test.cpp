@@ -230,12 +230,14 @@ TEST(PowerUpAsset, ReadsFieldsAndReportsEachProblemWithFileAndPointer) {
     EXPECT_EQ(q.HpHealPercantage, shipped.HpHealPercantage);
     ASSERT_EQ(errors.size(), 5u);
     // In key order, then the missing fields; each names the file, the pointer and the range.
-    EXPECT_EQ(errors[0], "SO_PowerUP.json: /HpHealPercantage: expected an integer in 0..100 (percent of full "
-                         "health), got 250 (using the shipped value)");
+    EXPECT_EQ(errors[0],
+              "SO_PowerUP.json: /HpHealPercantage: expected an integer in 0..100 (percent of full "
+              "health), got 250 (using the shipped value)");
     EXPECT_NE(errors[1].find("/damageBoostLength: expected a number in 0..60 (seconds), got \"long\""),
               std::string::npos);
-    EXPECT_EQ(errors[2], "SO_PowerUP.json: /shieldLength: expected a number in 0..60 (seconds), got -1 (using the "
-                         "shipped value)");
+    EXPECT_EQ(errors[2],
+              "SO_PowerUP.json: /shieldLength: expected a number in 0..60 (seconds), got -1 (using the "
+              "shipped value)");
     EXPECT_NE(errors[3].find("/shieldPower: expected a number in 0.1..10 (times), got 0"), std::string::npos);
     EXPECT_NE(errors[4].find("/damageBoostMultiplication: missing"), std::string::npos) << errors[4];
 }
@@ -254,12 +256,15 @@ TEST(WeaponAsset, ReadsTheTableAndKeepsIntervalsAboveZero) {
     EXPECT_FLOAT_EQ(w.punchDamage, shipped.punchDamage);
     EXPECT_FLOAT_EQ(w.punchFRate, shipped.punchFRate);
     ASSERT_EQ(errors.size(), 4u);
-    EXPECT_EQ(errors[0], "SO_Weapon.json: /lgDamage: expected a number in 1..1000 (health per hit), got \"x\" (using "
-                         "the shipped value)");
-    EXPECT_EQ(errors[1], "SO_Weapon.json: /mgFRate: expected a number in 0.1..10 (seconds), got 0 (using the shipped "
-                         "value)");
-    EXPECT_EQ(errors[3], "SO_Weapon.json: /punchFRate: missing: expected a number in 0.1..10 (seconds) (using the "
-                         "shipped value)");
+    EXPECT_EQ(errors[0],
+              "SO_Weapon.json: /lgDamage: expected a number in 1..1000 (health per hit), got \"x\" (using "
+              "the shipped value)");
+    EXPECT_EQ(errors[1],
+              "SO_Weapon.json: /mgFRate: expected a number in 0.1..10 (seconds), got 0 (using the shipped "
+              "value)");
+    EXPECT_EQ(errors[3],
+              "SO_Weapon.json: /punchFRate: missing: expected a number in 0.1..10 (seconds) (using the "
+              "shipped value)");
     float damage = -1.0f, interval = -1.0f;
     EXPECT_FALSE(w.Lookup(static_cast<game::Weapons>(9), damage, interval));
     EXPECT_EQ(damage, -1.0f) << "a value outside the table changes nothing";

@@ -333,7 +333,8 @@ TEST(ShopCurves, CheckRefusesPricesThatOvershootBetweenKeys) {
     engine::Resources resources(dir.string());
     game::content::Diagnostics d;
     EXPECT_FALSE(game::ValidateShopCurves(resources, d));
-    EXPECT_TRUE(d.Contains("/cost", "keys too close together?): expected a price in 0..1000000")) << d.ToString();
+    EXPECT_TRUE(d.Contains("/cost", "keys too close together?): expected a price in 0..1000000"))
+        << d.ToString();
     EXPECT_EQ(d.ErrorCount(), 1u) << d.ToString();
     std::filesystem::remove_all(dir);
 }

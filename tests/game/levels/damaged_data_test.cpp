@@ -58,8 +58,8 @@ std::string Markers() {
 }
 
 std::string LevelWith(const std::string& nodes, const std::string& extra = "") {
-    return R"({"ground": {"shape": "rect", "size": [30, 30]}, "xClamp": [-12, 12], "zClamp": [-12, 12],)" + extra +
-           R"( "nodes": [)" + nodes + "]}";
+    return R"({"ground": {"shape": "rect", "size": [30, 30]}, "xClamp": [-12, 12], "zClamp": [-12, 12],)" +
+           extra + R"( "nodes": [)" + nodes + "]}";
 }
 
 std::string Repeat(const std::string& entry, int n) {
@@ -86,12 +86,13 @@ TEST(DamagedData, DeepNestingIsRefusedByTheParseEveryAssetGoesThrough) {
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(engine::Resources::ParseJson(c.text, c.file, &error).has_value()) << c.file;
-        EXPECT_EQ(error, std::string(c.file) + ": not valid JSON (arrays and objects nested more than 64 deep)")
+        EXPECT_EQ(error,
+                  std::string(c.file) + ": not valid JSON (arrays and objects nested more than 64 deep)")
             << c.file;
     }
     // Up to the limit a value parses (and is then refused by the reader's types, with an excerpt).
-    const auto atLimit = engine::Resources::ParseJson(R"({"seed": )" + Nested(engine::kMaxJsonDepth - 1) + "}",
-                                                      "Levels/Level 1.json");
+    const auto atLimit = engine::Resources::ParseJson(
+        R"({"seed": )" + Nested(engine::kMaxJsonDepth - 1) + "}", "Levels/Level 1.json");
     ASSERT_TRUE(atLimit.has_value());
     LevelDef level;
     Diagnostics d;
@@ -132,18 +133,19 @@ TEST(DamagedData, LevelCountsAndNamesHaveLimitsTheReaderEnforces) {
         {"2,100 parts from generators", LevelWith(Markers() + "," + Repeat(cluster, 7)), "/nodes/9/cluster",
          "expected at most 2000 parts in a level, this entry makes 2100"},
         {"1,900 hand-written parts and a cluster of 200",
-         LevelWith(Markers() + "," + Repeat(part, 1900) + R"(, {"cluster": {"count": 200}})"), "/nodes/1903/cluster",
-         "this entry makes 2100"},
+         LevelWith(Markers() + "," + Repeat(part, 1900) + R"(, {"cluster": {"count": 200}})"),
+         "/nodes/1903/cluster", "this entry makes 2100"},
         {"a node name of 65 characters",
          LevelWith(R"({"template": "Part", "name": ")" + std::string(65, 'n') + R"("})"), "/nodes/0/name",
          "expected a string of at most 64 characters, got 65"},
-        {"a template name of 100,000 characters", LevelWith(R"({"template": ")" + std::string(100000, 'T') + R"("})"),
-         "/nodes/0/template", "expected a string of at most 64 characters, got 100000"},
+        {"a template name of 100,000 characters",
+         LevelWith(R"({"template": ")" + std::string(100000, 'T') + R"("})"), "/nodes/0/template",
+         "expected a string of at most 64 characters, got 100000"},
         {"a variant of 1,000 characters",
-         LevelWith(R"({"cluster": {"variant": ")" + std::string(1000, 'v') + R"("}})"), "/nodes/0/cluster/variant",
-         "at most 64 characters"},
-        {"a title of 201 characters", LevelWith(part, R"( "title": ")" + std::string(201, 't') + R"(",)"), "/title",
-         "at most 200 characters"},
+         LevelWith(R"({"cluster": {"variant": ")" + std::string(1000, 'v') + R"("}})"),
+         "/nodes/0/cluster/variant", "at most 64 characters"},
+        {"a title of 201 characters", LevelWith(part, R"( "title": ")" + std::string(201, 't') + R"(",)"),
+         "/title", "at most 200 characters"},
     };
     for (const Case& c : cases) {
         const json j = json::parse(c.text);
@@ -203,15 +205,17 @@ TEST(DamagedData, TuningAndSettingsNumbersOutOfRangeKeepTheShippedValue) {
          weapon(sameWeapon)},
         {"SO_Weapon.json",
          R"({"mgDamage": 0, "ftDamage": 0, "lgDamage": 0, "kickDamage": 0, "dogDamage": 0, "punchDamage": 0})",
-         "SO_Weapon.json: /punchDamage: expected a number in 1..1000 (health per hit), got 0", weapon(sameWeapon)},
-        {"SO_Weapon.json", R"({"mgFRate": 1e39})", "SO_Weapon.json: /mgFRate: expected a number in 0.1..10 (seconds)",
+         "SO_Weapon.json: /punchDamage: expected a number in 1..1000 (health per hit), got 0",
          weapon(sameWeapon)},
+        {"SO_Weapon.json", R"({"mgFRate": 1e39})",
+         "SO_Weapon.json: /mgFRate: expected a number in 0.1..10 (seconds)", weapon(sameWeapon)},
         {"SO_Weapon.json", R"({"mgFRate": 0})", "SO_Weapon.json: /mgFRate: expected a number in 0.1..10",
          weapon(sameWeapon)},
-        {"SO_Weapon.json", R"({"mgDamage": 18, "mgDamages": 18})", "SO_Weapon.json: /mgDamages: unknown field",
-         weapon(sameWeapon)},
+        {"SO_Weapon.json", R"({"mgDamage": 18, "mgDamages": 18})",
+         "SO_Weapon.json: /mgDamages: unknown field", weapon(sameWeapon)},
         {"SO_PowerUP.json", R"({"shieldLength": 1e39, "damageBoostLength": 1e39, "rateLength": 1e39})",
-         "SO_PowerUP.json: /rateLength: expected a number in 0..60 (seconds)", power([&](const SO_PowerUP& p) {
+         "SO_PowerUP.json: /rateLength: expected a number in 0..60 (seconds)",
+         power([&](const SO_PowerUP& p) {
              return p.shieldLength == p0.shieldLength && p.damageBoostLength == p0.damageBoostLength &&
                     p.rateLength == p0.rateLength;
          })},
@@ -224,7 +228,9 @@ TEST(DamagedData, TuningAndSettingsNumbersOutOfRangeKeepTheShippedValue) {
          power([&](const SO_PowerUP& p) { return p.HpHealPercantage == p0.HpHealPercantage; })},
         {"SettingsData.json", R"({"otherSettings": {"fadeTime": 1e30}})",
          "SettingsData.json: /otherSettings/fadeTime: expected a number in 0..5 (seconds), got 1e+30",
-         settings([&](const game::SettingsData& s) { return s.otherSettings.fadeTime == s0.otherSettings.fadeTime; })},
+         settings([&](const game::SettingsData& s) {
+             return s.otherSettings.fadeTime == s0.otherSettings.fadeTime;
+         })},
         {"SettingsData.json", R"({"otherSettings": {"imageFadeInTime": -1}})",
          "SettingsData.json: /otherSettings/imageFadeInTime: expected a number in 0..5 (seconds)",
          settings([&](const game::SettingsData& s) {
@@ -264,19 +270,22 @@ TEST(DamagedData, ShopCurvesTheCheckRefusesAreReplacedByTheShippedOnes) {
         const char* fragment;
     };
     const Case cases[] = {
-        {UpgradeTypes::Capacity, R"({"cost": [[0, 20], [1, 30], [2, 45]], "gain": [[0, 0], [1, 1e30], [2, 1e30]]})",
-         "/gain/1", "expected a gain in 0..500 (parts), got 1e+30"},
-        {UpgradeTypes::Time, R"({"cost": [[0, 15], [1, 25], [2, 40]], "gain": [[0, 0], [1, -30], [2, -30]]})", "/gain/1",
-         "expected a gain in 0..600 (seconds), got -30"},
-        {UpgradeTypes::Power, R"({"cost": [[0, 50], [1, 1e30], [2, 80]], "gain": [[0, 0], [2, 20]]})", "/cost/1",
-         "expected a price in 0..1000000 (coins)"},
+        {UpgradeTypes::Capacity,
+         R"({"cost": [[0, 20], [1, 30], [2, 45]], "gain": [[0, 0], [1, 1e30], [2, 1e30]]})", "/gain/1",
+         "expected a gain in 0..500 (parts), got 1e+30"},
+        {UpgradeTypes::Time, R"({"cost": [[0, 15], [1, 25], [2, 40]], "gain": [[0, 0], [1, -30], [2, -30]]})",
+         "/gain/1", "expected a gain in 0..600 (seconds), got -30"},
+        {UpgradeTypes::Power, R"({"cost": [[0, 50], [1, 1e30], [2, 80]], "gain": [[0, 0], [2, 20]]})",
+         "/cost/1", "expected a price in 0..1000000 (coins)"},
         {UpgradeTypes::Power, R"({"cost": [[0, 50], [1e9, 80]], "gain": [[0, 0], [2, 20]]})", "/cost/1",
          "expected a key time in 0..1000"},
         // Keys in range, but the smooth curve overshoots below zero between them.
-        {UpgradeTypes::Time, R"({"cost": [[0, 0], [0.999, 0], [1.001, 1000000], [3, 1000000]], "gain": [[0, 0], [3, 1]]})",
+        {UpgradeTypes::Time,
+         R"({"cost": [[0, 0], [0.999, 0], [1.001, 1000000], [3, 1000000]], "gain": [[0, 0], [3, 1]]})",
          "/cost", "expected a price in 0..1000000"},
-        {UpgradeTypes::Capacity, R"({"cost": [[0, 20], [1, 30], [2, 45]], "gain": [[0, 0], [2, 6]], "gian": []})",
-         "/gian", "unknown field"},
+        {UpgradeTypes::Capacity,
+         R"({"cost": [[0, 20], [1, 30], [2, 45]], "gain": [[0, 0], [2, 6]], "gian": []})", "/gian",
+         "unknown field"},
     };
     for (const Case& c : cases) {
         TempFolder folder("magbots-damaged-shop");
@@ -322,11 +331,15 @@ TEST(DamagedData, WithoutALoadableTemplateTheProgramsStopWithAMessage) {
     };
     const Case cases[] = {
         {"no templates at all", {}, {}, "holds no \"Level N.json\""},
-        {"only other files", {{"Level 0.json", good}, {"Level 01.json", good}, {"Notes.json", good}}, {},
+        {"only other files",
+         {{"Level 0.json", good}, {"Level 01.json", good}, {"Notes.json", good}},
+         {},
          "holds no \"Level N.json\""},
         {"level 1 missing, 2 and 3 fine", {{"Level 2.json", good}, {"Level 3.json", good}}, {2, 3}, ""},
         {"level 2 missing", {{"Level 1.json", good}, {"Level 3.json", good}}, {1, 3}, ""},
-        {"every template broken", {{"Level 1.json", "{"}, {"Level 2.json", LevelWith("")}}, {},
+        {"every template broken",
+         {{"Level 1.json", "{"}, {"Level 2.json", LevelWith("")}},
+         {},
          "none that loads without a fault"},
     };
     for (const Case& c : cases) {
@@ -337,7 +350,8 @@ TEST(DamagedData, WithoutALoadableTemplateTheProgramsStopWithAMessage) {
         Diagnostics d;
         EXPECT_EQ(game::content::PlayableLevelTemplates(resources, d), c.playable) << c.what;
         std::string why;
-        EXPECT_EQ(game::content::CheckPlayableLevels(resources, why), std::string_view(c.why).empty()) << c.what;
+        EXPECT_EQ(game::content::CheckPlayableLevels(resources, why), std::string_view(c.why).empty())
+            << c.what;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
         if (std::string_view(c.what) == "every template broken") {
             EXPECT_NE(why.find("Levels/Level 1.json: not valid JSON"), std::string::npos) << why;
@@ -353,7 +367,8 @@ TEST(DamagedData, ARecordingClaimsNoMoreFramesThanItsSizeCarries) {
         std::uint32_t frames;
         bool accepted;
     };
-    const Case cases[] = {{60 * 60, true}, {60 * 60 * 60, true}, {4294967295u, false}, {60 * 60 * 60 * 20, false}};
+    const Case cases[] = {
+        {60 * 60, true}, {60 * 60 * 60, true}, {4294967295u, false}, {60 * 60 * 60 * 20, false}};
     for (const Case& c : cases) {
         engine::Recording rec;
         rec.gameVersion = "test";
@@ -386,7 +401,8 @@ TEST(DamagedData, OpponentAndTemplateNamesOfTheArenaHaveALength) {
         Diagnostics d;
         game::content::ReadArenaCast(json::parse(c.text), "Arena.json", cast, d);
         EXPECT_TRUE(d.Contains(c.pointer, "expected")) << c.pointer << "\n" << d.ToString().substr(0, 500);
-        for (const std::string& name : cast.opponentNames) EXPECT_LE(name.size(), game::limits::kMaxOpponentName);
+        for (const std::string& name : cast.opponentNames)
+            EXPECT_LE(name.size(), game::limits::kMaxOpponentName);
     }
     game::content::ArenaCast cast;
     Diagnostics d;
