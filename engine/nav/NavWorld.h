@@ -60,6 +60,10 @@ public:
     void SceneUnloading() override;
 
     std::size_t registeredAgentCount() const { return agents_.size(); }
+    // The Detour mesh and crowd behind the world (null without a mesh), read-only: for tools that
+    // replay the same agents in bare Detour (the floor benchmark).
+    const dtNavMesh* detourMesh() const { return navMesh_.get(); }
+    const dtCrowd* detourCrowd() const { return crowd_.get(); }
     std::size_t crowdAgentCount() const;
 
     // How far (metres, per axis) from the mesh an agent or a destination may be and still be snapped
