@@ -111,29 +111,29 @@ std::unique_ptr<Mesh> BuildRoundedBox(float r, int kBevel = 2) {  // kBevel: gri
 
 // A sphere of radius `radius` centred at (0, centreY, 0), or one half of it (hemisphere > 0: top,
 // < 0: bottom) stretched by `stretch` along y for the capsule's cylinder part.
-void AddSphere(Builder& b, float radius, float halfStretch, int kRoundSegments = engine::kRoundSegments,
-               int kSphereRings = engine::kSphereRings) {
+void AddSphere(Builder& b, float radius, float halfStretch, int segments = kRoundSegments,
+               int sphereRings = kSphereRings) {
     const std::uint32_t base = static_cast<std::uint32_t>(b.v.size());
-    const int rings = halfStretch > 0.0f ? kSphereRings + 1 : kSphereRings;  // capsule: duplicate equator
+    const int rings = halfStretch > 0.0f ? sphereRings + 1 : sphereRings;  // capsule: duplicate equator
     for (int ring = 0; ring <= rings; ++ring) {
         int r = ring;
         float yOffset = 0.0f;
         if (halfStretch > 0.0f) {
             // rings 0..half on the top cap (offset +), half+1..rings on the bottom cap (offset −)
-            const int half = kSphereRings / 2;
+            const int half = sphereRings / 2;
             yOffset = ring <= half ? halfStretch : -halfStretch;
             r = ring <= half ? ring : ring - 1;
         }
-        const float phi = glm::pi<float>() * static_cast<float>(r) / kSphereRings;  // 0 at the top
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            const float theta = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
+        const float phi = glm::pi<float>() * static_cast<float>(r) / sphereRings;  // 0 at the top
+        for (int s = 0; s <= segments; ++s) {
+            const float theta = glm::two_pi<float>() * static_cast<float>(s) / segments;
             const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
             b.Add(n * radius + glm::vec3(0.0f, yOffset, 0.0f), n);
         }
     }
-    const std::uint32_t stride = static_cast<std::uint32_t>(kRoundSegments) + 1;
+    const std::uint32_t stride = static_cast<std::uint32_t>(segments) + 1;
     for (int ring = 0; ring < rings; ++ring)
-        for (int s = 0; s < kRoundSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             const std::uint32_t a = base + static_cast<std::uint32_t>(ring) * stride + static_cast<std::uint32_t>(s);
             const std::uint32_t c = a + stride;
             if (ring == 0)
@@ -161,30 +161,31 @@ std::unique_ptr<Mesh> BuildCapsule(int segments = kRoundSegments, int rings = kS
 constexpr int kCoarseSegments = 8;
 constexpr int kCoarseRings = 6;
 
-void AddDisc(Builder& b, float y, float radius, float normalY, int kRoundSegments = engine::kRoundSegments) {
+void AddDisc(Builder& b, float y, float radius, float normalY, int segments = kRoundSegments) {
     const std::uint32_t centre = b.Add({0.0f, y, 0.0f}, {0.0f, normalY, 0.0f});
     const std::uint32_t first = static_cast<std::uint32_t>(b.v.size());
-    for (int s = 0; s < kRoundSegments; ++s) {
-        const float theta = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
+    for (int s = 0; s < segments; ++s) {
+        const float theta = glm::two_pi<float>() * static_cast<float>(s) / segments;
         b.Add({radius * std::cos(theta), y, radius * std::sin(theta)}, {0.0f, normalY, 0.0f});
     }
-    for (int s = 0; s < kRoundSegments; ++s)
-        b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % kRoundSegments));
+    for (int s = 0; s < segments; ++s)
+        b.Tri(centre, first + static_cast<std::uint32_t>(s),
+              first + static_cast<std::uint32_t>((s + 1) % segments));
 }
 
-std::unique_ptr<Mesh> BuildCylinder(int kRoundSegments = engine::kRoundSegments) {
+std::unique_ptr<Mesh> BuildCylinder(int segments = kRoundSegments) {
     Builder b;
-    for (int s = 0; s <= kRoundSegments; ++s) {
-        const float theta = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
+    for (int s = 0; s <= segments; ++s) {
+        const float theta = glm::two_pi<float>() * static_cast<float>(s) / segments;
         const glm::vec3 n(std::cos(theta), 0.0f, std::sin(theta));
         b.Add(n * 0.5f + glm::vec3(0.0f, 0.5f, 0.0f), n);
         b.Add(n * 0.5f - glm::vec3(0.0f, 0.5f, 0.0f), n);
     }
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kRoundSegments); ++s)
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
         b.Quad(2 * s, 2 * s + 1, 2 * s + 3, 2 * s + 2);
-    AddDisc(b, 0.5f, 0.5f, 1.0f, kRoundSegments);
-    AddDisc(b, -0.5f, 0.5f, -1.0f, kRoundSegments);
-    return Finish(kRoundSegments == kFineSegments ? "Cylinder" : "Cylinder.coarse", b);
+    AddDisc(b, 0.5f, 0.5f, 1.0f, segments);
+    AddDisc(b, -0.5f, 0.5f, -1.0f, segments);
+    return Finish(segments == kFineSegments ? "Cylinder" : "Cylinder.coarse", b);
 }
 
 std::unique_ptr<Mesh> BuildCone() {
