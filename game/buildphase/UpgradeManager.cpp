@@ -420,8 +420,8 @@ void DefaultShopCurves(UpgradeTypes type, engine::AnimationCurve& cost, engine::
     static constexpr float kTimeCost[] = {15,  25,  40,  60,  80,  105, 135, 170,
                                           210, 255, 305, 360, 420, 485, 555, 630};
     static constexpr float kCapacityCost[] = {20, 30, 45, 65, 90, 120, 155, 195, 240, 290, 350};
-    static constexpr float kPowerCost[] = {50, 80, 120, 170, 230, 300, 380, 470, 570, 680, 800};
-    static constexpr float kPowerGain[] = {0, 10, 20, 30, 40, 52, 64, 76, 90, 104, 120};
+    static constexpr float kPowerCost[] = {30, 50, 80, 120, 170, 230, 300, 380, 470, 570, 680};
+    static constexpr float kPowerGain[] = {0, 5, 10, 16, 22, 29, 36, 44, 52, 61, 70};
     cost.Clear();
     gain.Clear();
     auto fill = [](engine::AnimationCurve& curve, std::span<const float> values) {

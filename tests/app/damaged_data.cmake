@@ -64,7 +64,7 @@ run(NAME "magbots-sim on damaged assets" RC 0
           "the Time upgrade sells the shipped prices and gains"
           "SO_Weapon.json: expected an object, got [] (using the shipped value)"
           "fadeTime: expected a number in 0..5 (seconds), got 1e+30 (keeping 0.375)"
-          "attempt=1 level=1 template=2 result=")
+          "attempt=1 level=1 persona=skilled template=2 result=")
 
 file(REMOVE_RECURSE "${res}/Levels")
 file(MAKE_DIRECTORY "${res}/Levels")
