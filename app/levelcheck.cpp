@@ -24,6 +24,7 @@
 #include "game/buildphase/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
+#include "game/levels/Certificate.h"
 #include "game/levels/Diagnostics.h"
 #include "game/levels/LevelLoader.h"
 #include "game/levels/LevelTables.h"
@@ -219,6 +220,8 @@ const std::vector<Check>& Checks() {
         {"levels", CheckLevels},
         {"parts", CheckPartVisuals},
         {"shop", CheckShop},
+        {"certificates",
+         [](const CheckContext& ctx, Diagnostics& d) { game::content::CheckCertificates(ctx.engine.resources(), d); }},
         // [check:arena] arena checks join here
         {"arena",
          [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
