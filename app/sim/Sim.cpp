@@ -14,10 +14,12 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/platform/Recording.h"
 #include "game/arena/LevelManager.h"
+#include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
 #include "game/buildphase/GameManager.h"
 #include "game/buildphase/LevelSpawnManager.h"
 #include "game/buildphase/LevelTimer.h"
+#include "game/buildphase/QuestPointer.h"
 #include "game/buildphase/UpgradeManager.h"
 #include "game/ui/ButtonClick.h"
 #include "game/content/Content.h"
@@ -29,13 +31,41 @@
 namespace sim {
 
 std::string FormatLine(const AttemptLine& l) {
-    char buf[256];
+    char buf[320];
+    const std::string_view persona = ToString(l.persona);
     std::snprintf(buf, sizeof buf,
-                  "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f arena_s=%.2f money=%d "
-                  "hash=%016llx",
-                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.arenaSeconds,
-                  l.money, static_cast<unsigned long long>(l.hash));
+                  "attempt=%d level=%d persona=%.*s template=%d result=%s delivered=%d/%d build_s=%.2f arena_s=%.2f "
+                  "fight_s=%.2f arrow_s=%.2f weapon=%s money=%d hash=%016llx",
+                  l.attempt, l.level, static_cast<int>(persona.size()), persona.data(), l.templateNumber, l.result,
+                  l.delivered, l.needed, l.buildSeconds, l.arenaSeconds, l.fightSeconds, l.arrowSeconds,
+                  l.weapon.empty() ? "-" : l.weapon.c_str(), l.money, static_cast<unsigned long long>(l.hash));
     return buf;
+}
+
+bool ParseLine(std::string_view text, AttemptLine& out) {
+    AttemptLine l;
+    char persona[32] = {}, result[16] = {}, weapon[32] = {};
+    unsigned long long hash = 0;
+    int used = 0;
+    const std::string line(text);
+    if (std::sscanf(line.c_str(),
+                    "attempt=%d level=%d persona=%31s template=%d result=%15s delivered=%d/%d build_s=%lf arena_s=%lf "
+                    "fight_s=%lf arrow_s=%lf weapon=%31s money=%d hash=%llx%n",
+                    &l.attempt, &l.level, persona, &l.templateNumber, result, &l.delivered, &l.needed, &l.buildSeconds,
+                    &l.arenaSeconds, &l.fightSeconds, &l.arrowSeconds, weapon, &l.money, &hash, &used) != 14 ||
+        static_cast<std::size_t>(used) != line.size())
+        return false;
+    if (!ParsePersona(persona, l.persona)) return false;
+    // The result is one of the three words the lines use (kept as the static text).
+    static constexpr const char* kResults[] = {"arena", "lost", "won"};
+    l.result = nullptr;
+    for (const char* r : kResults)
+        if (std::string_view(r) == result) l.result = r;
+    if (!l.result) return false;
+    l.weapon = std::string_view(weapon) == "-" ? std::string() : std::string(weapon);
+    l.hash = hash;
+    out = std::move(l);
+    return true;
 }
 
 namespace {
@@ -125,6 +155,7 @@ struct SessionImpl {
             std::string why;
             if (!replay::BeginRecording(recording, o.assetDir, dataDir, o.seed, ho.frameSeconds, why))
                 return Fail("cannot record: " + why);
+            recording.player = "persona=" + std::string(ToString(o.persona));
             recorder = std::make_unique<engine::RecordingPlatform>(*platform, recording);
             gamePlatform = recorder.get();
         }
@@ -140,6 +171,7 @@ struct SessionImpl {
         });
         thumb = std::make_unique<Thumb>(*eng, *platform);
         bot = std::make_unique<Bot>(*eng, *thumb, trace);
+        bot->SetPersona(o.persona, o.seed);
         eng->scenes().LoadScene(game::content::kBootScene);
         eng->Run(0.0);
         return true;
@@ -208,6 +240,7 @@ struct SessionImpl {
         const std::size_t loadsAtStart = loads;
         checker.BeginAttempt();
         line = {};
+        line.persona = o.persona;
         line.attempt = attempt;
         line.level = SavedLevel() + 1;
 
@@ -238,6 +271,9 @@ struct SessionImpl {
                             bot->EndBuild();
                         }
                         if (!ended) bot->Frame();
+                        if (const game::QuestPointer* q = game::QuestPointer::Instance;
+                            !ended && q && q->arrow && q->arrow->activeInHierarchy())
+                            line.arrowSeconds += eng->time().deltaTime();
                         return false;
                     },
                     kBuildTimeout, "the build phase to end"))
@@ -261,10 +297,19 @@ struct SessionImpl {
             // Without enemies by then (none could be created) the arena cannot decide.
             const double begun = eng->time().unscaledTime() + kArenaStart;
             const double end = eng->time().unscaledTime() + kArenaTimeout;
+            double fightStart = -1.0;
             Until(
                 [&] {
                     const double now = eng->time().unscaledTime();
-                    if (!game::SA::IsGame() || now >= end || (now >= begun && !ArenaFighting())) return true;
+                    if (fightStart < 0.0 && ArenaFighting() && game::PlayerTouchMovement::Instance &&
+                        game::PlayerTouchMovement::Instance->canRobotMove)
+                        fightStart = eng->time().time();
+                    // The fight is decided when the last enemy or the player's robot falls.
+                    const bool decided = !game::SA::IsGame() || (fightStart >= 0.0 && !ArenaFighting());
+                    if (decided && fightStart >= 0.0 && line.fightSeconds == 0.0)
+                        line.fightSeconds = eng->time().time() - fightStart;
+                    if (!game::SA::IsGame()) return true;
+                    if (now >= end || (now >= begun && !ArenaFighting())) return true;
                     bot->ArenaFrame();
                     return false;
                 },
@@ -287,7 +332,7 @@ struct SessionImpl {
             line.result = SavedLevel() + 1 > line.level ? "won" : "lost";
         }
         if (arenaStart >= 0.0) line.arenaSeconds = eng->time().time() - arenaStart;
-        line.weapon = RobotWeapon();
+        line.weapon = std::string(RobotWeapon());
         const bool won = SavedLevel() + 1 > line.level;
         if (!Until([&] { return Shown(won ? game::PanelType::win : game::PanelType::lose); }, kScreenTimeout,
                    won ? "the win panel" : "the lose panel"))
@@ -405,12 +450,21 @@ struct SessionImpl {
                 std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
                 return 1;
             }
+            // The save as a win of the level before leaves it: money and upgrades reset, its reward paid.
+            const int reward = game::GameManager::instance ? game::GameManager::instance->goldByLevel : 200;
+            game::SA::ReloadData();
+            game::SA::SaveData->money = reward * (o.firstLevel - 1);
             game::SA::SaveData->level = o.firstLevel - 1;
             game::SA::Save();
             game::SA::ReloadScene(game::content::kGameScene);
             const std::size_t before = loads;
             Until([&] { return loads > before; }, kScreenTimeout, "the level's scene");
         }
+        // Which run this is, so that runs played apart can be summed up into one report.
+        std::fprintf(out, "run seed=%llu persona=%.*s from_level=%d levels=%d attempts=%d fps=%d\n",
+                     static_cast<unsigned long long>(o.seed), static_cast<int>(ToString(o.persona).size()),
+                     ToString(o.persona).data(), o.firstLevel, o.levels, o.attempts, o.fps);
+        std::fflush(out);
         int status = 0, levelsWon = 0, levelsSkipped = 0, completed = 0, attemptsPlayed = 0;
         for (int level = 0; level < o.levels && status == 0; ++level) {
             bool won = false;
