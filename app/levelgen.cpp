@@ -350,11 +350,12 @@ int Generator::Run() {
                 }
                 cand.verdict = levelgen::Judge(level, cand.plays, previousNovice_);
                 cand.metCount = 0;
-                for (const auto& t : cand.verdict.targets) cand.metCount += t["met"].get<bool>() ? 1 : 0;
-                std::printf("levelgen: level %d candidate seed %llu: %s (%d of %zu targets)\n", level,
+                int judged = 0;
+                for (const auto& t : cand.verdict.targets)
+                    if (!t.contains("reported")) ++judged, cand.metCount += t["met"].get<bool>() ? 1 : 0;
+                std::printf("levelgen: level %d candidate seed %llu: %s (%d of %d targets)\n", level,
                             static_cast<unsigned long long>(cand.seed),
-                            cand.verdict.met ? "certified" : "refused", cand.metCount,
-                            cand.verdict.targets.size());
+                            cand.verdict.met ? "certified" : "refused", cand.metCount, judged);
                 if (!kept && (cand.verdict.met || cand.metCount > best.metCount)) {
                     kept = cand.verdict.met;
                     best = std::move(cand);

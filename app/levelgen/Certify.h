@@ -25,7 +25,8 @@ struct Play {
 
 struct Verdict {
     bool met = true;
-    nlohmann::json targets = nlohmann::json::array();  // {"target", "value", "met"} per target
+    // {"target", "value", "met"} per target; {"reported": true} marks figures that do not decide
+    nlohmann::json targets = nlohmann::json::array();
 };
 
 // The curve at `level` (1-based) for the plays of that level; `previousNovice` is the novice's mean
