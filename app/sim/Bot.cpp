@@ -63,8 +63,13 @@ constexpr float kKiteMargin = 2.5f;
 constexpr float kArenaKeepIn = 1.0f;
 // Arena: share of full health below which a heal pick-up is worth fetching.
 constexpr float kHealBelow = 0.6f;
+// Arena: a boost is fetched only with an enemy this close (world units), from at most this far.
+constexpr float kBoostFightNear = 10.0f;
+constexpr float kBoostDetour = 6.0f;
 // Arena: a weapon pick-up is worth taking when it deals this much more per second than the one in hand.
 constexpr float kBetterWeapon = 1.1f;
+// Arena: game seconds between turns of the way round a target.
+constexpr double kStrafeTurn = 2.5;
 // Arena: game seconds between searches for pick-ups.
 constexpr double kPickUpSearchPause = 0.25;
 
@@ -389,8 +394,10 @@ Bot::Command Bot::ArenaCommand() {
     const float radius = self ? self->radius : 4.0f;
     const float reach = radius * kArenaApproach;
     if (DebugTrace())
-        Trace("arena: robot at (%.1f %.1f), %zu enemies, nearest %.1f away, reach %.1f", at.x, at.y, enemies_.size(),
-              nearest ? best : -1.0f, reach);
+        Trace("arena: robot at (%.1f %.1f) health %d/%d %s, %zu enemies, nearest %.1f away, second %.1f, reach %.1f",
+              at.x, at.y, self ? self->CurrentHealth() : 0, self ? self->MaxHealth() : 0,
+              self ? game::ToString(self->selectedWeapon).data() : "-", enemies_.size(), nearest ? best : -1.0f,
+              second ? secondBest : -1.0f, reach);
     if (!nearest) return {};
     const glm::vec2 target = XZ(nearest->transform().position());
 
@@ -416,10 +423,16 @@ Bot::Command Bot::ArenaCommand() {
         const engine::GameObject* g = ref.get();
         if (!g || !g->activeInHierarchy()) continue;
         bool wanted = true;
+        float detour = traits_->pickUpDetour;
         if (const auto* pu = g->GetComponent<game::PowerUP>()) {
-            if (pu->powerUP == game::PowerUPs::health)
+            if (pu->powerUP == game::PowerUPs::health) {
                 wanted = self && self->CurrentHealth() < self->MaxHealth() &&
                          (traits_->pickUpsOnTheWayOnly || health < kHealBelow);
+            } else if (!traits_->pickUpsOnTheWayOnly) {
+                // A boost lasts seconds: worth it only with a fight about to start, and close by.
+                wanted = best < kBoostFightNear;
+                detour = std::min(detour, kBoostDetour);
+            }
         } else if (const auto* w = g->GetComponent<game::Weapon>()) {
             if (!self || w->weapon == self->selectedWeapon) continue;
             wanted = traits_->pickUpsOnTheWayOnly || PerSecond(w->damage, w->firerate, bonus) > holding * kBetterWeapon;
@@ -436,7 +449,7 @@ Bot::Command Bot::ArenaCommand() {
             if (score > traits_->pickUpDetour || along <= 0.0f || best <= reach) continue;
         } else {
             score = glm::length(q - at);
-            if (score > traits_->pickUpDetour) continue;
+            if (score > detour) continue;
         }
         if (score < fetchScore) {
             fetchScore = score;
@@ -449,8 +462,10 @@ Bot::Command Bot::ArenaCommand() {
     const glm::vec2 toTarget = (target - at) / std::max(best, 1e-3f);
     if (traits_->kites && second) {
         const auto* other = second->GetComponent<game::Robot>();
-        const float otherReach = (other ? other->radius : 4.0f) + kKiteMargin;
-        if (secondBest < otherReach) {
+        const float otherRadius = other ? other->radius : 4.0f;
+        const float otherReach = otherRadius + kKiteMargin;
+        // Backing away only pays while the robot outranges that enemy; otherwise it just loses time.
+        if (secondBest < otherReach && radius > otherRadius) {
             // Back away from the second enemy, keeping the first one in range.
             w = (at - XZ(second->transform().position())) / std::max(secondBest, 1e-3f);
             if (best > reach) w += toTarget;
@@ -464,6 +479,14 @@ Bot::Command Bot::ArenaCommand() {
         } else if (traits_->kites && enemyRadius + 0.5f < radius && best < enemyRadius + 0.5f) {
             // A melee enemy: step back out of its reach while it stays in ours.
             w = -toTarget;
+        } else if (traits_->kites && second) {
+            // In reach with more enemies about: circle the target, so that the others' shots, aimed
+            // where the robot stood, miss; the way round turns every few seconds.
+            if (now >= strafeTurn_) {
+                strafeSign_ = -strafeSign_;
+                strafeTurn_ = now + kStrafeTurn;
+            }
+            w = glm::vec2(-toTarget.y, toTarget.x) * strafeSign_;
         }
     }
     if (w == glm::vec2(0.0f)) return {};

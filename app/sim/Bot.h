@@ -122,6 +122,8 @@ private:
     std::vector<engine::Ref<engine::GameObject>> pickUps_;
     std::vector<game::Weapon*> weaponScratch_;
     double nextPickUpSearch_ = 0.0;
+    float strafeSign_ = 1.0f;    // way round the target: +1 anticlockwise, -1 clockwise
+    double strafeTurn_ = 0.0;    // game time the way round turns next
     Goal goal_ = Goal::Collect;
     int target_ = -1;            // index into parts_
     double targetSince_ = 0.0;   // game time the current target was chosen

@@ -1,5 +1,7 @@
 #include "game/arena/FakePlayer.h"
 
+#include <algorithm>
+
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/arena/RankingList.h"
@@ -32,12 +34,28 @@ void FakePlayer::SetDefaultNames(std::vector<std::string> names) {
     DataNames() = std::move(names);
 }
 
+// An entry of `names` whose name no enemy on the board bears yet, uniformly among those entries (a
+// name listed twice keeps its double odds); any entry once every name is taken.
+const std::string& FakePlayer::DrawName(const std::vector<std::string>& names, const RankingList* board,
+                                        engine::Random& random) {
+    auto taken = [board](const std::string& name) {
+        return board &&
+               std::find(board->gameNames.begin(), board->gameNames.end(), name) != board->gameNames.end();
+    };
+    int free = 0;
+    for (const std::string& n : names) free += taken(n) ? 0 : 1;
+    if (free == 0) return names[static_cast<std::size_t>(random.Range(0, static_cast<int>(names.size())))];
+    int pick = random.Range(0, free);
+    for (const std::string& n : names)
+        if (!taken(n) && pick-- == 0) return n;
+    return names.front();
+}
+
 void FakePlayer::Start() {
     engine::Random& random = engine().random();
-    randomName = fakePlayerNames.empty() ? std::string("Robot")
-                                         : fakePlayerNames[static_cast<std::size_t>(
-                                               random.Range(0, static_cast<int>(fakePlayerNames.size())))];
-    if (RankingList* board = RankingList::Instance) board->GetName(randomName, &gameObject());
+    RankingList* board = RankingList::Instance;
+    randomName = fakePlayerNames.empty() ? std::string("Robot") : DrawName(fakePlayerNames, board, random);
+    if (board) board->GetName(randomName, &gameObject());
     const std::string* flag = nullptr;
     if (!fakePlayerFlags.empty())
         flag = &fakePlayerFlags[static_cast<std::size_t>(

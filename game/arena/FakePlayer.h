@@ -9,10 +9,13 @@
 
 namespace engine {
 class Image;
+class Random;
 class Text;
 }  // namespace engine
 
 namespace game {
+
+class RankingList;
 
 class FakePlayer : public engine::Component {
 public:
@@ -26,6 +29,11 @@ public:
     engine::Ref<engine::Image> flagImage;      // may be absent
     engine::Ref<engine::Text> nameText;        // may be absent
     std::string randomName;                    // the name drawn at the first frame
+
+    // The name drawn for a new enemy: none of the names already on `board` (the enemies of this
+    // arena) while `names` has others; `names` must not be empty.
+    static const std::string& DrawName(const std::vector<std::string>& names, const RankingList* board,
+                                       engine::Random& random);
 
     void Start() override;
 };

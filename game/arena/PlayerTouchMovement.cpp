@@ -10,6 +10,7 @@
 #include "game/arena/AnimationController.h"
 #include "game/buildphase/FloatingJoy.h"
 #include "game/buildphase/GameManager.h"
+#include "game/frame/SA.h"
 
 namespace game {
 
@@ -63,6 +64,12 @@ void PlayerTouchMovement::OnEnable() {
 }
 
 void PlayerTouchMovement::OnDisable() {
+    // The robot leaves the scene (destroyed) with a thumb still down: its stick goes with it.
+    if (MovementFinger != 0) {
+        MovementFinger = 0;
+        MovementAmount = glm::vec2(0.0f);
+        if (FloatingJoy* joy = Joystick.get()) joy->gameObject().SetActive(false);
+    }
     if (!input_) return;
     input_->onFingerDown.Unsubscribe(downToken_);
     input_->onFingerUp.Unsubscribe(upToken_);
@@ -89,9 +96,16 @@ glm::vec2 PlayerTouchMovement::ClampStartPosition(glm::vec2 startPosition) const
     return ClampStartPosition(startPosition, JoystickSize, height);
 }
 
+bool PlayerTouchMovement::Steerable() const {
+    if (!canRobotMove || !SA::IsGame()) return false;
+    const GameManager* director = GameManager::instance;
+    return !director || director->isArena;
+}
+
 void PlayerTouchMovement::HandleFingerDown(const engine::Finger& finger) {
     StartMovement();
     if (MovementFinger != 0) return;
+    if (!Steerable()) return;
     MovementFinger = finger.serial;
     MovementAmount = glm::vec2(0.0f);
     FloatingJoy* joy = Joystick.get();
@@ -125,6 +139,10 @@ void PlayerTouchMovement::HandleFingerMove(const engine::Finger& finger) {
 
 void PlayerTouchMovement::HandleLoseFinger(const engine::Finger& finger) {
     if (MovementFinger == 0 || finger.serial != MovementFinger) return;
+    ReleaseStick();
+}
+
+void PlayerTouchMovement::ReleaseStick() {
     MovementFinger = 0;
     if (FloatingJoy* joy = Joystick.get()) {
         if (engine::RectTransform* k = joy->Knob.get()) k->anchoredPosition = glm::vec2(0.0f);
@@ -134,6 +152,10 @@ void PlayerTouchMovement::HandleLoseFinger(const engine::Finger& finger) {
     if (engine::NavMeshAgent* agent = Player.get()) agent->SetVelocity(glm::vec3(0.0f));
     Movement(false);
     StopMovement();
+}
+
+void PlayerTouchMovement::LateUpdate() {
+    if (MovementFinger != 0 && !Steerable()) ReleaseStick();
 }
 
 void PlayerTouchMovement::StartMovement() {

@@ -42,6 +42,11 @@ public:
     void HandleFingerMove(const engine::Finger& finger);
     void HandleLoseFinger(const engine::Finger& finger);
 
+    // The robot can be steered: in the arena, while the game runs and the master switch is on. Only
+    // then does a thumb get the stick; once it ends (won, lost) the stick leaves the screen at once,
+    // even under a thumb that stays down.
+    bool Steerable() const;
+
     // Where the joystick base goes for a touch at `startPosition` (pixels): kept inside the left,
     // bottom and top edges of a screen `screenHeight` pixels high.
     glm::vec2 ClampStartPosition(glm::vec2 startPosition) const;
@@ -53,8 +58,13 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
+    // Runs after the frame's timed calls, so a stick whose play ended this frame (the win follows
+    // the last fall by a delay) is gone before the frame is drawn.
+    void LateUpdate() override;
 
 private:
+    // Lets go of the movement finger: knob centred, stick hidden, the robot stands.
+    void ReleaseStick();
     void StartMovement();
     void StopMovement();
     void Movement(bool move);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/motion/TweenSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace game {
@@ -40,6 +41,28 @@ void RankingList::SetRowText(std::size_t row, const std::string& text) {
     if (engine::Text* t = first->gameObject().GetComponent<engine::Text>()) t->text = text;
 }
 
+void RankingList::TakeSlots() {
+    if (!slots_.empty()) return;
+    slots_.reserve(ranks.size());
+    for (const engine::Ref<engine::GameObject>& ref : ranks) {
+        Slot slot;
+        slot.row = ref;
+        if (const engine::GameObject* row = ref.get()) {
+            slot.restLocalY = row->transform().localPosition.y;
+            const engine::RectTransform* rect = row->GetComponent<engine::RectTransform>();
+            slot.drawnY = (rect ? rect->anchoredPosition.y : 0.0f) + slot.restLocalY;
+        }
+        slots_.push_back(slot);
+    }
+}
+
+float RankingList::SlotY(const engine::GameObject& row, std::size_t slot) const {
+    const auto own =
+        std::find_if(slots_.begin(), slots_.end(), [&row](const Slot& s) { return s.row.get() == &row; });
+    if (own == slots_.end() || slot >= slots_.size()) return row.transform().localPosition.y;
+    return own->restLocalY + (slots_[slot].drawnY - own->drawnY);
+}
+
 void RankingList::GetName(std::string_view name, engine::GameObject* gameObj) {
     gameObjects.emplace_back(gameObj);
     gameNames.emplace_back(name);
@@ -51,11 +74,8 @@ void RankingList::GetName(std::string_view name, engine::GameObject* gameObj) {
             engine::GameObject* row = spare_.front().get();
             spare_.erase(spare_.begin());
             if (row) {
-                engine::Transform& last = ranks.back()->transform();
-                engine::DOKill(last, true);
-                // The spare row sits one row under the player's row as the board was laid out; it
-                // follows the slides the player's row has made since.
-                row->transform().localPosition.y = last.localPosition.y;
+                // The new bottom row takes the slot under the player's row.
+                row->transform().localPosition.y = SlotY(*row, ranks.size());
                 row->SetActive(true);
                 ranks.emplace_back(row);
             }
@@ -81,6 +101,7 @@ void RankingList::AddPlayer() {
 }
 
 void RankingList::TurnOnRanks() {
+    TakeSlots();
     const std::size_t used = std::min(static_cast<std::size_t>(std::max(0, RobotCount)) + 1, ranks.size());
     for (std::size_t i = 0; i < used; ++i)
         if (engine::GameObject* row = ranks[i].get()) row->SetActive(true);
@@ -100,15 +121,17 @@ void RankingList::RemoveRank(engine::GameObject* gameObj) {
     gameNames.erase(gameNames.begin() + static_cast<std::ptrdiff_t>(index));
     // Only an enemy with a row of its own (every row but the player's last one) frees a row.
     if (index + 1 < ranks.size()) {
+        TakeSlots();
         if (engine::GameObject* row = ranks[index].get()) row->SetActive(false);
         ranks.erase(ranks.begin() + static_cast<std::ptrdiff_t>(index));
         for (std::size_t i = index; i < ranks.size(); ++i) {
             engine::GameObject* row = ranks[i].get();
             if (!row) continue;
             engine::Transform& t = row->transform();
-            // A row still sliding from an earlier fall first lands, so the slides add up.
-            engine::DOKill(t, true);
-            engine::DOLocalMoveY(t, t.localPosition.y + kRowSlide, kSlideSeconds);
+            // Row i slides into slot i of the board as laid out; a row still sliding from an
+            // earlier fall turns toward its new slot from where it is.
+            engine::DOKill(t, false);
+            engine::DOLocalMoveY(t, SlotY(*row, i), kSlideSeconds);
         }
     }
     Renumber();

@@ -14,8 +14,8 @@ class RankingList : public engine::Component {
 public:
     static RankingList* Instance;
 
-    // Distance a row slides up into the gap of a fallen one (canvas units) and how long it takes.
-    static constexpr float kRowSlide = 50.0f;
+    // How long a row takes to slide up into the gap of a fallen one. The distance is the board's
+    // own: each row slides to the place the row above it had when the board was laid out.
     static constexpr float kSlideSeconds = 0.5f;
 
     int RobotCount = 0;  // rows filled with enemy names
@@ -46,6 +46,19 @@ private:
     // Sets the text of a row, if the row and its text exist.
     void SetRowText(std::size_t row, const std::string& text);
     void Renumber();
+    // Remembers where every row of the board sits before anything slides (once).
+    void TakeSlots();
+    // The local Y that puts `row` into slot `slot` of the laid-out board.
+    float SlotY(const engine::GameObject& row, std::size_t slot) const;
+
+    // The board as laid out, in its first order: each row, its local Y at rest and where it is
+    // drawn then (the rectangle's anchored Y plus that local Y), canvas units.
+    struct Slot {
+        engine::Ref<engine::GameObject> row;
+        float restLocalY = 0.0f;
+        float drawnY = 0.0f;
+    };
+    std::vector<Slot> slots_;
 
     // Rows TurnOnRanks dropped from the list, in board order: an enemy that registers after the
     // board was shown (a very short build phase) takes the first of them below the player's row.

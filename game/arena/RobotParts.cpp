@@ -46,8 +46,17 @@ void RobotParts::OpenParts() {
     if (legsAndBody >= static_cast<std::size_t>(open)) {
         if (Robot* r = robot.get()) r->SwitchKicking();
         destroyed = canDestroy;
+        armless_ = true;
     }
+    unlit_.clear();
+    for (std::size_t i = static_cast<std::size_t>(open); i < allParts.size(); ++i)
+        unlit_.push_back(allParts[i]);
     for (std::size_t i = 0; i < allParts.size(); ++i) SetShown(allParts[i], static_cast<int>(i) < open);
+}
+
+bool RobotParts::Built(const engine::GameObject* piece) const {
+    return std::none_of(unlit_.begin(), unlit_.end(),
+                        [piece](const engine::Ref<engine::GameObject>& r) { return r.get() == piece; });
 }
 
 void RobotParts::BreakEffects() {
@@ -100,26 +109,33 @@ void RobotParts::TakeDamage(int count) {
 }
 
 void RobotParts::Heal(int count) {
+    // A piece the robot was never built with stays off; the counts still step back as usual.
+    auto show = [this](const engine::Ref<engine::GameObject>& piece) {
+        if (Built(piece.get())) SetShown(piece, true);
+    };
     int armCount = count;
     if (destroyedBody >= 1 && count >= 1) {
         for (int k = 1; k <= count; ++k) {
             destroyedBody = std::max(destroyedBody - 1, 0);
             if (destroyedBody < static_cast<int>(body.size()) &&
                 body[static_cast<std::size_t>(destroyedBody)])
-                SetShown(body[static_cast<std::size_t>(destroyedBody)], true);
+                show(body[static_cast<std::size_t>(destroyedBody)]);
             else if (!body.empty())
-                SetShown(body.front(), true);
+                show(body.front());
             if (destroyedBody == 0) {
                 armCount = count - k + 1;
                 break;
             }
         }
     }
+    // A robot built without arms keeps every arm piece counted as broken: it grows no arms and gets
+    // no gun back.
+    if (armless_) return;
     const float limit = static_cast<float>(armCount) * 1.5f;
     if (limit <= 0.0f || destroyed <= 0) return;
     for (int k = 1;; ++k) {
         --destroyed;
-        if (engine::GameObject* piece = ArmPiece(destroyed)) piece->SetActive(true);
+        if (engine::GameObject* piece = ArmPiece(destroyed); piece && Built(piece)) piece->SetActive(true);
         if (destroyed <= GunThreshold()) {
             SetShown(gunHolder, true);
             // Back to the first weapon only as the gun arm returns (the step from kicking to the

@@ -46,7 +46,8 @@ public:
 
     // Breaks pieces for a hit worth `count` pieces (see the .cpp for the 1.5 × count rule).
     void TakeDamage(int count);
-    // Puts back pieces for a heal worth `count` pieces, body first.
+    // Puts back pieces for a heal worth `count` pieces, body first; only pieces the robot was built
+    // with (on the player's robot: the pieces the hologram lit).
     void Heal(int count);
     int GetcanDestroy() const { return canDestroy; }
     // The player's first-frame selection of the pieces the hologram lit.
@@ -66,6 +67,11 @@ public:
 
 private:
     void BreakEffects();
+    // False for a piece the hologram never lit: no heal shows it.
+    bool Built(const engine::GameObject* piece) const;
+
+    Pieces unlit_;          // pieces OpenParts left hidden (the player's robot only)
+    bool armless_ = false;  // built without arms: no heal grows them or hands the gun back
 };
 
 }  // namespace game

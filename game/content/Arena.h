@@ -84,7 +84,7 @@ struct ArenaRefs {
 };
 
 // The arena's screen UI: the ranking board (top left, under the level caption) and the red
-// low-health overlay. Rows are 50 canvas units apart, the distance a row slides when one falls.
+// low-health overlay. Rows are 44 canvas units apart; a row slides into the slot of the row above.
 struct ArenaUiRefs {
     engine::GameObject* canvas = nullptr;
     RankingList* board = nullptr;

@@ -183,9 +183,10 @@ engine::AnimationClip Clip(float length, bool loop, PoseFn fn, bool gun, std::sh
 
 // Switches the melee hit boxes on only while a strike swings, so a robot standing next to another
 // does not hurt it by merely touching. Receives the strike states' events: "MeleeOn" (the kicking
-// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all). One swing lands at
-// most one blow: a box that has hit closes until its next swing (a fist that slips out of the
-// target and back in within the same swing would otherwise strike twice in a fraction of a second).
+// foot, or a dog's jaws), "PunchOn" (the punching fist) and "MeleeOff" (all). A closed box strikes
+// nothing even where its limb reaches into another robot; an open one strikes each robot once per
+// swing (a fist that slips out of its target and back in would otherwise strike twice in a fraction
+// of a second), so a sweep through two enemies strikes both.
 class MeleeGate : public engine::Component, public engine::AnimationEventReceiver {
 public:
     static constexpr float kOffRadius = 0.01f;  // world units: inside the limb, touching nothing
@@ -200,20 +201,13 @@ public:
         RegisterAnimationEvent("MeleeOff", [this] { Off(); });
         Off();
     }
-    void FixedUpdate() override {
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            engine::SphereCollider* c = boxes[i].get();
-            Melee* m = i < melees.size() ? melees[i].get() : nullptr;
-            if (c && m && m->hit && c->radius != kOffRadius) c->radius = kOffRadius;
-        }
-    }
 
 private:
     void Set(bool on, bool fists) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists) {
                 c->radius = on ? radii[i] : kOffRadius;
-                if (Melee* m = i < melees.size() ? melees[i].get() : nullptr) m->hit = false;
+                if (Melee* m = i < melees.size() ? melees[i].get() : nullptr) m->Open(on);
             }
     }
     void Off() {
@@ -428,7 +422,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
     agent.angularSpeed = 540.0f;
     agent.radius = 0.75f;
     agent.height = setup.bodySize.y;
-    agent.stoppingDistance = setup.isPlayer ? 0.0f : 1.5f;
+    agent.stoppingDistance = setup.isPlayer ? 0.0f : setup.stoppingDistance;
     // The player's robot waits on the build area's stand, where there is no arena mesh to join; the
     // touch control switches its agent on once the arena begins.
     if (setup.isPlayer) agent.SetEnabled(false);
@@ -442,6 +436,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
 
     r.isPlayer = setup.isPlayer;
     r.baseHp = setup.baseHp;
+    r.radius = setup.attackRadius;
     r.selectedWeapon = setup.weapon;
     r.RobotType = setup.type;
     r.layerMask = engine::LayerBit(setup.isPlayer ? game::kEnemyRobotLayer : game::kPlayerRobotLayer);
@@ -523,6 +518,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
         ai.obstacleMask = engine::LayerBit(kArenaObstacleLayer);
         ai.speedWalk = setup.speed * 0.7f;
         ai.speedRun = setup.speed;
+        ai.viewRadius = setup.viewRadius;
         r.aIController = &ai;
         auto& fake = robot.AddComponent<FakePlayer>();
         fake.nameText = hud.name;

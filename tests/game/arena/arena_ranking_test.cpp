@@ -2,6 +2,7 @@
 // rank 1 at the end, a board with fewer rows than robots, late registrations and opponent names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "arena_fixture.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/arena/FakePlayer.h"
 #include "game/arena/RankingList.h"
+#include "game/content/models/CombatModels.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ using game::RankingList;
 
 class RankingTest : public ArenaTest {
 protected:
-    // A board of `rows` rows laid out 50 units apart as in the game (the layout places them; their
+    // A small board of `rows` rows laid out 50 units apart (the layout places them; their
     // transforms carry only the slides) and `enemies` enemy objects.
     void Board(int rows, int enemies) {
         Load([&](engine::Scene& s) {
@@ -130,6 +132,47 @@ TEST_F(RankingTest, EnemiesRegisteringAfterTheBoardIsUpGoAboveThePlayer) {
     EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 50.0f);
 }
 
+// The board the arena builds: whatever the order the enemies fall in, every row still shown ends in
+// one of the board's own slots, top down without a gap, and no two rows share a slot.
+TEST_F(ArenaTest, TheArenaBoardsRowsCloseUpIntoTheBoardsOwnSlots) {
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(testing::Message()
+                     << "falls " << order[0] << order[1] << order[2] << order[3] << order[4]);
+        game::content::ArenaUiRefs ui;
+        std::vector<engine::GameObject*> enemies;
+        Load([&](engine::Scene& s) {
+            ui = game::content::BuildArenaUi(s);
+            for (int i = 0; i < 5; ++i) enemies.push_back(&s.CreateGameObject("Enemy"));
+        });
+        ASSERT_NE(ui.board, nullptr);
+        ASSERT_GE(ui.rows.size(), 6u);
+        // Where a row is drawn on its board, canvas units (the layout's place plus any slide).
+        auto drawnY = [](const engine::GameObject* row) {
+            return row->GetComponent<engine::RectTransform>()->anchoredPosition.y +
+                   row->transform().localPosition.y;
+        };
+        std::vector<float> slots;
+        for (const engine::GameObject* row : ui.rows) slots.push_back(drawnY(row));
+        for (int i = 0; i < 5; ++i)
+            ui.board->GetName(std::string(1, static_cast<char>('A' + i)),
+                              enemies[static_cast<std::size_t>(i)]);
+        ui.board->AddPlayer();
+        ui.board->TurnOnRanks();
+        for (std::size_t fallen = 1; fallen <= order.size(); ++fallen) {
+            ui.board->RemoveRank(enemies[static_cast<std::size_t>(order[fallen - 1])]);
+            Seconds(0.6);
+            std::vector<float> shown;
+            for (const engine::GameObject* row : ui.rows)
+                if (row->activeSelf()) shown.push_back(drawnY(row));
+            std::sort(shown.rbegin(), shown.rend());  // top first
+            ASSERT_EQ(shown.size(), 6u - fallen);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                EXPECT_FLOAT_EQ(shown[i], slots[i]) << "row " << i << " after " << fallen << " falls";
+        }
+    }
+}
+
 TEST_F(ArenaTest, FakePlayerNamesTheEnemyAndRegistersItsRow) {
     const auto& names = game::FakePlayer::DefaultNames();
     ASSERT_EQ(names.size(), 20u);
@@ -156,6 +199,58 @@ TEST_F(ArenaTest, FakePlayerNamesTheEnemyAndRegistersItsRow) {
     EXPECT_EQ(list->gameObjects[0].get(), &fake->gameObject());
     EXPECT_EQ(list->ranks[0]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
               "#1 " + fake->randomName);
+}
+
+// The arena as the game builds it, with the shipped enemies and opponent names: the enemies of one
+// arena never share a name while the list has enough; a list shorter than the field uses every name
+// before any comes again.
+class OpponentNamesTest : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        game::content::RegisterCombatTemplates(*eng_);
+    }
+    void TearDown() override {
+        game::FakePlayer::SetDefaultNames({});
+        ArenaTest::TearDown();
+    }
+    // The names on the board once the enemies of level index `level` have arrived; `names`, when
+    // given, replaces the arena data's list.
+    std::vector<std::string> ArenaNames(std::uint64_t seed, int level, std::vector<std::string> names = {}) {
+        eng_->random().Seed(seed);
+        game::SA::SaveData->level = level;
+        RankingList* board = nullptr;
+        Load([&](engine::Scene& s) {
+            Director(s, false);
+            game::content::BuildCombatPools(s);
+            game::content::BuildArena(s);
+            board = game::content::BuildArenaUi(s).board;
+            if (!names.empty()) game::FakePlayer::SetDefaultNames(names);
+        });
+        Seconds(4.2);
+        return board ? board->gameNames : std::vector<std::string>{};
+    }
+};
+
+TEST_F(OpponentNamesTest, NoTwoEnemiesOfOneArenaShareANameWhileTheListLasts) {
+    const auto& shipped = game::FakePlayer::DefaultNames();
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const std::vector<std::string> drawn = ArenaNames(seed, 4);  // level index 4: five enemies
+        ASSERT_EQ(drawn.size(), 5u);
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size());
+        for (const std::string& n : drawn)
+            EXPECT_NE(std::find(shipped.begin(), shipped.end(), n), shipped.end()) << n;
+    }
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "short list, seed " << seed);
+        const std::vector<std::string> drawn = ArenaNames(seed, 4, {"Ann", "Bo", "Cy"});
+        ASSERT_EQ(drawn.size(), 5u);
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.begin() + 3),
+                  (std::set<std::string>{"Ann", "Bo", "Cy"}))
+            << "the first three take the three names";
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 3u);
+    }
 }
 
 }  // namespace

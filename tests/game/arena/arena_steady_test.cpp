@@ -40,6 +40,7 @@ TEST_F(ArenaTest, SteadyArenaFramesAllocateNothing) {
         return go;
     });
     game::SA::SaveData->level = 2;  // three enemies
+    game::SA::SetIsGame(true);      // the fight is on: the stick steers
     game::PlayerTouchMovement* control = nullptr;
     Load([&](engine::Scene& s) {
         Director(s);

@@ -8,10 +8,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/arena/LowHpListener.h"
-#include "game/frame/SA.h"
 #include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
 #include "game/buildphase/FloatingJoy.h"
+#include "game/frame/SA.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ class TouchTest : public ArenaTest {
 protected:
     void SetUp() override {
         ArenaTest::SetUp();
+        game::SA::SetIsGame(true);  // the fight is on: the stick steers
         Load([&](engine::Scene& s) {
             Director(s);
             Floor(s);
@@ -127,16 +128,38 @@ TEST_F(TouchTest, TheRobotWalksOnTheMeshWhereTheStickPointsAndFacesThatWay) {
     EXPECT_LT(robot_->transform().position().z, 20.0f);
 }
 
-TEST_F(TouchTest, NoMovementOnceTheMasterSwitchIsOffAlthoughTheJoystickStillFollows) {
-    Down(1, {400.0f, 500.0f});
-    Drag(1, {400.0f, 500.0f}, {550.0f, 500.0f});
-    control_->canRobotMove = false;  // the robot was destroyed or the level won
-    const glm::vec3 before = robot_->transform().position();
-    Seconds(0.5);
-    EXPECT_LT(glm::distance(robot_->transform().position(), before), 0.05f);
-    Drag(1, {400.0f, 500.0f}, {400.0f, 350.0f});
-    EXPECT_EQ(joy_->Knob->anchoredPosition, glm::vec2(0.0f, -150.0f));
-    EXPECT_TRUE(joy_->gameObject().activeSelf());
+// The master switch off (the robot destroyed, the level won) or the game over: the robot stands, the
+// stick leaves the screen in that frame though the thumb stays down, and no thumb brings it back.
+TEST_F(TouchTest, OnceTheRobotCannotBeSteeredItStandsAndTheStickLeaves) {
+    struct Case {
+        const char* what;
+        bool masterSwitch, inGame;
+    };
+    const Case cases[] = {{"master switch off", false, true}, {"game over", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        control_->canRobotMove = true;
+        game::SA::SetIsGame(true);
+        Down(1, {400.0f, 500.0f});
+        Drag(1, {400.0f, 500.0f}, {550.0f, 500.0f});
+        ASSERT_TRUE(joy_->gameObject().activeSelf());
+        control_->canRobotMove = c.masterSwitch;
+        game::SA::SetIsGame(c.inGame);
+        Frames(1);
+        EXPECT_FALSE(joy_->gameObject().activeSelf()) << "gone though the thumb is still down";
+        EXPECT_EQ(control_->MovementFinger, 0u);
+        EXPECT_EQ(control_->MovementAmount, glm::vec2(0.0f));
+        const glm::vec3 before = robot_->transform().position();
+        Drag(1, {400.0f, 500.0f}, {400.0f, 350.0f});
+        Seconds(0.5);
+        EXPECT_LT(glm::distance(robot_->transform().position(), before), 0.05f);
+        EXPECT_FALSE(joy_->gameObject().activeSelf()) << "the dragging thumb does not bring it back";
+        Up(1, {400.0f, 350.0f});
+        Down(2, {300.0f, 300.0f});
+        Frames(1);
+        EXPECT_FALSE(joy_->gameObject().activeSelf()) << "nor does a new one";
+        Up(2, {300.0f, 300.0f});
+    }
 }
 
 TEST_F(TouchTest, FingersReachTheControlThroughTheInputSystem) {

@@ -3,8 +3,11 @@
 // guns), and an unknown projectile template is reported once rather than on every shot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arena_fixture.h"
 #include "engine/motion/Animator.h"
+#include "engine/nav/Nav.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/arena/AIController.h"
 #include "game/arena/AnimationController.h"
@@ -15,6 +18,7 @@
 #include "game/arena/PowerUpHandler.h"
 #include "game/arena/Robot.h"
 #include "game/arena/RobotParts.h"
+#include "game/buildphase/HologramParts.h"
 #include "game/content/HologramRobots.h"
 #include "game/content/models/CombatModels.h"
 
@@ -146,29 +150,130 @@ TEST_F(CombatContentTest, UnknownProjectileTemplateIsReportedOnceAndItsShotsSkip
     EXPECT_TRUE(log.Contains("Bullet/Nothing"));
 }
 
-// A strike's hit box opens with its swing and lands at most one blow per swing: once it has hit it
-// closes until the next swing opens it again.
-TEST_F(CombatContentTest, AStrikeLandsAtMostOneBlowPerSwing) {
-    engine::GameObject* brute = nullptr;
-    Load([&](engine::Scene& s) { brute = s.engine().templates().Instantiate("Enemy/Brute"); });
-    ASSERT_NE(brute, nullptr);
-    engine::Transform* fistT = brute->transform().Find("HitBox ArmR");
-    ASSERT_NE(fistT, nullptr);
-    auto* fist = fistT->gameObject().GetComponent<engine::SphereCollider>();
-    auto* melee = fistT->gameObject().GetComponent<game::Melee>();
-    auto* animator = brute->GetComponent<engine::Animator>();
-    ASSERT_TRUE(fist && melee && animator);
-    const float closed = fist->radius;
-    for (int swing = 0; swing < 2; ++swing) {
-        SCOPED_TRACE(swing);
-        animator->Play("Punch");
-        Seconds(0.15);
-        EXPECT_GT(fist->radius, closed) << "open while the fist swings";
-        EXPECT_FALSE(melee->hit) << "a new swing may strike again";
-        melee->hit = true;  // the fist struck the target
+// The player's fist as the game builds it: a swing strikes each enemy it sweeps through once, the
+// second as well as the first, and an enemy the fist slips out of and back into within the same
+// swing takes no second blow; the next swing may strike it again.
+TEST_F(CombatContentTest, ASwingStrikesEachEnemyItSweepsThroughOnce) {
+    Robot* player = nullptr;
+    Robot* enemies[2] = {nullptr, nullptr};
+    Load([&](engine::Scene& s) {
+        engine::GameObject* holo = s.engine().templates().Instantiate("Hologram/Brawler");
+        ASSERT_NE(holo, nullptr);
+        engine::Transform* robot = holo->transform().Find("playerRobot");
+        ASSERT_NE(robot, nullptr);
+        robot->SetParent(nullptr, true);
+        robot->gameObject().SetActive(true);
+        player = robot->gameObject().GetComponent<Robot>();
+        for (int i = 0; i < 2; ++i) {
+            engine::GameObject* e =
+                s.engine().templates().Instantiate("Enemy/Gunner", {20.0f + 10.0f * i, 0.0f, 0.0f});
+            ASSERT_NE(e, nullptr);
+            enemies[i] = e->GetComponent<Robot>();
+        }
+    });
+    ASSERT_TRUE(player && enemies[0] && enemies[1]);
+    // Nobody moves or fights by itself: only the swing under test deals blows.
+    player->SetEnabled(false);
+    player->currentDamage = 10.0f;
+    player->bonusDamage = 0.0f;
+    for (Robot* e : enemies) {
+        e->SetEnabled(false);
+        if (auto* ai = e->GetComponent<game::AIController>()) ai->SetEnabled(false);
+        if (auto* agent = e->GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(false);
+        e->MaxHealth(1000), e->CurrentHealth(1000);
+    }
+    engine::Transform* fist = player->transform().Find("HitBox ArmR");
+    ASSERT_NE(fist, nullptr);
+    auto* animator = player->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    auto* body = enemies[0]->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(fist->position().y, 0.3f);
+    ASSERT_LT(fist->position().y, body->size.y - 0.3f) << "the fist reaches an enemy's body";
+    const glm::vec3 away[2] = {{20.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}};
+    // Stands enemy i with the side of its body a quarter unit beside the fist: inside the reach of
+    // the open hit box, out of the reach of the closed one (or far away).
+    auto into = [&](int i, bool atFist) {
+        glm::vec3 at = away[i];
+        if (atFist) at = {fist->position().x + body->size.x * 0.5f + 0.25f, 0.0f, fist->position().z};
+        enemies[i]->transform().SetPosition(at);
+    };
+    auto taken = [&](int i) { return 1000 - enemies[i]->CurrentHealth(); };
+
+    into(0, true);
+    animator->Play("Punch");
+    Frames(7);  // the fist opens a little after the swing starts
+    EXPECT_EQ(taken(0), 10) << "the first enemy is struck";
+    into(0, false), into(1, true);
+    Frames(3);
+    EXPECT_EQ(taken(1), 10) << "the sweep goes on into the second enemy";
+    into(1, false), into(0, true);
+    Frames(3);
+    EXPECT_EQ(taken(0), 10) << "no second blow on the first enemy within the same swing";
+    into(0, false);
+    Seconds(0.6);  // the swing ends
+    into(0, true), into(1, true);
+    animator->Play("Punch");
+    Frames(7);
+    EXPECT_EQ(taken(0), 20) << "the next swing strikes again";
+    EXPECT_EQ(taken(1), 20);
+}
+
+// The player's robot as the hologram built it: however many of its pieces the player lit, a heal
+// after heavy damage brings back exactly the pieces that were lit and the weapon the robot started
+// with; an armless robot grows no arms and gets no gun back.
+TEST_F(CombatContentTest, AHealRestoresOnlyThePiecesTheHologramLit) {
+    enum Lit { kLegsAndBody, kAFewArmPieces, kAll };
+    for (Lit lit : {kLegsAndBody, kAFewArmPieces, kAll}) {
+        SCOPED_TRACE(lit == kLegsAndBody     ? "legs and body lit"
+                     : lit == kAFewArmPieces ? "a few arm pieces"
+                                             : "all");
+        Robot* robot = nullptr;
+        game::HologramParts* holo = nullptr;
+        Load([&](engine::Scene& s) {
+            engine::GameObject* root = s.engine().templates().Instantiate("Hologram/Brawler");
+            ASSERT_NE(root, nullptr);
+            holo = root->GetComponent<game::HologramParts>();
+            engine::Transform* r = root->transform().Find("playerRobot");
+            ASSERT_NE(r, nullptr);
+            robot = r->gameObject().GetComponent<Robot>();
+        });
+        ASSERT_TRUE(robot && holo);
+        RobotParts* parts = robot->robotParts.get();
+        ASSERT_NE(parts, nullptr);
+        const int pieces = static_cast<int>(holo->holoParts.size());
+        const int legsAndBody =
+            static_cast<int>(parts->leftLeg.size() + parts->rightLeg.size() + parts->body.size());
+        const int delivered = lit == kLegsAndBody     ? legsAndBody
+                              : lit == kAFewArmPieces ? legsAndBody + 2
+                                                      : pieces;
+        ASSERT_LT(legsAndBody + 2, pieces);
+        // Deliveries light the pieces (one part per piece), then the robot is released into play.
+        holo->totalNeededParts = pieces;
+        holo->SetSize();
+        holo->TurnOnParts(delivered);
+        Seconds(1.1);
+        holo->ReleaseRobot();
+        robot->gameObject().SetActive(true);
         Frames(2);
-        EXPECT_EQ(fist->radius, closed) << "closed for the rest of this swing";
-        Seconds(0.6);
+        std::vector<bool> shown;
+        for (const auto& p : parts->allParts) shown.push_back(p->activeSelf());
+        ASSERT_EQ(std::count(shown.begin(), shown.end(), true), delivered);
+        const game::Weapons weapon = robot->selectedWeapon;
+        EXPECT_EQ(weapon == game::Weapons::kick, lit == kLegsAndBody) << "armless robots kick";
+
+        robot->SetEnabled(false);  // no fighting of its own: only the damage and the heal below
+        robot->MaxHealth(100000), robot->CurrentHealth(100000);
+        robot->howMuchcanDestroy = 10;
+        for (int i = 0; i < 40; ++i) robot->Damage(10);
+        ASSERT_EQ(parts->destroyed, parts->canDestroy);
+        ASSERT_GT(parts->destroyedBody, 0);
+        EXPECT_EQ(robot->selectedWeapon, game::Weapons::kick);
+        robot->Heal(1.0e6f);
+
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(parts->allParts[i]->activeSelf(), shown[i]) << parts->allParts[i]->name;
+        EXPECT_EQ(robot->selectedWeapon, weapon) << "the robot fights on as it was built";
     }
 }
 
