@@ -104,10 +104,11 @@ Verdict Judge(int level, const std::vector<Play>& plays, double previousNovice) 
     // Fight lengths are the arena's tuning (the same for every template at this place): reported.
     if (!fights.empty()) {
         std::sort(fights.begin(), fights.end());
-        v.targets.push_back(
-            {{"target", "skilled winning fight, median seconds (reported)"},
-             {"value", fights[fights.size() / 2]},
-             {"met", fights[fights.size() / 2] >= 15.0f && fights[fights.size() / 2] <= 45.0f}});
+        const float median = fights[fights.size() / 2];
+        v.targets.push_back({{"target", "skilled winning fight, median seconds in 15..45"},
+                             {"value", median},
+                             {"met", median >= 15.0f && median <= 45.0f},
+                             {"reported", true}});
     }
     return v;
 }
