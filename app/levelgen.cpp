@@ -412,6 +412,8 @@ int Generator::Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One line per candidate as it is judged, also when the output goes to a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options o;
     if (!Parse(argc, argv, o)) {
         PrintUsage(stderr);
