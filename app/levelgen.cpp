@@ -320,12 +320,12 @@ int Generator::Run() {
                     kept = true;
                     break;
                 }
-                const fs::path view = View("cand-" + std::to_string(c), level, &cand.text);
+                const std::string name = "L" + std::to_string(level) + "-cand-" + std::to_string(c);
+                const fs::path view = View(name, level, &cand.text);
                 std::size_t k = 0;
                 for (const std::string& persona : levelgen::kPersonas)
                     for (int s = 1; s <= o_.seeds; ++s, ++k) {
-                        const fs::path data =
-                            work_ / ("cand-" + std::to_string(c) + "-" + persona + "-" + std::to_string(s));
+                        const fs::path data = work_ / (name + "-" + persona + "-" + std::to_string(s));
                         std::error_code ec;
                         fs::remove_all(data, ec);
                         fs::copy(arrivals_[k], data, fs::copy_options::recursive, ec);
@@ -343,6 +343,12 @@ int Generator::Run() {
                     for (int s = 1; s <= o_.seeds; ++s, ++j) {
                         ran = ran && jobs[j].status == 0;
                         cand.plays.push_back(levelgen::ParsePlay(jobs[j].output, level, persona, s));
+                        // A save that is not where the player arrived plays some other level.
+                        if (jobs[j].output.find(" level=" + std::to_string(level) + " ") == std::string::npos) {
+                            std::fprintf(stderr, "levelgen: magbots-sim played no attempt of level %d as %s\n", level,
+                                         persona.c_str());
+                            ran = false;
+                        }
                     }
                 if (!ran) {
                     std::fprintf(stderr, "levelgen: magbots-sim failed on a candidate of level %d\n", level);
