@@ -168,6 +168,10 @@ private:
     levelgen::Job SimJob(const fs::path& view, const fs::path& data, int levels, const std::string& persona,
                          int seed) const;
     bool Arrive(int level);
+    // Players that have not won `level` (their save still stands there) keep playing it, as a player
+    // would, with the money their attempts earn, so each arrives at the next level. False when one is
+    // still there after 30 more attempts.
+    bool FinishLevel(int level, std::vector<bool> won);
 
     const Options& o_;
     engine::Engine& eng_;
@@ -272,6 +276,41 @@ bool Generator::Arrive(int level) {
             before.push_back(levelgen::ParsePlay(jobs[k].output, level - 1, persona, s));
         }
     previousNovice_ = levelgen::MeanAttempts(before, "novice", o_.attempts);
+    std::vector<bool> won;
+    for (const levelgen::Play& p : before) won.push_back(p.attemptsToWin > 0);
+    return FinishLevel(level - 1, std::move(won));
+}
+
+bool Generator::FinishLevel(int level, std::vector<bool> done) {
+    done.resize(arrivals_.size(), false);
+    const fs::path view = View("finish", level + 1, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<levelgen::Job> jobs;
+        std::vector<std::size_t> who;
+        for (std::size_t k = 0; k < arrivals_.size(); ++k)
+            if (!done[k]) {
+                levelgen::Job job =
+                    SimJob(view, arrivals_[k], 1, levelgen::kPersonas[k / static_cast<std::size_t>(o_.seeds)],
+                           static_cast<int>(k % static_cast<std::size_t>(o_.seeds)) + 1);
+                job.args[8] = "10";  // --attempts
+                jobs.push_back(std::move(job));
+                who.push_back(k);
+            }
+        if (jobs.empty()) return true;
+        levelgen::RunJobs(jobs, jobs_);
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            done[who[i]] =
+                jobs[i].status == 0 && levelgen::ParsePlay(jobs[i].output, level, "", 0).attemptsToWin > 0;
+    }
+    for (std::size_t k = 0; k < arrivals_.size(); ++k)
+        if (!done[k]) {
+            std::fprintf(
+                stderr,
+                "levelgen: %s (seed %zu) cannot win level %d in 30 more attempts; it never arrives at %d\n",
+                levelgen::kPersonas[k / static_cast<std::size_t>(o_.seeds)].c_str(),
+                k % static_cast<std::size_t>(o_.seeds) + 1, level, level + 1);
+            return false;
+        }
     return true;
 }
 
@@ -344,8 +383,10 @@ int Generator::Run() {
                         ran = ran && jobs[j].status == 0;
                         cand.plays.push_back(levelgen::ParsePlay(jobs[j].output, level, persona, s));
                         // A save that is not where the player arrived plays some other level.
-                        if (jobs[j].output.find(" level=" + std::to_string(level) + " ") == std::string::npos) {
-                            std::fprintf(stderr, "levelgen: magbots-sim played no attempt of level %d as %s\n", level,
+                        if (jobs[j].output.find(" level=" + std::to_string(level) + " ") ==
+                            std::string::npos) {
+                            std::fprintf(stderr,
+                                         "levelgen: magbots-sim played no attempt of level %d as %s\n", level,
                                          persona.c_str());
                             ran = false;
                         }
@@ -408,6 +449,9 @@ int Generator::Run() {
                     kept ? "certified" : "NOT certified");
         // Where each player stands after this level: the next level's arrival.
         arrivals_ = best.data;
+        std::vector<bool> won;
+        for (const levelgen::Play& p : best.plays) won.push_back(p.attemptsToWin > 0);
+        if (!FinishLevel(level, std::move(won))) return 2;
         previousNovice_ = levelgen::MeanAttempts(best.plays, "novice", o_.attempts);
     }
     std::error_code ec;
