@@ -248,7 +248,7 @@ private:
         if (first) {
             WatchFor("09-reveal", [] { return RobotRevealed(); }, 0.9);
             WatchFor("10-gate-opening", [] { return Walking(); }, 0.35);
-            WatchFor("11-walk-to-arena", [] { return Walking(); }, 1.3);
+            WatchFor("11-walk-to-arena", [] { return Walking(); }, 0.6);
             WatchFor("12-hint-arena", [] { return HintShown(); }, 0.4);
         }
         if (!Until([] { return !game::SA::IsGame() || Arena(); }, kScreenTimeout)) return Fail("the arena never began");

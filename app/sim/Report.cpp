@@ -69,8 +69,13 @@ std::string RenderSvg(const Chart& chart) {
     for (const ChartSeries& s : chart.series)
         for (double v : s.values)
             if (!std::isnan(v)) maxY = std::max(maxY, v);
-    const double step = NiceStep(maxY > 0.0 ? maxY * 1.05 : 1.0);
-    const double yTop = std::max(step, std::ceil(maxY * 1.05 / step) * step);
+    double step = NiceStep(maxY > 0.0 ? maxY * 1.05 : 1.0);
+    double yTop = std::max(step, std::ceil(maxY * 1.05 / step) * step);
+    if (chart.percent && maxY <= 1.0) {
+        // Shares that never pass the whole: the axis ends at 100 %.
+        step = 0.2;
+        yTop = 1.0;
+    }
     auto yAt = [&](double v) { return top + plotH - plotH * (v / yTop); };
 
     std::string s;

@@ -67,24 +67,6 @@ void LevelSpawnManager::SetValues() {
     }
 }
 
-int LevelSpawnManager::ChooseTemplate(int level) const {
-    const int count = std::max(1, levelCount);
-    std::vector<int> list;
-    for (int i = 1; i <= count; ++i) list.push_back(i);
-    bool loop = false;
-    if (level >= count) {
-        std::vector<int> cycle = list;
-        for (int t : tutorialLevels) {
-            auto it = std::find(cycle.begin(), cycle.end(), t);
-            if (it != cycle.end()) cycle.erase(it);
-        }
-        if (!cycle.empty()) list = std::move(cycle);
-        loop = true;
-    }
-    const int L = loop ? level - static_cast<int>(tutorialLevels.size()) : level;
-    return list[static_cast<std::size_t>(NonNegativeRemainder(L, static_cast<int>(list.size())))];
-}
-
 engine::GameObject* LevelSpawnManager::Instantiate(int number, bool requireClean) {
     const std::string path = TemplatePath(number);
     const std::string file = path + ".json";

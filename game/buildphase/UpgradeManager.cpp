@@ -190,7 +190,7 @@ void UpgradeManager::ButtonDeactive() {
 }
 
 void UpgradeManager::ButtonEnabledControl() {
-    if (!isMaxLevel && HaveMoney())
+    if (!tutorialHold && !isMaxLevel && HaveMoney())
         ActivateButton();
     else
         ButtonDeactive();

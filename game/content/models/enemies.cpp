@@ -360,8 +360,8 @@ void RegisterCombatTemplates(engine::Engine& engine) {
         CombatantSetup setup;
         setup.isPlayer = true;
         setup.weapon = Weapons::minigun;
-        // A robot built from every needed part takes on two enemies of the early levels; one short of
-        // many parts (the health falls per missing part) often loses.
+        // A robot built from every needed part outlasts one enemy of any level and, fought one at a
+        // time, several; one short of many parts (the health falls per missing part) often loses.
         setup.baseHp = 1000;
         const engine::Transform* head = robot.transform().Find("Head");
         setup.height = head ? head->localPosition.y + 1.0f : 3.3f;
