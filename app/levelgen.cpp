@@ -168,10 +168,6 @@ private:
     levelgen::Job SimJob(const fs::path& view, const fs::path& data, int levels, const std::string& persona,
                          int seed) const;
     bool Arrive(int level);
-    // Players that have not won `level` (their save still stands there) keep playing it, as a player
-    // would, with the money their attempts earn, so each arrives at the next level. False when one is
-    // still there after 30 more attempts.
-    bool FinishLevel(int level, std::vector<bool> won);
 
     const Options& o_;
     engine::Engine& eng_;
@@ -246,11 +242,14 @@ levelgen::Job Generator::SimJob(const fs::path& view, const fs::path& data, int 
                 "--seed",
                 std::to_string(seed),
                 "--persona",
-                persona};
+                persona,
+                "--move-on"};
     return job;
 }
 
-// Each player plays the levels before `level` from a fresh save: where it stands when it gets there.
+// Each player plays the levels before `level` from a fresh save: where it stands when it gets there. A
+// level a player cannot win within the attempts is skipped, as magbots-sim skips it (--move-on: the save
+// moves on as after a win), so every player arrives.
 bool Generator::Arrive(int level) {
     const fs::path view = View("arrive", level, nullptr);
     std::vector<levelgen::Job> jobs;
@@ -276,41 +275,6 @@ bool Generator::Arrive(int level) {
             before.push_back(levelgen::ParsePlay(jobs[k].output, level - 1, persona, s));
         }
     previousNovice_ = levelgen::MeanAttempts(before, "novice", o_.attempts);
-    std::vector<bool> won;
-    for (const levelgen::Play& p : before) won.push_back(p.attemptsToWin > 0);
-    return FinishLevel(level - 1, std::move(won));
-}
-
-bool Generator::FinishLevel(int level, std::vector<bool> done) {
-    done.resize(arrivals_.size(), false);
-    const fs::path view = View("finish", level + 1, nullptr);
-    for (int round = 0; round < 3; ++round) {
-        std::vector<levelgen::Job> jobs;
-        std::vector<std::size_t> who;
-        for (std::size_t k = 0; k < arrivals_.size(); ++k)
-            if (!done[k]) {
-                levelgen::Job job =
-                    SimJob(view, arrivals_[k], 1, levelgen::kPersonas[k / static_cast<std::size_t>(o_.seeds)],
-                           static_cast<int>(k % static_cast<std::size_t>(o_.seeds)) + 1);
-                job.args[8] = "10";  // --attempts
-                jobs.push_back(std::move(job));
-                who.push_back(k);
-            }
-        if (jobs.empty()) return true;
-        levelgen::RunJobs(jobs, jobs_);
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            done[who[i]] =
-                jobs[i].status == 0 && levelgen::ParsePlay(jobs[i].output, level, "", 0).attemptsToWin > 0;
-    }
-    for (std::size_t k = 0; k < arrivals_.size(); ++k)
-        if (!done[k]) {
-            std::fprintf(
-                stderr,
-                "levelgen: %s (seed %zu) cannot win level %d in 30 more attempts; it never arrives at %d\n",
-                levelgen::kPersonas[k / static_cast<std::size_t>(o_.seeds)].c_str(),
-                k % static_cast<std::size_t>(o_.seeds) + 1, level, level + 1);
-            return false;
-        }
     return true;
 }
 
@@ -449,9 +413,6 @@ int Generator::Run() {
                     kept ? "certified" : "NOT certified");
         // Where each player stands after this level: the next level's arrival.
         arrivals_ = best.data;
-        std::vector<bool> won;
-        for (const levelgen::Play& p : best.plays) won.push_back(p.attemptsToWin > 0);
-        if (!FinishLevel(level, std::move(won))) return 2;
         previousNovice_ = levelgen::MeanAttempts(best.plays, "novice", o_.attempts);
     }
     std::error_code ec;
