@@ -165,8 +165,9 @@ private:
     // An assets folder holding templates 1..level-1 and `candidate` as template `level`.
     fs::path View(const std::string& name, int level, const std::string* candidate);
     bool Validate(const std::string& text, int level, Diagnostics& d);
+    // `fromLevel` > 0: a fresh save placed at that level (a player whose last run could not end).
     levelgen::Job SimJob(const fs::path& view, const fs::path& data, int levels, const std::string& persona,
-                         int seed) const;
+                         int seed, int fromLevel = 0) const;
     bool Arrive(int level);
 
     const Options& o_;
@@ -175,6 +176,10 @@ private:
     fs::path work_;
     // Per persona and seed: the data folder holding the save it arrives at the next level with.
     std::vector<fs::path> arrivals_;
+    // Per player: its last run ended undecided (an arena fight that never ends exits magbots-sim with 1),
+    // so its save did not move on; it starts the next level from a fresh save placed there, as a skip
+    // would leave it.
+    std::vector<bool> stuck_;
     double previousNovice_ = 0.0;
     int jobs_ = 1;
 };
@@ -228,7 +233,7 @@ bool Generator::Validate(const std::string& text, int level, Diagnostics& d) {
 }
 
 levelgen::Job Generator::SimJob(const fs::path& view, const fs::path& data, int levels,
-                                const std::string& persona, int seed) const {
+                                const std::string& persona, int seed, int fromLevel) const {
     levelgen::Job job;
     job.args = {o_.sim,
                 "--assets",
@@ -244,6 +249,7 @@ levelgen::Job Generator::SimJob(const fs::path& view, const fs::path& data, int 
                 "--persona",
                 persona,
                 "--move-on"};
+    if (fromLevel > 0) job.args.insert(job.args.end(), {"--from-level", std::to_string(fromLevel)});
     return job;
 }
 
@@ -254,6 +260,7 @@ bool Generator::Arrive(int level) {
     const fs::path view = View("arrive", level, nullptr);
     std::vector<levelgen::Job> jobs;
     arrivals_.clear();
+    stuck_.clear();
     for (const std::string& persona : levelgen::kPersonas)
         for (int s = 1; s <= o_.seeds; ++s) {
             const fs::path data = work_ / ("arrive-" + persona + "-" + std::to_string(s));
@@ -266,11 +273,20 @@ bool Generator::Arrive(int level) {
     std::size_t k = 0;
     for (const std::string& persona : levelgen::kPersonas)
         for (int s = 1; s <= o_.seeds; ++s, ++k) {
-            if (jobs[k].status != 0) {
+            const bool played = jobs[k].output.find("attempt=") != std::string::npos;
+            if (jobs[k].status == 1 && played) {
+                std::fprintf(
+                    stderr,
+                    "levelgen: %s (seed %d) stopped undecided before level %d; it starts there anew\n",
+                    persona.c_str(), s, level);
+                stuck_.push_back(true);
+            } else if (jobs[k].status != 0) {
                 std::fprintf(stderr,
                              "levelgen: magbots-sim failed (exit %d) playing levels 1..%d as %s: %s\n",
                              jobs[k].status, level - 1, persona.c_str(), jobs[k].args[0].c_str());
                 return false;
+            } else {
+                stuck_.push_back(false);
             }
             before.push_back(levelgen::ParsePlay(jobs[k].output, level - 1, persona, s));
         }
@@ -289,6 +305,7 @@ int Generator::Run() {
             levelgen::Verdict verdict;
             std::vector<levelgen::Play> plays;
             std::vector<fs::path> data;
+            std::vector<bool> undecided;
             int metCount = -1;
         };
         Candidate best;
@@ -331,9 +348,12 @@ int Generator::Run() {
                         const fs::path data = work_ / (name + "-" + persona + "-" + std::to_string(s));
                         std::error_code ec;
                         fs::remove_all(data, ec);
-                        fs::copy(arrivals_[k], data, fs::copy_options::recursive, ec);
+                        if (stuck_[k])
+                            fs::create_directories(data, ec);
+                        else
+                            fs::copy(arrivals_[k], data, fs::copy_options::recursive, ec);
                         cand.data.push_back(data);
-                        jobs.push_back(SimJob(view, data, 1, persona, s));
+                        jobs.push_back(SimJob(view, data, 1, persona, s, stuck_[k] ? level : 0));
                     }
                 candidates.push_back(std::move(cand));
             }
@@ -344,7 +364,10 @@ int Generator::Run() {
                 bool ran = true;
                 for (const std::string& persona : levelgen::kPersonas)
                     for (int s = 1; s <= o_.seeds; ++s, ++j) {
-                        ran = ran && jobs[j].status == 0;
+                        // Exit 1 after attempts of the level: an arena that never ended; not won.
+                        const bool undecided = jobs[j].status == 1;
+                        ran = ran && (jobs[j].status == 0 || undecided);
+                        cand.undecided.push_back(undecided);
                         cand.plays.push_back(levelgen::ParsePlay(jobs[j].output, level, persona, s));
                         // A save that is not where the player arrived plays some other level.
                         if (jobs[j].output.find(" level=" + std::to_string(level) + " ") ==
@@ -394,6 +417,10 @@ int Generator::Run() {
         for (int s = 1; s <= o_.seeds; ++s) cert["seeds"].push_back(s);
         cert["attempts"] = o_.attempts;
         cert["certified"] = best.verdict.met;
+        int stalled = 0;
+        for (bool u : best.undecided) stalled += u ? 1 : 0;
+        // Runs whose arena fight never ended (the simulator gives up after 120 s): counted as not won.
+        cert["undecidedRuns"] = stalled;
         cert["targets"] = best.verdict.targets;
         nlohmann::json results = nlohmann::json::object();
         for (const levelgen::Play& p : best.plays) {
@@ -413,6 +440,12 @@ int Generator::Run() {
                     kept ? "certified" : "NOT certified");
         // Where each player stands after this level: the next level's arrival.
         arrivals_ = best.data;
+        stuck_ = best.undecided;
+        int undecided = 0;
+        for (bool u : best.undecided) undecided += u ? 1 : 0;
+        if (undecided)
+            std::printf("levelgen: level %d: %d run(s) ended with an arena fight that never ended\n", level,
+                        undecided);
         previousNovice_ = levelgen::MeanAttempts(best.plays, "novice", o_.attempts);
     }
     std::error_code ec;
