@@ -29,6 +29,7 @@
 #include "game/content/models/PartModels.h"
 #include "game/frame/ProcessState.h"
 #include "game/frame/SettingsData.h"
+#include "game/levels/Certificate.h"
 #include "game/levels/Diagnostics.h"
 #include "game/levels/LevelLoader.h"
 #include "game/levels/LevelTables.h"
@@ -278,6 +279,8 @@ const std::vector<Check>& Checks() {
         {"shop", CheckShop},
         {"settings", CheckSettings},
         {"duplicate keys", CheckDuplicateKeys},
+        {"certificates",
+         [](const CheckContext& ctx, Diagnostics& d) { game::content::CheckCertificates(ctx.engine.resources(), d); }},
         // [check:arena] arena checks join here
         {"arena",
          [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
