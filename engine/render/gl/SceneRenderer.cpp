@@ -318,6 +318,7 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
         gl_.DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats.drawCalls;
         stats.instances += count;
+        (shadowPass ? stats.shadowTriangles : stats.triangles) += static_cast<long>(g.indexCount / 3) * count;
         k = runEnd;
     }
     gl_.BindVertexArray(0);
@@ -592,6 +593,7 @@ void SceneRenderer::DrawParticles(RenderWorld& world, const Camera& camera, cons
     gl_.BindVertexArray(0);
     ++stats.drawCalls;
     stats.particles += count;
+    stats.triangles += 2L * count;
 }
 
 }  // namespace engine::gl
