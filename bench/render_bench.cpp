@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Core.h"
@@ -24,8 +25,6 @@
 #ifdef MAGBOTS_RENDER_BUILD_PHASE
 #include <algorithm>
 #include <map>
-
-#include <SDL2/SDL.h>
 
 #include "app/sim/Bot.h"
 #include "app/sim/Sim.h"
@@ -107,6 +106,42 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Fragments shaded and primitives set up in one frame, counted by the driver (pipeline statistics,
+// where it has them: llvmpipe does): the raster work, whatever the machine's load. -1 without them.
+struct PipelineCounts {
+    double fragments = -1.0, primitives = -1.0;
+};
+PipelineCounts CountPipeline(const std::function<void()>& frame) {
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using BeginQuery = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using GetQueryObject = void (*)(GLuint, GLenum, GLuint64*);
+    auto gen = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glGenQueries"));
+    auto del = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    auto begin = reinterpret_cast<BeginQuery>(SDL_GL_GetProcAddress("glBeginQuery"));
+    auto end = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
+    auto get = reinterpret_cast<GetQueryObject>(SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+    PipelineCounts counts;
+    if (!gen || !del || !begin || !end || !get || !SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query")) {
+        frame();
+        return counts;
+    }
+    GLuint q[2] = {};
+    gen(2, q);
+    begin(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, q[0]);
+    begin(GL_CLIPPING_INPUT_PRIMITIVES_ARB, q[1]);
+    frame();
+    end(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    end(GL_CLIPPING_INPUT_PRIMITIVES_ARB);
+    GLuint64 fragments = 0, primitives = 0;
+    get(q[0], GL_QUERY_RESULT, &fragments);
+    get(q[1], GL_QUERY_RESULT, &primitives);
+    del(2, q);
+    counts.fragments = static_cast<double>(fragments);
+    counts.primitives = static_cast<double>(primitives);
+    return counts;
+}
+
 // CPU seconds of the calling thread.
 double ThreadCpuSeconds() {
     timespec t{};
@@ -114,8 +149,10 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The counters every frame benchmark reports; `cpu0` and `thread0` are the clocks before the loop.
-void FrameCounters(benchmark::State& state, const RenderStats& s, double cpu0, double thread0) {
+// The counters every frame benchmark reports; `cpu0` and `thread0` are the clocks before the loop,
+// `frame` draws one more frame (after the timed ones) for the driver's counts.
+void FrameCounters(benchmark::State& state, const RenderStats& s, double cpu0, double thread0,
+                   const std::function<void()>& frame) {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / frames;
     state.counters["main_thread_ms"] = 1e3 * (ThreadCpuSeconds() - thread0) / frames;
@@ -124,6 +161,9 @@ void FrameCounters(benchmark::State& state, const RenderStats& s, double cpu0, d
     state.counters["instances"] = s.instances;
     state.counters["drawnTriangles"] = static_cast<double>(s.triangles + s.shadowTriangles);
     state.counters["shadowTriangles"] = static_cast<double>(s.shadowTriangles);
+    const PipelineCounts counts = CountPipeline(frame);
+    state.counters["fragments"] = counts.fragments;
+    state.counters["primitives"] = counts.primitives;
 }
 
 std::shared_ptr<Material> Lit(glm::vec4 c) { return Material::Create(ShaderKind::Lit, c); }
@@ -273,7 +313,7 @@ void BM_ArenaFrame(benchmark::State& state) {
         arena.engine->Tick();
         gl.Finish();  // count the whole frame, not just queuing it
     }
-    FrameCounters(state, arena.render->stats(), cpu0, thread0);
+    FrameCounters(state, arena.render->stats(), cpu0, thread0, [&] { arena.engine->Tick(); gl.Finish(); });
     state.counters["particles"] = arena.render->stats().particles;
     state.SetLabel(arena.render->device().rendererText() + ", " + std::to_string(arena.render->device().drawableSize().x) +
                    "x" + std::to_string(arena.render->device().drawableSize().y));
@@ -413,7 +453,7 @@ void BM_BuildPhaseFrame(benchmark::State& state) {
         level.engine->Tick();
         gl.Finish();
     }
-    FrameCounters(state, level.render->stats(), cpu0, thread0);
+    FrameCounters(state, level.render->stats(), cpu0, thread0, [&] { level.engine->Tick(); gl.Finish(); });
     state.counters["parts"] = level.parts;
     state.counters["outlines"] = level.outlines;
     state.counters["meshTriangles"] = static_cast<double>(level.triangles);
@@ -534,7 +574,12 @@ void BM_ArenaSceneFrame(benchmark::State& state) {
             state.SkipWithError("the fight ended inside the timed frames");
             return;
         }
-        FrameCounters(state, render->stats(), cpu0, thread0);
+        FrameCounters(state, render->stats(), cpu0, thread0, [&] {
+            for (game::Robot* r : robots) r->CurrentHealth(1000000);
+            session.bot().ArenaFrame();
+            eng.Tick();
+            gl.Finish();
+        });
         state.counters["particles"] = render->stats().particles;
         state.counters["enemies"] = game::LevelManager::Instance ? game::LevelManager::Instance->enemyRobot : 0;
         std::vector<game::Bullet*> shots;

@@ -42,12 +42,14 @@ std::uint64_t MakeKey(std::uint64_t pass, std::uint64_t program, std::uint32_t m
 
 bool OnLayer(const GameObject& go, std::uint32_t mask) { return (mask >> (go.layer() & 31)) & 1u; }
 
-// How far, in screen pixels, a coarser version may stray from the mesh it stands for: at two
-// pixels a round primitive with half its segments takes over below about 40 pixels of radius, a
-// rounded box's two-facet edges below about 170 pixels of side.
-constexpr float kLodErrorPixels = 2.0f;
+// How far, in screen pixels, a coarser version may stray from the mesh it stands for: at two and a
+// half pixels a sphere with half its segments takes over below about 33 pixels of radius, a rounded
+// box's two-facet edges (smooth normals: only the outline shows them) below about 290 of side.
+constexpr float kLodErrorPixels = 2.5f;
 // The same in shadow-map texels (the soft 2 × 2 filter blurs over about one).
 constexpr float kShadowErrorTexels = 1.0f;
+// How far an outline's hull may stray inside the mesh it surrounds, as a fraction of the width.
+constexpr float kOutlineHullError = 0.5f;
 // Casters whose bounding radius is under this many texels leave no mark the filter would show.
 constexpr float kShadowMinTexels = 0.5f;
 // A level-of-detail chain is walked this far at most (guards against a chain that loops).
@@ -74,7 +76,8 @@ const Mesh& CoarsestWithin(const Mesh& mesh, float allowed) {
 
 // The shadow a many-piece object casts in place of its pieces: a unit box (centred on the origin)
 // with its four upright edges cut at a quarter of the side, between a box's and a disc's footprint.
-// 28 triangles; depth only, so the normals are unused.
+// Without its bottom: every ray through a convex solid crosses its surface twice, so the top and
+// the sides cover the whole shadow from any side. 22 triangles; depth only, the normals are unused.
 const Mesh& ShadowBlob() {
     static const Mesh blob = [] {
         std::vector<MeshVertex> v;
@@ -87,7 +90,7 @@ const Mesh& ShadowBlob() {
             const std::uint32_t n = (k + 1) % 8;
             i.insert(i.end(), {k, n, 8 + n, k, 8 + n, 8 + k});  // the side
         }
-        for (std::uint32_t k = 1; k + 1 < 8; ++k) i.insert(i.end(), {0, k, k + 1, 8, 8 + k + 1, 8 + k});  // the caps
+        for (std::uint32_t k = 1; k + 1 < 8; ++k) i.insert(i.end(), {0, k, k + 1});  // the top
         return Mesh("ShadowBlob", std::move(v), std::move(i));
     }();
     return blob;
@@ -244,11 +247,11 @@ bool SceneRenderer::InFrustum(const glm::mat4& model, const Mesh& mesh) const {
 }
 
 const Mesh& SceneRenderer::LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye,
-                                         const glm::vec3& forward) const {
+                                         const glm::vec3& forward, float allowed) const {
     if (!mesh.coarser()) return mesh;
     const float depth = orthographic_ ? 1.0f : std::max(glm::dot(glm::vec3(model[3]) - eye, forward), 1e-3f);
     const float pixelsPerMeshUnit = MaxScale(model) * pixelsPerUnit_ / depth;
-    return CoarsestWithin(mesh, kLodErrorPixels / std::max(pixelsPerMeshUnit, 1e-6f));
+    return CoarsestWithin(mesh, std::max(allowed, kLodErrorPixels / std::max(pixelsPerMeshUnit, 1e-6f)));
 }
 
 void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward) {
@@ -258,7 +261,7 @@ void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, con
         const Material& m = r.MaterialForPart(part);
         const glm::mat4 model = world * part.local;
         if (!InFrustum(model, *part.mesh)) continue;
-        const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward);
+        const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward, 0.0f);
         const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
         Program program = m.shader == ShaderKind::Hologram ? kHologram
                           : m.shader == ShaderKind::Unlit  ? kUnlit
@@ -286,8 +289,10 @@ void SceneRenderer::AddOutlines(RenderWorld& world, std::uint32_t mask, const gl
                     if (!part.mesh || part.mesh->indices().empty()) continue;
                     const glm::mat4 model = world * part.local;
                     if (!InFrustum(model, *part.mesh)) continue;
-                    // The hull of the very mesh the camera pass draws, so the outline hugs it.
-                    const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward);
+                    // A hull that strays inside the mesh by up to half the width still shows a rim
+                    // all round: a coarser version than the camera pass draws will often do.
+                    const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward,
+                                                     kOutlineHullError * width / std::max(MaxScale(model), 1e-6f));
                     const glm::vec3 centre = 0.5f * (mesh.boundsMin() + mesh.boundsMax());
                     const glm::vec3 half = 0.5f * (mesh.boundsMax() - mesh.boundsMin());
                     glm::vec3 grow(1.0f);
