@@ -335,15 +335,16 @@ struct Levels {
 };
 
 Levels RoundLevels(std::unique_ptr<Mesh> (*build)(int), float (*error)(int)) {
-    return Levels(build(kRoundSegments), build(kCoarseSegments), build(kCoarsestSegments),
-                  error(kCoarseSegments) - error(kRoundSegments), error(kCoarsestSegments) - error(kCoarseSegments));
+    // The finer shape lies on the true one at the coarser's vertices and no farther out than it:
+    // the coarser strays from it by at most its own error against the true shape.
+    return Levels(build(kRoundSegments), build(kCoarseSegments), build(kCoarsestSegments), error(kCoarseSegments),
+                  error(kCoarsestSegments));
 }
 
 Levels SphereLevels(std::unique_ptr<Mesh> (*build)(int, int)) {
-    const float fine = SphereError(kRoundSegments, kSphereRings), coarse = SphereError(kCoarseSegments, kCoarseRings),
-                coarsest = SphereError(kCoarsestSegments, kCoarsestRings);
     return Levels(build(kRoundSegments, kSphereRings), build(kCoarseSegments, kCoarseRings),
-                  build(kCoarsestSegments, kCoarsestRings), coarse - fine, coarsest - coarse);
+                  build(kCoarsestSegments, kCoarsestRings), SphereError(kCoarseSegments, kCoarseRings),
+                  SphereError(kCoarsestSegments, kCoarsestRings));
 }
 
 }  // namespace
@@ -365,7 +366,7 @@ const Mesh& Mesh::RoundedBox(float radius) {
         // Four facets round each edge, then two, then one (the cut).
         it = byRadius
                  .emplace(key, Levels(BuildRoundedBox(k, 2), BuildRoundedBox(k, 1), BuildChamferedBox(k),
-                                      k * (ArcError(2) - ArcError(4)), k * (ArcError(1) - ArcError(2))))
+                                      k * ArcError(2), k * ArcError(1)))
                  .first;
     }
     return *it->second.fine;

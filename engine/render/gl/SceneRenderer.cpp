@@ -42,10 +42,11 @@ std::uint64_t MakeKey(std::uint64_t pass, std::uint64_t program, std::uint32_t m
 
 bool OnLayer(const GameObject& go, std::uint32_t mask) { return (mask >> (go.layer() & 31)) & 1u; }
 
-// How far, in screen pixels, a coarser version may stray from the mesh it stands for: at two and a
-// half pixels a sphere with half its segments takes over below about 33 pixels of radius, a rounded
-// box's two-facet edges (smooth normals: only the outline shows them) below about 290 of side.
-constexpr float kLodErrorPixels = 2.5f;
+// How far, in screen pixels, a coarser version may stray from the mesh it stands for at most (the
+// stated errors are bounds: the outline strays less almost everywhere). At four pixels a sphere with
+// half its segments takes over below about 37 pixels of radius, a rounded box's two-facet edges
+// (smooth normals: only the outline shows them) below about 350 pixels of side.
+constexpr float kLodErrorPixels = 4.0f;
 // The same in shadow-map texels (the soft 2 × 2 filter blurs over about one).
 constexpr float kShadowErrorTexels = 1.0f;
 // How far an outline's hull may stray inside the mesh it surrounds, as a fraction of the width.

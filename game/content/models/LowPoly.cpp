@@ -148,7 +148,8 @@ std::unique_ptr<Mesh> BuildRing(float tube, int segments, int sides) {
     return Finish(segments >= 12 ? "Ring" : segments >= 8 ? "Ring.coarse" : "Ring.coarsest", b);
 }
 
-// How far a ring of `segments` × `sides` strays inside the true torus (outer diameter 1).
+// How far a ring of `segments` × `sides` strays inside the true torus (outer diameter 1), and so
+// inside any finer ring.
 float RingError(float tube, int segments, int sides) {
     const float pi = glm::pi<float>();
     return (0.5f - tube) * (1.0f - std::cos(pi / static_cast<float>(segments))) +
@@ -209,12 +210,9 @@ Mesh& Cached(std::map<Key, std::unique_ptr<Mesh>>& cache, Key key, Make make) {
     return *it->second;
 }
 
-// How far a regular polygon of `sides` (circumscribed radius 0.5) strays inside one of more sides:
-// the difference of their inner radii.
-float PolygonStep(int fine, int coarse) {
-    const float pi = glm::pi<float>();
-    return 0.5f * (std::cos(pi / static_cast<float>(fine)) - std::cos(pi / static_cast<float>(coarse)));
-}
+// How far a regular polygon of `sides` (circumscribed radius 0.5) strays inside its circle, and so
+// inside any finer polygon on the same circle.
+float PolygonError(int sides) { return 0.5f * (1.0f - std::cos(glm::pi<float>() / static_cast<float>(sides))); }
 
 }  // namespace
 
@@ -226,7 +224,7 @@ const Mesh& Prism(int sides) {
         auto fine = BuildPrism(n);
         // Eight sides and more step down two at a time, to six (flat-shaded: the facets are the look
         // up close, and far away nobody counts them).
-        if (n >= 8) fine->SetCoarser(&Prism(n - 2), PolygonStep(n, n - 2));
+        if (n >= 8) fine->SetCoarser(&Prism(n - 2), PolygonError(n - 2));
         return fine;
     });
 }
@@ -247,7 +245,7 @@ const Mesh& LowSphere() {
             return 0.5f * (1.0f - std::cos(pi / static_cast<float>(segments)) *
                                       std::cos(pi / (2.0f * static_cast<float>(rings))));
         };
-        fine->SetCoarser(coarse.get(), error(6, 4) - error(8, 6));
+        fine->SetCoarser(coarse.get(), error(6, 4));
         return fine;
     }();
     return *m;
@@ -263,8 +261,8 @@ const Mesh& Ring(float tube) {
         auto fine = BuildRing(t, 12, 5);
         const Mesh& least = Cached(coarsest, key, [t] { return BuildRing(t, 6, 3); });
         Mesh& middle = Cached(coarse, key, [t] { return BuildRing(t, 8, 4); });
-        middle.SetCoarser(&least, RingError(t, 6, 3) - RingError(t, 8, 4));
-        fine->SetCoarser(&middle, RingError(t, 8, 4) - RingError(t, 12, 5));
+        middle.SetCoarser(&least, RingError(t, 6, 3));
+        fine->SetCoarser(&middle, RingError(t, 8, 4));
         return fine;
     });
 }
@@ -287,7 +285,7 @@ const Mesh& Coil(int turns) {
             return path * (1.0f - std::cos(pi / static_cast<float>(perTurn))) +
                    kCoilTube * (1.0f - std::cos(pi / static_cast<float>(sides)));
         };
-        fine->SetCoarser(&Cached(coarse, n, [n] { return BuildCoil(n, 6, 3); }), error(6, 3) - error(8, 4));
+        fine->SetCoarser(&Cached(coarse, n, [n] { return BuildCoil(n, 6, 3); }), error(6, 3));
         return fine;
     });
 }
