@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= dev
 
-.PHONY: play test test-asan bench fuzz deps configure build screenshots package clean soak asan-play memhold
+.PHONY: play test test-asan bench fuzz deps configure build screenshots package clean soak asan-play memhold web web-serve web-test
 
 deps:
 	@scripts/deps
@@ -73,6 +73,19 @@ package:
 screenshots:
 	@$(MAKE) --no-print-directory build PRESET=release
 	@scripts/screenshots out/release docs/screenshots
+
+# The game as a web page (WebAssembly + WebGL2) in out/web/; its own tool chain (scripts/deps-web) and
+# libraries (scripts/web-libs), so `make test` needs none of it. web-serve serves it on this machine's
+# network (WEB_PORT, default 8080); web-test plays it in headless Chromium (scripts/webcheck).
+WEB_PORT ?= 8080
+web:
+	@JOBS=$(JOBS) scripts/web
+
+web-serve: web
+	@scripts/web-serve out/web $(WEB_PORT)
+
+web-test: web
+	@scripts/webcheck out/web
 
 clean:
 	rm -rf out

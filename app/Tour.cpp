@@ -149,7 +149,8 @@ private:
 
         // Level 1, first attempt: the camera swings from the hologram to the car, then the menu and
         // the first-play hint with its arrows over the parts. The thumb stays off the stick, so the
-        // countdown ends the attempt with nothing delivered and the retry opens the shop tutorial.
+        // countdown ends the attempt with nothing delivered (the lose card says so) and the retry
+        // opens the shop tutorial.
         if (!Until([this] { return Now() - loadedAt_ >= 1.6; }, 5.0) || !Shot("02-intro")) return false;
         if (!WaitIntro() || !Shot("03-menu")) return false;
         if (!TapStart()) return false;
@@ -158,10 +159,13 @@ private:
         if (!Until([this] { return Shown(game::PanelType::lose) || Shown(game::PanelType::win); }, kBuildTimeout))
             return Fail("the first attempt never ended");
         For(0.6);
+        if (!Shot("04-lose-nothing-delivered")) return false;
         if (!Retry()) return false;
 
-        // Level 1, second attempt: the free shop tutorial with the hand cursor, then the whole level
-        // with the carry-home hint and the goal arrow until the first drop.
+        // Level 1, second attempt: the free shop tutorial with the hand cursor (and a Time purchase's
+        // bonus seconds), then the level with the carry-home hint and the goal arrow until the first
+        // drop; then the car waits, so time runs out with part of the robot built and the hand-over
+        // card says so. A fight lost with that robot is retried with the whole level played.
         if (!WaitIntro()) return false;
         if (!Until([] { return game::TutorialManager::Instance && game::TutorialManager::Instance->shopTutorialRunning(); },
                    8.0))
@@ -171,7 +175,13 @@ private:
         if (!Shop() || !TapStart()) return false;
         WatchFor("07-carry-home", [] { return Carrying(6) && CarryHintShown(); }, 0.0);
         WatchFor("08-drop", [] { return game::Magnet::Instance && game::Magnet::Instance->dropping(); }, 0.45);
-        driver_ = [this] { bot_.Frame(); };
+        driver_ = [this] {
+            if (!o_.shortTour && Taken("08-drop") && !(game::Magnet::Instance && game::Magnet::Instance->dropping())) {
+                thumb_.Release();
+                return;
+            }
+            bot_.Frame();
+        };
         For(2.5);
         if (!Shot("06-driving")) return false;
         if (o_.shortTour) {
@@ -238,7 +248,7 @@ private:
         if (first) {
             WatchFor("09-reveal", [] { return RobotRevealed(); }, 0.9);
             WatchFor("10-gate-opening", [] { return Walking(); }, 0.35);
-            WatchFor("11-walk-to-arena", [] { return Walking(); }, 1.3);
+            WatchFor("11-walk-to-arena", [] { return Walking(); }, 0.6);
             WatchFor("12-hint-arena", [] { return HintShown(); }, 0.4);
         }
         if (!Until([] { return !game::SA::IsGame() || Arena(); }, kScreenTimeout)) return Fail("the arena never began");
@@ -488,9 +498,11 @@ private:
             if (!u) return true;
             engine::Ref<game::UpgradeManager> bought(*u);
             const int levelBefore = u->level;
+            const bool time = u->upgradeType == game::UpgradeTypes::Time;
             thumb_.Tap(u->button->gameObject());
             if (!Until([&] { return !bought || bought->level != levelBefore; }, 1.0)) return true;
             For(0.35);
+            if (time && !Taken("05-time-bonus") && !Shot("05-time-bonus")) return false;
         }
         return true;
     }

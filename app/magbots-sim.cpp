@@ -1,5 +1,5 @@
 // magbots-sim: the game scene headless, played by a bot through the touch input. One key=value line per
-// attempt; exit 1 when an invariant of the game breaks, 2 on bad usage.
+// attempt; exit 1 when an invariant of the game breaks or progress could not be saved, 2 on bad usage.
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -57,7 +57,7 @@ void PrintUsage(std::FILE* out) {
         "  --seconds S          run S seconds of game time, then quit\n"
         "  --data-dir DIR       folder for the save file and analytics logs\n"
         "  --seed N             seed of the game's random source\n"
-        "  --trace              print scene activations and panel switches\n"
+        "  --trace              print scene activations, panel switches and the menu's buttons\n"
         "  --size WxH           window size (default 405x720)\n"
         "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
         "  --assets DIR         folder holding Resources/ (default: ../share/magbots beside the program)\n"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/frame/SaveData.h"
 #include "game/frame/SaveFile.h"
@@ -17,7 +18,8 @@ void PrintUsage(std::FILE* to) {
     std::fputs(
         "usage: savetool show FILE                 print the save as JSON\n"
         "       savetool write FILE key=value ...  write a new save: a default record with the given fields\n"
-        "       savetool check FILE                print \"ok\" or why the file cannot be read\n"
+        "       savetool check FILE                print \"ok\", why the file cannot be read, or each value\n"
+        "                                          outside the range the game accepts\n"
         "       savetool --help\n"
         "fields:",
         to);
@@ -25,7 +27,7 @@ void PrintUsage(std::FILE* to) {
         std::fprintf(to, " %.*s", int(f.name.size()), f.name.data());
     std::fputs(
         "\nbooleans take true/false/1/0, numbers a whole int32; upgradeLevels only null.\n"
-        "exit status: 0 ok, 1 damaged or unreadable file, 2 usage error\n",
+        "exit status: 0 ok, 1 damaged or unreadable file or a value out of range (check), 2 usage error\n",
         to);
 }
 
@@ -47,20 +49,33 @@ bool Inspect(const std::string& path, game::SaveData& data) {
     return false;
 }
 
+// The members outside the range the game can reach (the game brings them into it on reading).
+std::vector<game::SaveValueCorrection> OutOfRange(game::SaveData data) {
+    return game::BringSaveDataIntoRange(data);
+}
+
+// Prints the values as stored; out-of-range ones are named on stderr.
 int Show(const std::string& path) {
     game::SaveData data;
     if (!Inspect(path, data)) return kExitDamaged;
     std::printf("%s\n", game::SaveDataToJson(data).dump(2).c_str());
+    for (const game::SaveValueCorrection& c : OutOfRange(data))
+        std::fprintf(stderr, "savetool: %s: out of range: %s\n", path.c_str(), c.Describe().c_str());
     return kExitOk;
 }
 
 int Check(const std::string& path) {
     const game::SaveLoadResult r = game::InspectSaveFile(path);
-    if (r.status == game::SaveLoadStatus::Loaded) {
+    if (r.status != game::SaveLoadStatus::Loaded) {
+        std::printf("%s\n", r.status == game::SaveLoadStatus::Missing ? "no such file" : r.reason.c_str());
+        return kExitDamaged;
+    }
+    const std::vector<game::SaveValueCorrection> wrong = OutOfRange(r.data);
+    if (wrong.empty()) {
         std::printf("ok\n");
         return kExitOk;
     }
-    std::printf("%s\n", r.status == game::SaveLoadStatus::Missing ? "no such file" : r.reason.c_str());
+    for (const game::SaveValueCorrection& c : wrong) std::printf("out of range: %s\n", c.Describe().c_str());
     return kExitDamaged;
 }
 

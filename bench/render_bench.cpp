@@ -7,8 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -497,7 +498,12 @@ struct GlWindow {
 // its build phase by the simulator's bot, then the fight with every robot, shot, effect, health bar,
 // name tag and the ranking board on; nobody falls inside the timed frames.
 void BM_ArenaSceneFrame(benchmark::State& state) {
-    const glm::ivec2 size{720, 1280};
+    // MAGBOTS_BENCH_ARENA_SIZE=WxH draws it at another screen size (the web page's figures use 390x845).
+    glm::ivec2 size{720, 1280};
+    if (const char* text = std::getenv("MAGBOTS_BENCH_ARENA_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) size = {w, h};
+    }
     GlWindow window(size);  // outlives the session: the renderer's GL objects go first
     if (!window.context) {
         state.SkipWithError(window.error.c_str());

@@ -1,4 +1,9 @@
 # Imported targets for every library we build on (all from Debian 12 packages, see scripts/deps).
+# The web build (emscripten) has its own: cmake/WebDependencies.cmake.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm CONFIG REQUIRED)

@@ -7,9 +7,10 @@
 #   P/share/doc/magbots/{copyright,LICENSE-LeagueSpartan.txt}
 #
 # A program finds its assets at <its folder>/MAGBOTS_ASSETS_FROM_PROGRAM (or --assets). The build tree
-# holds the same relative link from its program folders (out/<preset>/share/magbots → the source
-# tree's assets), so programs run from the build tree find them by the same rule, and an installed
-# copy never reaches back to the machine that built it.
+# holds the same layout from its program folders (out/<preset>/share/magbots, whose entries link to the
+# source tree's assets), so programs run from the build tree find them by the same rule, and an
+# installed copy never reaches back to the machine that built it. The settings in both carry the
+# build's build type (MAGBOTS_BUILD_TYPE, cmake/BuildType.cmake); a package always carries release.
 include(GNUInstallDirs)
 
 set(MAGBOTS_DATA_DESTINATION "${CMAKE_INSTALL_DATADIR}/magbots")
@@ -20,15 +21,26 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/BuildInfo.h.in" "${MAGBOTS_GENERATED_D
 add_library(magbots_buildinfo INTERFACE)
 target_include_directories(magbots_buildinfo INTERFACE "${MAGBOTS_GENERATED_DIR}")
 
-# Programs are built into out/<preset>/app/ (bench/ and the like sit at the same depth).
+# The build type this build's settings carry (cmake/BuildType.cmake): release or development.
+include("${CMAKE_CURRENT_LIST_DIR}/BuildType.cmake")
+set(MAGBOTS_BUILD_TYPE "" CACHE STRING
+    "Build type of the shipped settings: release (no developer tools) or development; empty: development for Debug, else release")
+set_property(CACHE MAGBOTS_BUILD_TYPE PROPERTY STRINGS "" release development)
+magbots_resolve_build_type(MAGBOTS_SETTINGS_BUILD_TYPE)
+message(STATUS "Magbots: settings build type ${MAGBOTS_SETTINGS_BUILD_TYPE}")
+
+# Programs are built into out/<preset>/app/ (bench/ and the like sit at the same depth). Their assets
+# folder is the source tree's, or a mirror of it with this build's settings (cmake/AssetMirror.cmake),
+# refreshed at configure time and by every build.
 cmake_path(ABSOLUTE_PATH MAGBOTS_ASSETS_FROM_PROGRAM BASE_DIRECTORY "${CMAKE_BINARY_DIR}/app" NORMALIZE
-           OUTPUT_VARIABLE _magbots_build_tree_assets)
-cmake_path(GET _magbots_build_tree_assets PARENT_PATH _magbots_build_tree_share)
-file(MAKE_DIRECTORY "${_magbots_build_tree_share}")
-if(IS_SYMLINK "${_magbots_build_tree_assets}" OR NOT EXISTS "${_magbots_build_tree_assets}")
-  file(REMOVE "${_magbots_build_tree_assets}")
-  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/assets" "${_magbots_build_tree_assets}" SYMBOLIC)
+           OUTPUT_VARIABLE MAGBOTS_BUILD_TREE_ASSETS)
+set(_magbots_mirror -DSOURCE=${CMAKE_SOURCE_DIR}/assets -DDEST=${MAGBOTS_BUILD_TREE_ASSETS}
+                    -DTYPE=${MAGBOTS_SETTINGS_BUILD_TYPE} -P "${CMAKE_CURRENT_LIST_DIR}/AssetMirror.cmake")
+execute_process(COMMAND "${CMAKE_COMMAND}" ${_magbots_mirror} RESULT_VARIABLE _magbots_mirror_rc)
+if(NOT _magbots_mirror_rc EQUAL 0)
+  message(FATAL_ERROR "Magbots: could not lay out the build tree's assets in ${MAGBOTS_BUILD_TREE_ASSETS}")
 endif()
+add_custom_target(magbots_assets ALL COMMAND "${CMAKE_COMMAND}" ${_magbots_mirror} VERBATIM)
 
 # install(TARGETS) for each named program that this build defines (others may not exist yet).
 function(magbots_install_programs)
@@ -39,7 +51,10 @@ function(magbots_install_programs)
   endforeach()
 endfunction()
 
-install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${MAGBOTS_DATA_DESTINATION}")
+# The settings are installed as this build's mirror wrote them, with its build type.
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${MAGBOTS_DATA_DESTINATION}"
+        PATTERN "SettingsData.json" EXCLUDE)
+install(FILES "${MAGBOTS_BUILD_TREE_ASSETS}/Resources/SettingsData.json" DESTINATION "${MAGBOTS_DATA_DESTINATION}/Resources")
 install(FILES "${CMAKE_SOURCE_DIR}/scripts/package/magbots.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(size 48 256)
   install(FILES "${CMAKE_SOURCE_DIR}/scripts/package/magbots-${size}.png"
@@ -68,7 +83,8 @@ function(magbots_install_test)
   add_test(NAME install_runs_from_a_moved_prefix
            COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-test
                    -DPROGRAMS=${programs} -DVERSION=${PROJECT_VERSION} -DCONFIG=$<CONFIG>
-                   -DSOURCE_ASSETS=${CMAKE_SOURCE_DIR}/assets ${sim_in_build_tree}
+                   -DSOURCE_ASSETS=${CMAKE_SOURCE_DIR}/assets -DBUILD_TYPE=${MAGBOTS_SETTINGS_BUILD_TYPE}
+                   ${sim_in_build_tree}
                    -P "${CMAKE_SOURCE_DIR}/cmake/InstallTest.cmake")
   set_tests_properties(install_runs_from_a_moved_prefix PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endfunction()

@@ -1,9 +1,11 @@
 # Installs the build into a temporary prefix, copies the prefix elsewhere and removes the original,
 # then runs the installed programs from the copy: they must find their assets beside themselves, and a
 # damaged or missing assets folder must stop the game with one message naming it and exit 1.
+# The installed settings carry the build's build type; the package built from the same tree carries
+# release, and the game it holds shows no developer button.
 #   cmake -DBUILD_DIR=... -DWORK=... -DPROGRAMS=magbots,magbots-sim -DVERSION=1.0.0 -DSOURCE_ASSETS=...
-#         [-DBUILD_SIM=<the build tree's magbots-sim>] [-DBUILD_LEVELCHECK=<its levelcheck>] [-DCONFIG=...]
-#         -P InstallTest.cmake
+#         -DBUILD_TYPE=release|development [-DBUILD_SIM=<the build tree's magbots-sim>]
+#         [-DBUILD_LEVELCHECK=<its levelcheck>] [-DCONFIG=...] -P InstallTest.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 file(REMOVE_RECURSE "${WORK}")
@@ -37,6 +39,19 @@ foreach(file ${expected})
   endif()
 endforeach()
 
+# The settings' build type, from a settings file.
+function(settings_build_type file out_var)
+  file(READ "${file}" text)
+  if(NOT text MATCHES "\"buildType\"[ \t\r\n]*:[ \t\r\n]*\"([A-Za-z]*)\"")
+    fail("${file} has no buildType")
+  endif()
+  set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+settings_build_type("${prefix}/share/magbots/Resources/SettingsData.json" installed_type)
+if(NOT installed_type STREQUAL BUILD_TYPE)
+  fail("the installed settings say buildType ${installed_type}, this build is ${BUILD_TYPE}")
+endif()
+
 # Somewhere else entirely, with the original prefix gone.
 file(MAKE_DIRECTORY "${moved}")
 file(COPY "${prefix}/" DESTINATION "${moved}" USE_SOURCE_PERMISSIONS)
@@ -61,6 +76,18 @@ if("magbots" IN_LIST PROGRAMS)
   run("installed magbots --headless" 0 "${moved}/bin/magbots" --headless --seconds 2 --trace --data-dir "${WORK}/data")
   if(NOT run_out MATCHES "scene 1 at")
     fail("the installed game never reached its game scene:\n${run_out}\n${run_err}")
+  endif()
+  if(NOT run_out MATCHES "menu buttons:([^\n]*)")
+    fail("the installed game never showed its menu:\n${run_out}")
+  endif()
+  set(buttons "${CMAKE_MATCH_1}")
+  if(NOT buttons MATCHES " Settings")
+    fail("the installed game's menu lacks its settings button: \"${buttons}\"")
+  endif()
+  if(BUILD_TYPE STREQUAL "development" AND NOT buttons MATCHES " Dev( |$)")
+    fail("the installed development build's menu has no developer button: \"${buttons}\"")
+  elseif(BUILD_TYPE STREQUAL "release" AND buttons MATCHES " Dev( |$)")
+    fail("the installed release build's menu shows the developer button: \"${buttons}\"")
   endif()
   # Every asset the installed game finds missing must be missing from the source tree too (files
   # other engineers have not written yet), never one the install left out.
@@ -111,6 +138,39 @@ if("magbots" IN_LIST PROGRAMS)
   endif()
   file(RENAME "${WORK}/SettingsData.json" "${WORK}/assets-aside/Resources/SettingsData.json")
   run("magbots --assets" 0 "${moved}/bin/magbots" --headless --seconds 1 --assets "${WORK}/assets-aside" --data-dir "${WORK}/data")
+endif()
+# The package (cpack, as `make package` runs it): its settings say release whatever this build is, and
+# the game unpacked from it shows no developer button.
+if("magbots" IN_LIST PROGRAMS)
+  set(packages "${WORK}/package")
+  set(cpack_config "")
+  if(CONFIG)
+    set(cpack_config -C "${CONFIG}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E chdir "${BUILD_DIR}" "${CMAKE_CPACK_COMMAND}" -G DEB -B "${packages}" ${cpack_config}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+  if(NOT rc EQUAL 0)
+    fail("cpack failed (${rc}):\n${out}${err}")
+  endif()
+  file(GLOB debs "${packages}/*.deb")
+  list(LENGTH debs count)
+  if(NOT count EQUAL 1)
+    fail("cpack made ${count} packages in ${packages}, expected one")
+  endif()
+  set(unpacked "${WORK}/unpacked")
+  run("dpkg-deb -x" 0 dpkg-deb -x "${debs}" "${unpacked}")
+  settings_build_type("${unpacked}/usr/share/magbots/Resources/SettingsData.json" packaged_type)
+  if(NOT packaged_type STREQUAL "release")
+    fail("the package's settings say buildType ${packaged_type}, expected release")
+  endif()
+  run("packaged magbots --headless" 0 "${unpacked}/usr/bin/magbots" --headless --seconds 2 --trace --data-dir "${WORK}/package-data")
+  if(NOT run_out MATCHES "menu buttons:([^\n]*)")
+    fail("the packaged game never showed its menu:\n${run_out}\n${run_err}")
+  endif()
+  set(buttons "${CMAKE_MATCH_1}")
+  if(NOT buttons MATCHES " Settings" OR buttons MATCHES " Dev( |$)")
+    fail("the packaged game's menu shows \"${buttons}\", expected its settings button and no developer button")
+  endif()
 endif()
 file(REMOVE_RECURSE "${WORK}")
 message(STATUS "install test: ${PROGRAMS} run from ${moved}")

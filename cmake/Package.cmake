@@ -1,4 +1,5 @@
-# `make package` (the `package` target of the release build): a Debian package of the install rules.
+# `make package` (the `package` target of the release build): a Debian package of the install rules,
+# its settings always of the release build type (cmake/PackageRelease.cmake).
 # Runtime dependencies come from dpkg-shlibdeps on the installed programs (the Debian runtime
 # libraries they link, never the -dev packages), plus what SDL opens at run time without linking:
 # the GL and EGL libraries and Mesa's drivers.
@@ -22,4 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri")
+# What ships to players carries the release build type, whichever build packs it.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageRelease.cmake")
 include(CPack)

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Core.h"
 #include "game/frame/AudioSettings.h"
+#include "game/ui/ButtonClick.h"
 #include "game/ui/PanelManager.h"
 #include "magbots/BuildInfo.h"
 
@@ -12,7 +14,8 @@ namespace replay {
 
 namespace {
 
-constexpr std::string_view kSessionFileNames[] = {"save.data", game::kAudioSettingsFileName};
+// The backup is read when the save is damaged, so it belongs to what a session starts from.
+constexpr std::string_view kSessionFileNames[] = {"save.data", "save.data.bak", game::kAudioSettingsFileName};
 
 std::string Hex(std::uint64_t v) {
     char buf[17];
@@ -156,8 +159,17 @@ void InstallGameTrace(engine::Engine& eng, std::FILE* out) {
         std::fprintf(out, "scene %d at %.3f\n", scene.buildIndex(), eng.time().unscaledTime());
         std::fflush(out);
     });
-    game::PanelManager::onPanelSwitched = [out](game::PanelType type, bool on) {
+    game::PanelManager::onPanelSwitched = [&eng, out](game::PanelType type, bool on) {
         std::fprintf(out, "panel %s %s\n", game::ToString(type), on ? "on" : "off");
+        // The menu's buttons as shown (the developer button is gone from a release build).
+        if (type == game::PanelType::menu && on) {
+            std::vector<game::ButtonClick*> buttons;
+            if (engine::GameObject* panel = eng.activeScene().Find("Panel menu", true))
+                panel->GetComponentsInChildren(buttons);
+            std::fprintf(out, "menu buttons:");
+            for (const game::ButtonClick* b : buttons) std::fprintf(out, " %s", b->gameObject().name.c_str());
+            std::fprintf(out, "\n");
+        }
         std::fflush(out);
     };
 }

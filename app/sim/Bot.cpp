@@ -7,8 +7,11 @@
 
 #include "engine/input/VirtualJoystick.h"
 #include "engine/physics/Collider.h"
+#include "game/arena/ArenaPatrolling.h"
 #include "game/arena/PlayerTouchMovement.h"
+#include "game/arena/PowerUP.h"
 #include "game/arena/Robot.h"
+#include "game/arena/Weapon.h"
 #include "game/buildphase/Collectables.h"
 #include "game/buildphase/GameManager.h"
 #include "game/buildphase/LevelSpawnManager.h"
@@ -17,6 +20,7 @@
 #include "game/buildphase/PlayerScript.h"
 #include "game/buildphase/UpgradeManager.h"
 #include "game/frame/SA.h"
+#include "game/frame/SaveData.h"
 #include "game/ui/ButtonClick.h"
 
 namespace sim {
@@ -50,8 +54,32 @@ constexpr float kTowardsCarry = 0.5f;
 constexpr double kSearchPause = 0.25;
 // Seconds kept in hand when deciding the time left is just enough to reach the drop area.
 constexpr float kDeliverMargin = 0.6f;
+// Share of the countdown left at which its display turns red (a player who does not plan the way
+// home notices then).
+constexpr float kRedTimer = 0.2f;
+// Arena: a second enemy closer than its own attack radius plus this margin is backed away from.
+constexpr float kKiteMargin = 2.5f;
+// Arena: the robot keeps this far inside the spread of the patrol points (world units).
+constexpr float kArenaKeepIn = 1.0f;
+// Arena: share of full health below which a heal pick-up is worth fetching.
+constexpr float kHealBelow = 0.6f;
+// Arena: a boost is fetched only with an enemy this close (world units), from at most this far.
+constexpr float kBoostFightNear = 10.0f;
+constexpr float kBoostDetour = 6.0f;
+// Arena: a weapon pick-up is worth taking when it deals this much more per second than the one in hand.
+constexpr float kBetterWeapon = 1.1f;
+// Arena: game seconds between turns of the way round a target.
+constexpr double kStrafeTurn = 2.5;
+// Arena: game seconds between searches for pick-ups.
+constexpr double kPickUpSearchPause = 0.25;
 
 glm::vec2 XZ(const glm::vec3& v) { return {v.x, v.z}; }
+
+// The wandering heading error at `now`: from `from` to `to` over `period` seconds from `start`.
+float NoiseAngleAt(float from, float to, double start, double period, double now) {
+    const double t = std::clamp((now - start) / period, 0.0, 1.0);
+    return from + (to - from) * static_cast<float>(t);
+}
 
 // MAGBOTS_BOT_DEBUG set (with --trace): the bot traces its view of every frame while it steers.
 bool DebugTrace() {
@@ -96,7 +124,70 @@ bool DropArea(engine::Scene& scene, glm::vec2& centre, float& radius) {
 
 }  // namespace
 
-Bot::Bot(engine::Engine& engine, Thumb& thumb, std::FILE* trace) : eng_(engine), thumb_(thumb), trace_(trace) {}
+Bot::Bot(engine::Engine& engine, Thumb& thumb, std::FILE* trace) : eng_(engine), thumb_(thumb), trace_(trace) {
+    pickUps_.reserve(16);
+}
+
+void Bot::SetPersona(Persona persona, std::uint64_t seed) {
+    persona_ = persona;
+    traits_ = &TraitsOf(persona);
+    rng_.seed(seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(persona) + 1);
+    ResetHand();
+}
+
+void Bot::ResetHand() {
+    delayHead_ = delayCount_ = 0;
+    acting_ = {};
+    noiseFrom_ = noiseTo_ = 0.0f;
+    noiseStart_ = noiseNext_ = 0.0;
+}
+
+float Bot::NoiseAngle(double now) {
+    const float amplitude = traits_->steerNoise;
+    if (amplitude <= 0.0f) return 0.0f;
+    const double period = std::max(traits_->noisePeriod, 0.05);
+    if (now >= noiseNext_) {
+        noiseFrom_ = NoiseAngleAt(noiseFrom_, noiseTo_, noiseStart_, period, now);
+        noiseTo_ = std::uniform_real_distribution<float>(-amplitude, amplitude)(rng_);
+        noiseStart_ = now;
+        noiseNext_ = now + period;
+    }
+    return NoiseAngleAt(noiseFrom_, noiseTo_, noiseStart_, period, now);
+}
+
+void Bot::Act(Command wanted, bool arena) {
+    const double now = eng_.time().time();
+    if (traits_->reactionSeconds > 0.0) {
+        // Queue what the bot wants now; carry out what it wanted a reaction time ago.
+        if (delayCount_ == kDelaySlots) {
+            delayHead_ = (delayHead_ + 1) % kDelaySlots;
+            --delayCount_;
+        }
+        delay_[(delayHead_ + delayCount_) % kDelaySlots] = {now, wanted};
+        ++delayCount_;
+        while (delayCount_ > 0 && delay_[delayHead_].at <= now - traits_->reactionSeconds) {
+            acting_ = delay_[delayHead_].command;
+            delayHead_ = (delayHead_ + 1) % kDelaySlots;
+            --delayCount_;
+        }
+    } else {
+        acting_ = wanted;
+    }
+    if (!acting_.hold) {
+        thumb_.Release();
+        return;
+    }
+    glm::vec2 w = acting_.dir;
+    if (const float a = NoiseAngle(now); a != 0.0f) {
+        const float c = std::cos(a), s = std::sin(a);
+        w = {w.x * c - w.y * s, w.x * s + w.y * c};
+    }
+    if (arena) {
+        ArenaSteerNow(w);
+    } else {
+        SteerNow(w);
+    }
+}
 
 void Bot::Trace(const char* format, ...) const {
     if (!trace_) return;
@@ -117,6 +208,11 @@ void Bot::BeginAttempt() {
     leaving_ = false;
     wasDropping_ = false;
     targeted_ = givenUp_ = deliveries_ = 0;
+    ResetHand();
+    // The first card of the game shows when play first starts on the first level.
+    readUntil_ = -1.0;
+    readPending_ = traits_->readSeconds > 0.0 && game::SA::SaveData && game::SA::SaveData->level == 0 &&
+                   game::SA::SaveData->tutorial == 0;
     parts_.clear();
     std::vector<game::Collectables*> found;
     eng_.activeScene().FindObjectsOfType<game::Collectables>(found);
@@ -183,10 +279,12 @@ int Bot::NearestPart(glm::vec2 magnetXZ, glm::vec2 offset, float reach) const {
     return best;
 }
 
-void Bot::Steer(glm::vec2 w) {
+void Bot::Steer(glm::vec2 w) { Act({glm::length(w) >= 1e-4f, w}, false); }
+
+void Bot::SteerNow(glm::vec2 w) {
     const float len = glm::length(w);
     if (len < 1e-4f) {
-        Stop();
+        thumb_.Release();
         return;
     }
     w /= len;
@@ -213,11 +311,56 @@ void Bot::Steer(glm::vec2 w) {
     thumb_.MoveTo(at + w * travel);
 }
 
-void Bot::Stop() { thumb_.Release(); }
+void Bot::Stop() { Act({}, false); }
 
-void Bot::EndBuild() { Stop(); }
+void Bot::EndBuild() {
+    thumb_.Release();
+    ResetHand();
+}
 
 void Bot::ArenaFrame() {
+    const Command c = ArenaCommand();
+    // The idle player's thumb never comes down in the arena.
+    if (!traits_->arenaStick) {
+        thumb_.Release();
+        return;
+    }
+    Act(c, true);
+}
+
+void Bot::ArenaSteerNow(glm::vec2 w) {
+    const game::PlayerTouchMovement* control = game::PlayerTouchMovement::Instance;
+    const float len = glm::length(w);
+    if (!control || len < 1e-4f) {
+        thumb_.Release();
+        return;
+    }
+    // The arena's joystick: stick x is world x, stick y is world z; half its width is the travel.
+    const float travel = control->JoystickSize.x * 0.5f * kDeflection;
+    if (!thumb_.down()) {
+        glm::vec2 spot;
+        if (!thumb_.FreeSpot(spot)) return;
+        thumb_.Press(spot);
+    }
+    thumb_.MoveTo(thumb_.pressedAt() + w / len * travel);
+}
+
+namespace {
+
+// Damage per second of a weapon with that damage per hit and interval, plus the robot's flat bonus.
+float PerSecond(float damage, float interval, float bonus) { return (damage + bonus) / std::max(interval, 0.05f); }
+
+// Distance of `p` from the segment a..b and how far along it (0..1) its nearest point lies.
+float FromSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b, float& along) {
+    const glm::vec2 ab = b - a;
+    const float l2 = glm::dot(ab, ab);
+    along = l2 > 1e-6f ? std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + ab * along));
+}
+
+}  // namespace
+
+Bot::Command Bot::ArenaCommand() {
     const game::GameManager* gm = game::GameManager::instance;
     const game::PlayerTouchMovement* control = game::PlayerTouchMovement::Instance;
     engine::GameObject* robot = gm ? gm->robot.get() : nullptr;
@@ -226,42 +369,145 @@ void Bot::ArenaFrame() {
               robot && robot->activeInHierarchy() ? 1 : 0, robot && robot->activeSelf() ? 1 : 0,
               robot && robot->transform().parent() ? robot->transform().parent()->gameObject().name.c_str() : "-",
               control ? "up" : "missing", control && control->canRobotMove ? 1 : 0);
-    if (!robot || !control || !control->canRobotMove || !robot->activeInHierarchy()) {
-        Stop();
-        return;
-    }
+    if (!robot || !control || !control->canRobotMove || !robot->activeInHierarchy()) return {};
     const glm::vec2 at = XZ(robot->transform().position());
     enemies_.clear();
     eng_.activeScene().FindAllWithTag("RobotEnemy", enemies_);
     const engine::GameObject* nearest = nullptr;
-    float best = std::numeric_limits<float>::max();
+    const engine::GameObject* second = nullptr;
+    float best = std::numeric_limits<float>::max(), secondBest = best;
     for (const engine::GameObject* e : enemies_) {
         if (!e->activeInHierarchy()) continue;
         if (const auto* r = e->GetComponent<game::Robot>(); r && r->died) continue;
         const float d = glm::length(XZ(e->transform().position()) - at);
         if (d < best) {
+            second = nearest;
+            secondBest = best;
             best = d;
             nearest = e;
+        } else if (d < secondBest) {
+            secondBest = d;
+            second = e;
         }
     }
     const auto* self = robot->GetComponent<game::Robot>();
-    const float reach = self ? self->radius * kArenaApproach : 3.0f;
+    const float radius = self ? self->radius : 4.0f;
+    const float reach = radius * kArenaApproach;
     if (DebugTrace())
-        Trace("arena: robot at (%.1f %.1f), %zu enemies, nearest %.1f away, reach %.1f", at.x, at.y, enemies_.size(),
-              nearest ? best : -1.0f, reach);
-    if (!nearest || best <= reach) {
-        Stop();
-        return;
+        Trace("arena: robot at (%.1f %.1f) health %d/%d %s, %zu enemies, nearest %.1f away, second %.1f, reach %.1f",
+              at.x, at.y, self ? self->CurrentHealth() : 0, self ? self->MaxHealth() : 0,
+              self ? game::ToString(self->selectedWeapon).data() : "-", enemies_.size(), nearest ? best : -1.0f,
+              second ? secondBest : -1.0f, reach);
+    if (!nearest) return {};
+    const glm::vec2 target = XZ(nearest->transform().position());
+
+    // Pick-ups: a search a few times a second (they only disappear, when taken).
+    const double now = eng_.time().time();
+    if (now >= nextPickUpSearch_ || now < nextPickUpSearch_ - 1.0) {
+        nextPickUpSearch_ = now + kPickUpSearchPause;
+        pickUps_.clear();
+        found_.clear();
+        eng_.activeScene().FindAllWithTag("PowerUP", found_);
+        for (engine::GameObject* g : found_) pickUps_.emplace_back(*g);
+        std::vector<game::Weapon*>& weapons = weaponScratch_;
+        weapons.clear();
+        eng_.activeScene().FindObjectsOfType<game::Weapon>(weapons);
+        for (game::Weapon* w : weapons) pickUps_.emplace_back(w->gameObject());
     }
-    // The arena's joystick: stick x is world x, stick y is world z; half its width is the travel.
-    const glm::vec2 w = (XZ(nearest->transform().position()) - at) / best;
-    const float travel = control->JoystickSize.x * 0.5f * kDeflection;
-    if (!thumb_.down()) {
-        glm::vec2 spot;
-        if (!thumb_.FreeSpot(spot)) return;
-        thumb_.Press(spot);
+    const float health = self && self->MaxHealth() > 0 ? static_cast<float>(self->CurrentHealth()) / self->MaxHealth() : 1.0f;
+    const float bonus = self ? self->bonusDamage : 0.0f;
+    const float holding = self ? PerSecond(self->currentDamage, self->fireRate, bonus) : 0.0f;
+    const engine::GameObject* fetch = nullptr;
+    float fetchScore = std::numeric_limits<float>::max();
+    for (const engine::Ref<engine::GameObject>& ref : pickUps_) {
+        const engine::GameObject* g = ref.get();
+        if (!g || !g->activeInHierarchy()) continue;
+        bool wanted = true;
+        float detour = traits_->pickUpDetour;
+        if (const auto* pu = g->GetComponent<game::PowerUP>()) {
+            if (pu->powerUP == game::PowerUPs::health) {
+                wanted = self && self->CurrentHealth() < self->MaxHealth() &&
+                         (traits_->pickUpsOnTheWayOnly || health < kHealBelow);
+            } else if (!traits_->pickUpsOnTheWayOnly) {
+                // A boost lasts seconds: worth it only with a fight about to start, and close by.
+                wanted = best < kBoostFightNear;
+                detour = std::min(detour, kBoostDetour);
+            }
+        } else if (const auto* w = g->GetComponent<game::Weapon>()) {
+            if (!self || w->weapon == self->selectedWeapon) continue;
+            wanted = traits_->pickUpsOnTheWayOnly || PerSecond(w->damage, w->firerate, bonus) > holding * kBetterWeapon;
+        } else {
+            continue;
+        }
+        if (!wanted) continue;
+        const glm::vec2 q = XZ(g->transform().position());
+        float score;
+        if (traits_->pickUpsOnTheWayOnly) {
+            // Only what lies on the straight way to the enemy, ahead of the robot.
+            float along = 0.0f;
+            score = FromSegment(q, at, target, along);
+            if (score > traits_->pickUpDetour || along <= 0.0f || best <= reach) continue;
+        } else {
+            score = glm::length(q - at);
+            if (score > detour) continue;
+        }
+        if (score < fetchScore) {
+            fetchScore = score;
+            fetch = g;
+        }
     }
-    thumb_.MoveTo(thumb_.pressedAt() + w * travel);
+    if (fetch) return {true, XZ(fetch->transform().position()) - at};
+
+    glm::vec2 w{0.0f};
+    const glm::vec2 toTarget = (target - at) / std::max(best, 1e-3f);
+    if (traits_->kites && second) {
+        const auto* other = second->GetComponent<game::Robot>();
+        const float otherRadius = other ? other->radius : 4.0f;
+        const float otherReach = otherRadius + kKiteMargin;
+        // Backing away only pays while the robot outranges that enemy; otherwise it just loses time.
+        if (secondBest < otherReach && radius > otherRadius) {
+            // Back away from the second enemy, keeping the first one in range.
+            w = (at - XZ(second->transform().position())) / std::max(secondBest, 1e-3f);
+            if (best > reach) w += toTarget;
+        }
+    }
+    if (w == glm::vec2(0.0f)) {
+        const auto* enemy = nearest->GetComponent<game::Robot>();
+        const float enemyRadius = enemy ? enemy->radius : 4.0f;
+        if (best > reach) {
+            w = toTarget;
+        } else if (traits_->kites && enemyRadius + 0.5f < radius && best < enemyRadius + 0.5f) {
+            // A melee enemy: step back out of its reach while it stays in ours.
+            w = -toTarget;
+        } else if (traits_->kites && second) {
+            // In reach with more enemies about: circle the target, so that the others' shots, aimed
+            // where the robot stood, miss; the way round turns every few seconds.
+            if (now >= strafeTurn_) {
+                strafeSign_ = -strafeSign_;
+                strafeTurn_ = now + kStrafeTurn;
+            }
+            w = glm::vec2(-toTarget.y, toTarget.x) * strafeSign_;
+        }
+    }
+    if (w == glm::vec2(0.0f)) return {};
+    if (traits_->kites && game::ArenaPatrolling::Instance) {
+        // Stay within the patrol points' spread, off the fence, where backing away ends.
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (const engine::Ref<engine::GameObject>& p : game::ArenaPatrolling::Instance->patrolPoints)
+            if (const engine::GameObject* g = p.get()) {
+                lo = glm::min(lo, XZ(g->transform().position()));
+                hi = glm::max(hi, XZ(g->transform().position()));
+            }
+        if (lo.x <= hi.x) {
+            lo += kArenaKeepIn;
+            hi -= kArenaKeepIn;
+            if (at.x < lo.x) w.x += 1.0f;
+            if (at.x > hi.x) w.x -= 1.0f;
+            if (at.y < lo.y) w.y += 1.0f;
+            if (at.y > hi.y) w.y -= 1.0f;
+        }
+    }
+    return {true, w};
 }
 
 void Bot::Frame() {
@@ -270,6 +516,15 @@ void Bot::Frame() {
     game::LevelTimer* timer = game::LevelTimer::Instance;
     if (!player || !magnet || !timer) return;
     const double now = eng_.time().time();
+    if (readPending_) {
+        readPending_ = false;
+        readUntil_ = now + traits_->readSeconds;
+        Trace("reads the first card for %.1f s", traits_->readSeconds);
+    }
+    if (readUntil_ >= 0.0 && now < readUntil_) {
+        thumb_.Release();
+        return;
+    }
 
     // Unloading: the car may not move; the thumb rests.
     if (magnet->dropping() || !player->canPlayerMove) {
@@ -317,7 +572,8 @@ void Bot::Frame() {
         waitSince_ = -1.0;
     }
     const bool carrying = magnet->collectedAmount > 0;
-    if (goal_ == Goal::Collect && carrying && haveDrop && (magnet->isFull() || timer->timer <= eta)) {
+    const bool homeTime = traits_->plansDelivery ? timer->timer <= eta : timer->Fill() < kRedTimer;
+    if (goal_ == Goal::Collect && carrying && haveDrop && (magnet->isFull() || homeTime)) {
         goal_ = Goal::Deliver;
         Trace("deliver %d/%d with %.1f s left, %.1f to go", magnet->collectedAmount, magnet->maxCollectable,
               timer->timer, toDrop);

@@ -14,10 +14,12 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/platform/Recording.h"
 #include "game/arena/LevelManager.h"
+#include "game/arena/PlayerTouchMovement.h"
 #include "game/arena/Robot.h"
 #include "game/buildphase/GameManager.h"
 #include "game/buildphase/LevelSpawnManager.h"
 #include "game/buildphase/LevelTimer.h"
+#include "game/buildphase/QuestPointer.h"
 #include "game/buildphase/UpgradeManager.h"
 #include "game/ui/ButtonClick.h"
 #include "game/content/Content.h"
@@ -25,17 +27,46 @@
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
+#include "game/util/Saturating.h"
 
 namespace sim {
 
 std::string FormatLine(const AttemptLine& l) {
-    char buf[256];
+    char buf[320];
+    const std::string_view persona = ToString(l.persona);
     std::snprintf(buf, sizeof buf,
-                  "attempt=%d level=%d template=%d result=%s delivered=%d/%d build_s=%.2f arena_s=%.2f money=%d "
-                  "hash=%016llx",
-                  l.attempt, l.level, l.templateNumber, l.result, l.delivered, l.needed, l.buildSeconds, l.arenaSeconds,
-                  l.money, static_cast<unsigned long long>(l.hash));
+                  "attempt=%d level=%d persona=%.*s template=%d result=%s delivered=%d/%d build_s=%.2f arena_s=%.2f "
+                  "fight_s=%.2f arrow_s=%.2f weapon=%s money=%d hash=%016llx",
+                  l.attempt, l.level, static_cast<int>(persona.size()), persona.data(), l.templateNumber, l.result,
+                  l.delivered, l.needed, l.buildSeconds, l.arenaSeconds, l.fightSeconds, l.arrowSeconds,
+                  l.weapon.empty() ? "-" : l.weapon.c_str(), l.money, static_cast<unsigned long long>(l.hash));
     return buf;
+}
+
+bool ParseLine(std::string_view text, AttemptLine& out) {
+    AttemptLine l;
+    char persona[32] = {}, result[16] = {}, weapon[32] = {};
+    unsigned long long hash = 0;
+    int used = 0;
+    const std::string line(text);
+    if (std::sscanf(line.c_str(),
+                    "attempt=%d level=%d persona=%31s template=%d result=%15s delivered=%d/%d build_s=%lf arena_s=%lf "
+                    "fight_s=%lf arrow_s=%lf weapon=%31s money=%d hash=%llx%n",
+                    &l.attempt, &l.level, persona, &l.templateNumber, result, &l.delivered, &l.needed, &l.buildSeconds,
+                    &l.arenaSeconds, &l.fightSeconds, &l.arrowSeconds, weapon, &l.money, &hash, &used) != 14 ||
+        static_cast<std::size_t>(used) != line.size())
+        return false;
+    if (!ParsePersona(persona, l.persona)) return false;
+    // The result is one of the three words the lines use (kept as the static text).
+    static constexpr const char* kResults[] = {"arena", "lost", "won"};
+    l.result = nullptr;
+    for (const char* r : kResults)
+        if (std::string_view(r) == result) l.result = r;
+    if (!l.result) return false;
+    l.weapon = std::string_view(weapon) == "-" ? std::string() : std::string(weapon);
+    l.hash = hash;
+    out = std::move(l);
+    return true;
 }
 
 namespace {
@@ -125,6 +156,7 @@ struct SessionImpl {
             std::string why;
             if (!replay::BeginRecording(recording, o.assetDir, dataDir, o.seed, ho.frameSeconds, why))
                 return Fail("cannot record: " + why);
+            recording.player = "persona=" + std::string(ToString(o.persona));
             recorder = std::make_unique<engine::RecordingPlatform>(*platform, recording);
             gamePlatform = recorder.get();
         }
@@ -140,6 +172,7 @@ struct SessionImpl {
         });
         thumb = std::make_unique<Thumb>(*eng, *platform);
         bot = std::make_unique<Bot>(*eng, *thumb, trace);
+        bot->SetPersona(o.persona, o.seed);
         eng->scenes().LoadScene(game::content::kBootScene);
         eng->Run(0.0);
         return true;
@@ -208,8 +241,9 @@ struct SessionImpl {
         const std::size_t loadsAtStart = loads;
         checker.BeginAttempt();
         line = {};
+        line.persona = o.persona;
         line.attempt = attempt;
-        line.level = SavedLevel() + 1;
+        line.level = game::SaturatingAdd(SavedLevel(), 1);
 
         // The intro ends with the tap-to-start control and the shop; then shop, then start.
         if (!Until([&] { return IntroOver(); }, kScreenTimeout, "the end of the intro")) return false;
@@ -238,6 +272,9 @@ struct SessionImpl {
                             bot->EndBuild();
                         }
                         if (!ended) bot->Frame();
+                        if (const game::QuestPointer* q = game::QuestPointer::Instance;
+                            !ended && q && q->arrow && q->arrow->activeInHierarchy())
+                            line.arrowSeconds += eng->time().deltaTime();
                         return false;
                     },
                     kBuildTimeout, "the build phase to end"))
@@ -261,10 +298,19 @@ struct SessionImpl {
             // Without enemies by then (none could be created) the arena cannot decide.
             const double begun = eng->time().unscaledTime() + kArenaStart;
             const double end = eng->time().unscaledTime() + kArenaTimeout;
+            double fightStart = -1.0;
             Until(
                 [&] {
                     const double now = eng->time().unscaledTime();
-                    if (!game::SA::IsGame() || now >= end || (now >= begun && !ArenaFighting())) return true;
+                    if (fightStart < 0.0 && ArenaFighting() && game::PlayerTouchMovement::Instance &&
+                        game::PlayerTouchMovement::Instance->canRobotMove)
+                        fightStart = eng->time().time();
+                    // The fight is decided when the last enemy or the player's robot falls.
+                    const bool decided = !game::SA::IsGame() || (fightStart >= 0.0 && !ArenaFighting());
+                    if (decided && fightStart >= 0.0 && line.fightSeconds == 0.0)
+                        line.fightSeconds = eng->time().time() - fightStart;
+                    if (!game::SA::IsGame()) return true;
+                    if (now >= end || (now >= begun && !ArenaFighting())) return true;
                     bot->ArenaFrame();
                     return false;
                 },
@@ -284,11 +330,11 @@ struct SessionImpl {
             if (!TapWhenReady(win ? "ForceWin" : "ForceLose", kScreenTimeout)) return false;
             if (!Until([] { return !game::SA::IsGame(); }, 2.0, "the level to end")) return false;
         } else {
-            line.result = SavedLevel() + 1 > line.level ? "won" : "lost";
+            line.result = game::SaturatingAdd(SavedLevel(), 1) > line.level ? "won" : "lost";
         }
         if (arenaStart >= 0.0) line.arenaSeconds = eng->time().time() - arenaStart;
-        line.weapon = RobotWeapon();
-        const bool won = SavedLevel() + 1 > line.level;
+        line.weapon = std::string(RobotWeapon());
+        const bool won = game::SaturatingAdd(SavedLevel(), 1) > line.level;
         if (!Until([&] { return Shown(won ? game::PanelType::win : game::PanelType::lose); }, kScreenTimeout,
                    won ? "the win panel" : "the lose panel"))
             return false;
@@ -385,8 +431,8 @@ struct SessionImpl {
         // As FinishLevel leaves a won level: per-level values reset, the level's reward paid.
         const int reward = game::GameManager::instance ? game::GameManager::instance->goldByLevel : 200;
         game::SA::ReloadData();
-        game::SA::SaveData->money = reward * (game::SA::SaveData->level + 1);
-        game::SA::SaveData->level += 1;
+        game::SA::SaveData->money = game::SaturatingMul(reward, game::SaturatingAdd(game::SA::SaveData->level, 1));
+        game::SA::SaveData->level = game::SaturatingAdd(game::SA::SaveData->level, 1);
         game::SA::Save();
         game::SA::ReloadScene(game::content::kGameScene);
         return Until([&] { return loads > before && InGameScene(); }, kScreenTimeout, "the next level's scene");
@@ -405,12 +451,21 @@ struct SessionImpl {
                 std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
                 return 1;
             }
+            // The save as a win of the level before leaves it: money and upgrades reset, its reward paid.
+            const int reward = game::GameManager::instance ? game::GameManager::instance->goldByLevel : 200;
+            game::SA::ReloadData();
+            game::SA::SaveData->money = reward * (o.firstLevel - 1);
             game::SA::SaveData->level = o.firstLevel - 1;
             game::SA::Save();
             game::SA::ReloadScene(game::content::kGameScene);
             const std::size_t before = loads;
             Until([&] { return loads > before; }, kScreenTimeout, "the level's scene");
         }
+        // Which run this is, so that runs played apart can be summed up into one report.
+        std::fprintf(out, "run seed=%llu persona=%.*s from_level=%d levels=%d attempts=%d fps=%d\n",
+                     static_cast<unsigned long long>(o.seed), static_cast<int>(ToString(o.persona).size()),
+                     ToString(o.persona).data(), o.firstLevel, o.levels, o.attempts, o.fps);
+        std::fflush(out);
         int status = 0, levelsWon = 0, levelsSkipped = 0, completed = 0, attemptsPlayed = 0;
         for (int level = 0; level < o.levels && status == 0; ++level) {
             bool won = false;
@@ -448,6 +503,8 @@ struct SessionImpl {
         }
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         gameSeconds = eng ? eng->time().unscaledTime() : 0.0;
+        // Read before a recording's end resets the process state.
+        const game::SA::SaveState saves = game::SA::saveState;
         if (recorder) {
             // The game saves on its way out: the recording ends once the engine is gone.
             replay::RemoveGameTrace();
@@ -466,6 +523,12 @@ struct SessionImpl {
             status = 1;
         } else if (!error.empty()) {
             std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+            status = 1;
+        }
+        // Progress that did not reach the disk is a failed run, whatever the bot achieved.
+        if (saves.failures > 0) {
+            std::fprintf(stderr, "magbots-sim: progress not saved: %d saves failed, the last: %s\n", saves.failures,
+                         saves.lastError.c_str());
             status = 1;
         }
         std::fprintf(out,

@@ -29,11 +29,18 @@ struct AttemptLine {
     int money = 0;                // SaveData.money once the attempt has ended
     std::uint64_t hash = 0;       // digest of the state when the build phase ended (golden runs)
     double arenaSeconds = 0.0;    // game seconds from the hand-over to the end of the level (0: no arena)
-    std::string_view weapon;      // the robot's weapon when the level ended ("" without a robot)
+    // Game seconds from the enemies' arrival to the fight's end (the last enemy or the player's robot
+    // fell; 0: no fight was decided).
+    double fightSeconds = 0.0;
+    double arrowSeconds = 0.0;    // game seconds the goal arrow showed during the build phase
+    std::string weapon;           // the robot's weapon when the level ended ("" without a robot)
+    Persona persona = Persona::skilled;
 };
 
 // Formats the attempt's line (no newline).
 std::string FormatLine(const AttemptLine& line);
+// Reads a line FormatLine wrote back; false for any other line.
+bool ParseLine(std::string_view text, AttemptLine& out);
 
 struct SessionImpl;
 class Bot;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sim/BotPersona.h"
+
 namespace sim {
 
 struct SimOptions {
@@ -24,6 +26,9 @@ struct SimOptions {
     std::string recordPath;   // non-empty: record the run's inputs (magbots --replay plays it back)
     std::string reportDir;    // non-empty: play the run once per seed and write the balancing report there
     int seeds = 1;            // runs of the report: seeds seed, seed+1, ..., >= 1
+    Persona persona = Persona::skilled;  // the player model the bot plays as
+    std::vector<Persona> personas;       // with --report: each plays every seed (empty: just `persona`)
+    std::vector<std::string> mergeFiles; // with --report: earlier runs' output to sum up instead of playing
 };
 
 // Fills `out` from the arguments after the program name. False with a message in `error` for an

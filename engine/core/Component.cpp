@@ -48,12 +48,16 @@ void Component::NotifyDeactivated() {
 
 void Component::CallOnEnable() {
     enableNotified_ = true;
-    if (!started_) engine().QueueStart(*this);
+    if (!started_)
+        engine().QueueStart(*this);
+    else
+        engine().JoinLoops(*this);
     OnEnable();
 }
 
 void Component::CallOnDisable() {
     enableNotified_ = false;
+    engine().LeaveLoops(*this);
     OnDisable();
 }
 

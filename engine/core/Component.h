@@ -126,6 +126,8 @@ private:
     bool runsFixedUpdate_ = true;   // false once the empty FixedUpdate above ran
     bool runsUpdate_ = true;
     bool runsLateUpdate_ = true;
+    std::uint64_t loopOrder_ = 0;   // creation order in its engine (the frame loops' order)
+    bool inLoops_ = false;          // a member of the frame loops (Engine::JoinLoops)
     mutable std::uint64_t castKnown_ = 0, castIs_ = 0;  // As<T>: asked / answered yes, by slot
 };
 

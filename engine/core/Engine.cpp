@@ -22,9 +22,10 @@ Engine::Engine(Platform& platform, EngineConfig config)
       events_(std::make_unique<PlatformEvents>()),
       templates_(std::make_unique<Templates>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
-    fixedUpdates_.reserve(4096);
-    updates_.reserve(4096);
-    lateUpdates_.reserve(4096);
+    fixedUpdates_.runs = &Component::runsFixedUpdate_;
+    updates_.runs = &Component::runsUpdate_;
+    lateUpdates_.runs = &Component::runsLateUpdate_;
+    for (ComponentLoop* loop : {&fixedUpdates_, &updates_, &lateUpdates_}) loop->entries.reserve(4096);
     pendingStarts_.reserve(1024);
     startScratch_.reserve(1024);
     sequences_.reserve(256);
@@ -54,46 +55,77 @@ Scene& Engine::activeScene() {
     return s ? *s : scenes_->persistentScene();
 }
 
-void Engine::RegisterComponent(Component& c) {
-    fixedUpdates_.push_back(&c);
-    updates_.push_back(&c);
-    lateUpdates_.push_back(&c);
-}
+void Engine::RegisterComponent(Component& c) { c.loopOrder_ = ++nextComponentOrder_; }
 
 void Engine::UnregisterComponent(Component& c) {
     StopSequencesOf(c);
     CancelInvokes(c);
-    // From the back: recent components die most often, and scene unloads free the newest first.
-    for (std::vector<Component*>* list : {&fixedUpdates_, &updates_, &lateUpdates_}) {
-        auto it = std::find(list->rbegin(), list->rend(), &c);
-        if (it != list->rend()) {
-            *it = nullptr;
-            componentsDirty_ = true;
-        }
+    LeaveLoops(c);
+}
+
+void Engine::Join(ComponentLoop& loop, Component& c) {
+    if (!(c.*loop.runs)) return;  // known not to have the notification
+    auto& entries = loop.entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), c.loopOrder_,
+                                     [](const LoopEntry& e, std::uint64_t order) { return e.order < order; });
+    if (at != entries.end() && at->order == c.loopOrder_) {
+        at->component = &c;  // its slot is still there
+        return;
     }
+    const auto index = static_cast<std::size_t>(at - entries.begin());
+    entries.insert(at, {c.loopOrder_, &c});
+    // Joining ahead of the running loop's position: the loop goes on with the same component.
+    if (loop.cursor != kNotRunning && index <= loop.cursor) ++loop.cursor;
+}
+
+void Engine::Leave(ComponentLoop& loop, Component& c) {
+    auto& entries = loop.entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), c.loopOrder_,
+                                     [](const LoopEntry& e, std::uint64_t order) { return e.order < order; });
+    if (at != entries.end() && at->order == c.loopOrder_ && at->component == &c) {
+        at->component = nullptr;
+        componentsDirty_ = true;
+    }
+}
+
+void Engine::JoinLoops(Component& c) {
+    if (c.inLoops_ || c.destroyRequested_) return;
+    c.inLoops_ = true;
+    for (ComponentLoop* loop : {&fixedUpdates_, &updates_, &lateUpdates_}) Join(*loop, c);
+}
+
+void Engine::LeaveLoops(Component& c) {
+    if (!c.inLoops_) return;
+    c.inLoops_ = false;
+    for (ComponentLoop* loop : {&fixedUpdates_, &updates_, &lateUpdates_}) Leave(*loop, c);
 }
 
 void Engine::CompactComponents() {
     if (!componentsDirty_) return;
-    for (std::vector<Component*>* list : {&fixedUpdates_, &updates_, &lateUpdates_})
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    for (ComponentLoop* loop : {&fixedUpdates_, &updates_, &lateUpdates_})
+        loop->entries.erase(std::remove_if(loop->entries.begin(), loop->entries.end(),
+                                           [](const LoopEntry& e) { return !e.component; }),
+                            loop->entries.end());
     componentsDirty_ = false;
 }
 
 template <class Call>
-void Engine::RunComponentLoop(std::vector<Component*>& list, bool Component::*runs, Call call) {
-    // Index loop: a notification may add components (they join at the end, not started yet).
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
+void Engine::RunComponentLoop(ComponentLoop& loop, Call call) {
+    // Index loop: a notification may add members (those created later run in this pass, as they
+    // come after the running one) or take them out (nulled in place).
+    const std::size_t outer = loop.cursor;  // a loop run from inside itself resumes afterwards
+    for (loop.cursor = 0; loop.cursor < loop.entries.size(); ++loop.cursor) {
+        Component* c = loop.entries[loop.cursor].component;
         if (!c) continue;
-        if (!(c->*runs)) {
-            // It has no such notification: leave the list (the slot is compacted at the frame's end).
-            list[i] = nullptr;
+        if (!(c->*loop.runs)) {
+            // It has no such notification: leave the loop for good.
+            loop.entries[loop.cursor].component = nullptr;
             componentsDirty_ = true;
             continue;
         }
         if (c->started_ && c->enabled_ && !c->destroyRequested_ && c->gameObject_->activeInHierarchy()) call(*c);
     }
+    loop.cursor = outer;
 }
 
 void Engine::QueueStart(Component& c) { pendingStarts_.push_back(c.id()); }
@@ -106,6 +138,7 @@ void Engine::RunPendingStarts() {
             auto* c = static_cast<Component*>(Object::Find(id));
             if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
+            if (c->enableNotified_) JoinLoops(*c);
             c->Start();
         }
     }
@@ -114,7 +147,7 @@ void Engine::RunPendingStarts() {
 void Engine::FixedStep() {
     RunPendingStarts();  // outside the step, so Start sees the frame's time
     time_.inFixedStep_ = true;
-    RunComponentLoop(fixedUpdates_, &Component::runsFixedUpdate_, [](Component& c) { c.FixedUpdate(); });
+    RunComponentLoop(fixedUpdates_, [](Component& c) { c.FixedUpdate(); });
     // Index loops: a hook may create another system.
     if (Scene* s = scenes_->activeScene())
         for (std::size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->FixedStep(time_.fixedDeltaTime);
@@ -172,11 +205,11 @@ void Engine::Tick() {
     }
 
     RunPendingStarts();
-    RunComponentLoop(updates_, &Component::runsUpdate_, [](Component& c) { c.Update(); });
+    RunComponentLoop(updates_, [](Component& c) { c.Update(); });
     AdvanceSequences();
     RunInvokes();
     for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Tweens();
-    RunComponentLoop(lateUpdates_, &Component::runsLateUpdate_, [](Component& c) { c.LateUpdate(); });
+    RunComponentLoop(lateUpdates_, [](Component& c) { c.LateUpdate(); });
     if (Scene* s = scenes_->activeScene())
         for (std::size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->LateFrame();
     Scene& persistent = scenes_->persistentScene();

@@ -131,6 +131,10 @@ private:
 
     void RegisterComponent(Component& c);
     void UnregisterComponent(Component& c);
+    // The frame loops hold only components that started and are enabled and active (OnEnable ran and
+    // OnDisable is not owed): they join there when both hold, and leave on OnDisable or destroy.
+    void JoinLoops(Component& c);
+    void LeaveLoops(Component& c);
     void QueueStart(Component& c);
     void FixedStep();
     void AdvanceSequences();
@@ -138,8 +142,23 @@ private:
     void ProcessDestroys();
     void CompactComponents();
     // Runs Update / FixedUpdate / LateUpdate (by `call`) over one list.
+    // One frame loop: its members in creation order (`order`); a member that leaves is nulled in
+    // place (compacted at the frame's end), so one that comes back finds its slot again.
+    struct LoopEntry {
+        std::uint64_t order = 0;
+        Component* component = nullptr;
+    };
+    struct ComponentLoop {
+        std::vector<LoopEntry> entries;
+        std::size_t cursor = kNotRunning;  // index being called while the loop runs
+        bool Component::*runs = nullptr;   // the component's flag for having this notification
+    };
+    static constexpr std::size_t kNotRunning = static_cast<std::size_t>(-1);
+    void Join(ComponentLoop& loop, Component& c);
+    void Leave(ComponentLoop& loop, Component& c);
+    // Runs Update / FixedUpdate / LateUpdate (by `call`) over one loop.
     template <class Call>
-    void RunComponentLoop(std::vector<Component*>& list, bool Component::*runs, Call call);
+    void RunComponentLoop(ComponentLoop& loop, Call call);
 
     struct RunningSequence {
         std::uint64_t id = 0;
@@ -175,9 +194,9 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;
 
-    // The components each frame loop calls, in creation order; null where freed or found not to have
-    // that notification (compacted at the end of the frame). Every new component joins all three.
-    std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
+    // The components each frame loop calls (see JoinLoops), in creation order.
+    ComponentLoop fixedUpdates_, updates_, lateUpdates_;
+    std::uint64_t nextComponentOrder_ = 0;
     bool componentsDirty_ = false;
     std::vector<ObjectId> pendingStarts_, startScratch_;
     std::vector<RunningSequence> sequences_;

@@ -54,15 +54,25 @@ GameObject* Scene::Find(std::string_view name, bool includeInactive) const {
     return nullptr;
 }
 
+namespace {
+// The flags first (most objects of a level are inactive parts), then the length and the first letter
+// inline, and only then the library compare.
+bool LiveWithTag(const GameObject& o, std::string_view tag) {
+    if (!o.activeInHierarchy() || o.destroyed()) return false;
+    const std::string& own = o.tag;
+    return own.size() == tag.size() && (tag.empty() || (own[0] == tag[0] && std::string_view(own) == tag));
+}
+}  // namespace
+
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (o->tag == tag && !o->destroyed() && o->activeInHierarchy()) return o.get();
+        if (LiveWithTag(*o, tag)) return o.get();
     return nullptr;
 }
 
 void Scene::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     for (const auto& o : objects_)
-        if (o->tag == tag && !o->destroyed() && o->activeInHierarchy()) out.push_back(o.get());
+        if (LiveWithTag(*o, tag)) out.push_back(o.get());
 }
 
 void Scene::EndBuild() {

@@ -1,6 +1,8 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -9,6 +11,35 @@
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+namespace {
+// Process-wide, so a stamp never repeats even when a scene is built on one thread and run on another.
+// Taken only when a change is seen (and once per sweep for the pass).
+std::atomic<std::uint64_t> gStamp{0};
+std::atomic<std::uint64_t> gPass{0};
+std::uint64_t NextStamp() { return gStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+}  // namespace
+
+Transform::Transform(GameObject& owner)
+    : gameObject_(&owner), seen_{localPosition, localRotation, localScale, nullptr}, ownStamp_(NextStamp()) {}
+
+std::uint64_t Transform::NewChangePass() { return gPass.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::uint64_t Transform::ChangeStamp(std::uint64_t pass) const {
+    if (checkedPass_ == pass) return chainStamp_;
+    // Compared as bytes: a -0 written over a 0 counts as a change (a needless re-sync at worst), and a
+    // NaN left as it was does not.
+    static_assert(sizeof(Seen) == 10 * sizeof(float) + sizeof(const Transform*), "no padding in Seen");
+    const Seen now{localPosition, localRotation, localScale, parent_};
+    if (std::memcmp(&now, &seen_, sizeof(Seen)) != 0) {
+        seen_ = now;
+        ownStamp_ = NextStamp();
+    }
+    const std::uint64_t up = parent_ ? parent_->ChangeStamp(pass) : 0;
+    chainStamp_ = std::max(ownStamp_, up);
+    checkedPass_ = pass;
+    return chainStamp_;
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *

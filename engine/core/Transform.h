@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -17,7 +18,7 @@ class GameObject;
 
 class Transform final : public Object {
 public:
-    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    explicit Transform(GameObject& owner);
 
     GameObject& gameObject() const { return *gameObject_; }
 
@@ -57,6 +58,14 @@ public:
     // Turns so that forward points at the target, keeping the world up as close as possible.
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
+    // Change stamp of the world pose: a number that is the same as at an earlier look exactly when
+    // neither this transform's local pose nor its parent, nor any of that on the way up, changed since.
+    // The fields are plain, so the change is noticed at the look (a compare of the local pose with the
+    // one seen last); `pass` (from NewChangePass) lets a parent shared by many children be compared
+    // once per pass. Stamps come from one process-wide counter and only grow.
+    std::uint64_t ChangeStamp(std::uint64_t pass) const;
+    static std::uint64_t NewChangePass();
+
     // Hierarchy.
     Transform* parent() const { return parent_; }
     // worldPositionStays: keep the world pose (the local pose is recomputed) or keep the local pose.
@@ -80,6 +89,18 @@ private:
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // The local pose and parent as ChangeStamp last saw them, and what it answered in which pass.
+    struct Seen {
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+        const Transform* parent;
+    };
+    mutable Seen seen_;
+    mutable std::uint64_t ownStamp_;
+    mutable std::uint64_t chainStamp_ = 0;
+    mutable std::uint64_t checkedPass_ = 0;
 };
 
 }  // namespace engine

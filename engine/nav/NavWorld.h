@@ -42,7 +42,7 @@ public:
     bool SetMesh(const NavMeshBakeResult& bake);
     // Removes the mesh; agents wait (and stay put) until the next one, keeping their destinations.
     void ClearMesh();
-    bool hasMesh() const { return crowd_ != nullptr; }
+    bool hasMesh() const { return static_cast<bool>(crowd_); }
     int polygonCount() const { return polygonCount_; }
 
     // The point on the mesh nearest to `source` within `maxDistance` (per axis), on the ground (the
@@ -60,6 +60,10 @@ public:
     void SceneUnloading() override;
 
     std::size_t registeredAgentCount() const { return agents_.size(); }
+    // The Detour mesh and crowd behind the world (null without a mesh), read-only: for tools that
+    // replay the same agents in bare Detour (the floor benchmark).
+    const dtNavMesh* detourMesh() const { return navMesh_.get(); }
+    const dtCrowd* detourCrowd() const { return crowd_.get(); }
     std::size_t crowdAgentCount() const;
 
     // How far (metres, per axis) from the mesh an agent or a destination may be and still be snapped
@@ -97,16 +101,21 @@ private:
     glm::vec3 ToNav(const glm::vec3& world) const { return world + glm::vec3(0.0f, heightOffset_, 0.0f); }
     glm::vec3 ToWorld(const glm::vec3& nav) const { return nav - glm::vec3(0.0f, heightOffset_, 0.0f); }
 
+    Scene* scene_;
+#ifdef __EMSCRIPTEN__
+    // The web back end (engine/nav/web): the id of this world's mesh, query and crowd in the JavaScript
+    // navigation library; 0 without a mesh.
+    int crowd_ = 0;
+#else
     struct DetourFree {
         void operator()(dtNavMesh* p) const;
         void operator()(dtNavMeshQuery* p) const;
         void operator()(dtCrowd* p) const;
     };
-
-    Scene* scene_;
     std::unique_ptr<dtNavMesh, DetourFree> navMesh_;
     std::unique_ptr<dtNavMeshQuery, DetourFree> query_;
     std::unique_ptr<dtCrowd, DetourFree> crowd_;
+#endif
     int polygonCount_ = 0;
     // The mesh floats this far above the ground it was baked from (Recast rounds surfaces up to the
     // next voxel); agents and queries convert with it so transforms stand on the ground.

@@ -14,6 +14,11 @@ namespace engine {
 namespace {
 
 constexpr int kInitialSlots = 512;
+// Half the edge of the box the broadphase sorts in, in world units: levels and arenas lie within a few
+// hundred units of the origin. A volume outside still collides (its bounds are clamped to the box), it
+// only pairs with more neighbours than it touches. 16-bit end points: 0.03 units of resolution.
+constexpr float kWorldHalfSize = 1000.0f;
+constexpr unsigned short kMaxProxies = 16384;
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -122,7 +127,13 @@ BodySlot::BodySlot() {
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
 }
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+PhysicsWorld::Impl::Impl(PhysicsWorld& o)
+    : owner(o),
+      broadphase(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
+                 btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize), kMaxProxies) {
+    boxSphere.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     layerCollides.fill(0xFFFFFFFFu);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, 0, 0));  // bodies get their own gravity (useGravity)
@@ -211,12 +222,13 @@ void PhysicsWorld::Register(Collider& c) {
     s.dirty = false;
     s.changed = true;
     s.warnedShape = s.warnedPose = false;
+    s.syncedStamp = 0;
     s.object.setUserIndex(index);
     s.object.setUserIndex2(kKindCollider);
     c.world_ = this;
     c.slot_ = index;
     m.EvaluateAttachment(s);
-    m.SyncCollider(s, true);
+    m.SyncCollider(s, true, Transform::NewChangePass());
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -314,8 +326,24 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
     s.parent = s.collider->transform().parent();
 }
 
-void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs) {
+void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
+    const std::uint64_t stamp = c.transform().ChangeStamp(pass);
+    const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
+                                                           : glm::vec3(static_cast<const SphereCollider&>(c).radius);
+    if (stamp == s.syncedStamp && !attachmentsDirty && !refilterAll && !s.dirty && c.center == s.syncedCenter &&
+        size == s.syncedSize && c.isTrigger == s.trigger && s.go->layer() == s.layer) {
+        // Nothing this collider's volume depends on changed: Bullet holds it as it is.
+        if (!s.inWorld) return;  // degenerate, already warned about
+        const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
+        if (s.object.getActivationState() != state) s.object.forceActivationState(state);
+        if (!updateAabbs) s.changed = false;
+        return;
+    }
+    s.syncedStamp = stamp;
+    s.syncedCenter = c.center;
+    s.syncedSize = size;
+
     if (attachmentsDirty || s.parent != c.transform().parent()) EvaluateAttachment(s);
     const ColliderWorldShape shape = c.ComputeWorldShape();
 
@@ -523,6 +551,7 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, float dt, bool applyForces) {
 
 void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
     migrating.clear();
+    const std::uint64_t pass = Transform::NewChangePass();
     for (auto& b : bodies)
         if (b->rb) SyncBodyMode(*b);
     for (auto& s : colliders) {
@@ -531,7 +560,7 @@ void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
             migrating.push_back(s->collider);
             continue;
         }
-        SyncCollider(*s, updateAabbs);
+        SyncCollider(*s, updateAabbs, pass);
     }
     attachmentsDirty = false;
     for (auto& b : bodies) {

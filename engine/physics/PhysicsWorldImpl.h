@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
@@ -55,6 +56,11 @@ struct ColliderSlot {
     glm::quat relRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool warnedShape = false;
     bool warnedPose = false;
+    // Inputs of the last full sync: while the transform's change stamp and the collider's own fields
+    // are the same, what was pushed to Bullet still stands and the sync skips the collider.
+    std::uint64_t syncedStamp = 0;  // 0: never synced
+    glm::vec3 syncedCenter{0.0f};
+    glm::vec3 syncedSize{0.0f};  // box edges, or the sphere radius in x
 
     btCollisionShape* shape() {
         return applied.shape == ColliderShape::Box ? static_cast<btCollisionShape*>(&box) : &sphere;
@@ -107,8 +113,16 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration configuration;
+    // Sphere against box in closed form instead of the general convex test (GJK, and EPA once they
+    // overlap): most pairs here are a sphere (magnet, pick-up zones) against a box (parts). Declared
+    // before the dispatcher, which only points at them.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
+    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    // Sweep and prune over a fixed box (see kWorldHalfSize in PhysicsWorld.cpp): most colliders stand
+    // still, and a moving one only walks the end points it passes, where a tree would be updated and
+    // searched for new pairs on every move.
+    btAxisSweep3 broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PhysicsFilter filter{*this};
@@ -142,7 +156,8 @@ struct PhysicsWorld::Impl {
 
     // Sync (PhysicsWorld.cpp).
     void Sync(float dt, bool updateAabbs);
-    void SyncCollider(ColliderSlot& slot, bool updateAabbs);
+    // `pass`: from Transform::NewChangePass, one per sweep over the colliders.
+    void SyncCollider(ColliderSlot& slot, bool updateAabbs, std::uint64_t pass);
     void RemoveFromWorld(ColliderSlot& slot);
     void EvaluateAttachment(ColliderSlot& slot);
     void SyncBodyMode(BodySlot& slot);

@@ -63,7 +63,7 @@ bool FileWatcher::StartInotify(std::string& error) {
         error = std::strerror(errno);
         return false;
     }
-    AddWatchTree(folder_);
+    AddWatchTree(folder_, "");
     if (watches_.empty()) {
         close(fd_);
         fd_ = -1;
@@ -79,20 +79,45 @@ bool FileWatcher::StartInotify(std::string& error) {
 #endif
 }
 
-void FileWatcher::AddWatchTree(const fs::path& dir) {
+void FileWatcher::AddWatch(const fs::path& dir, const std::string& logical, const std::string& onlyName,
+                           const std::string& as) {
 #ifdef ENGINE_HAS_INOTIFY
     // Writes in place (truncate-and-write, several writes) end in IN_CLOSE_WRITE; editors that save by
     // rename give IN_MOVED_TO; removals matter so a deleted file can be reported missing.
     constexpr std::uint32_t kMask =
-        IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MODIFY;
+        IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MODIFY | IN_MASK_ADD;
     const int wd = inotify_add_watch(fd_, dir.c_str(), kMask);
-    if (wd >= 0) watches_[wd] = dir;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec)) AddWatchTree(it->path());
+    if (wd < 0) return;
+    Watch& w = watches_[wd];
+    w.dir = dir;
+    for (const View& v : w.views)
+        if (v.logical == logical && v.onlyName == onlyName && v.as == as) return;
+    w.views.push_back({logical, onlyName, as});
 #else
-    (void)dir;
+    (void)dir, (void)logical, (void)onlyName, (void)as;
 #endif
+}
+
+void FileWatcher::AddWatchTree(const fs::path& dir, const std::string& logical) {
+    AddWatch(dir, logical, "", "");
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string child = logical.empty() ? name : logical + "/" + name;
+        std::error_code e2;
+        if (!it->is_symlink(e2)) {
+            if (it->is_directory(e2)) AddWatchTree(it->path(), child);
+            continue;
+        }
+        const fs::path target = fs::canonical(it->path(), e2);
+        if (e2) continue;  // a dangling link
+        // A link back into a folder already watched for that same place would loop.
+        if (fs::is_directory(target, e2)) {
+            if (child.size() < 256 && child.find("/../") == std::string::npos) AddWatchTree(target, child);
+        } else {
+            AddWatch(target.parent_path(), child, target.filename().string(), child);
+        }
+    }
 }
 
 void FileWatcher::ReadInotify(std::vector<std::string>& changed) {
@@ -105,14 +130,23 @@ void FileWatcher::ReadInotify(std::vector<std::string>& changed) {
             std::memcpy(&ev, buffer_.data() + at, sizeof ev);
             const char* name = buffer_.data() + at + sizeof(inotify_event);
             at += static_cast<ssize_t>(sizeof(inotify_event) + ev.len);
-            auto dir = watches_.find(ev.wd);
-            if (dir == watches_.end() || ev.len == 0) continue;
-            const fs::path path = dir->second / name;
-            if (ev.mask & IN_ISDIR) {
-                if (ev.mask & (IN_CREATE | IN_MOVED_TO)) AddWatchTree(path);
-                continue;
+            auto found = watches_.find(ev.wd);
+            if (found == watches_.end() || ev.len == 0) continue;
+            const std::string entry = name;
+            // Copied: joining a new folder below may add to this very table.
+            const Watch watch = found->second;
+            for (const View& v : watch.views) {
+                if (!v.onlyName.empty()) {
+                    if (v.onlyName == entry && !(ev.mask & IN_ISDIR)) changed.push_back(v.as);
+                    continue;
+                }
+                const std::string logical = v.logical.empty() ? entry : v.logical + "/" + entry;
+                if (ev.mask & IN_ISDIR) {
+                    if (ev.mask & (IN_CREATE | IN_MOVED_TO)) AddWatchTree(watch.dir / entry, logical);
+                    continue;
+                }
+                changed.push_back(logical);
             }
-            changed.push_back(Relative(path));
         }
     }
 #else
@@ -122,8 +156,10 @@ void FileWatcher::ReadInotify(std::vector<std::string>& changed) {
 
 void FileWatcher::Scan(std::unordered_map<std::string, Stamp>& into) const {
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder_, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
+    constexpr auto kOptions =
+        fs::directory_options::skip_permission_denied | fs::directory_options::follow_directory_symlink;
+    for (fs::recursive_directory_iterator it(folder_, kOptions, ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         Stamp s;
         s.size = it->file_size(ec);

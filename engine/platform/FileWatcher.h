@@ -40,7 +40,12 @@ private:
         std::int64_t mtime = 0;
     };
     bool StartInotify(std::string& error);
-    void AddWatchTree(const std::filesystem::path& dir);
+    // Watches `dir` (a real folder) as the folder `logical` under the watched one, and everything below;
+    // links are followed: a linked folder is watched where it lies, a linked file through its target's
+    // folder, both reported under their names here (build trees link their assets to the sources).
+    void AddWatchTree(const std::filesystem::path& dir, const std::string& logical);
+    void AddWatch(const std::filesystem::path& dir, const std::string& logical, const std::string& onlyName,
+                  const std::string& as);
     void ReadInotify(std::vector<std::string>& changed);
     void Scan(std::unordered_map<std::string, Stamp>& into) const;
     void PollScan(double now, std::vector<std::string>& changed);
@@ -49,8 +54,19 @@ private:
     Mode mode_ = Mode::none;
     std::filesystem::path folder_;
     int fd_ = -1;
-    std::unordered_map<int, std::filesystem::path> watches_;  // watch descriptor -> folder
-    std::unordered_map<std::string, Stamp> stamps_;           // polling: relative path -> last seen
+    // What one watched folder stands for: every name in it under `logical`, or (for a linked file) one
+    // name reported as `as`. One folder may stand for several (inotify gives one descriptor per folder).
+    struct View {
+        std::string logical;
+        std::string onlyName;  // empty: every name
+        std::string as;
+    };
+    struct Watch {
+        std::filesystem::path dir;
+        std::vector<View> views;
+    };
+    std::unordered_map<int, Watch> watches_;         // watch descriptor -> folder and what it stands for
+    std::unordered_map<std::string, Stamp> stamps_;  // polling: relative path -> last seen
     double nextScan_ = 0.0;
     std::vector<char> buffer_;
 };

@@ -304,6 +304,7 @@ std::vector<std::uint8_t> EncodeRecording(const Recording& rec) {
     w.Bytes(kMagic, sizeof kMagic);
     w.U32(rec.formatVersion);
     w.Str16(rec.gameVersion);
+    w.Str16(rec.player);
     w.U64(rec.seed);
     w.F64(rec.frameSeconds);
     w.I32(rec.screenSize.x);
@@ -355,6 +356,8 @@ RecordingReadStatus DecodeRecording(std::span<const std::uint8_t> bytes, Recordi
     }
     const std::uint16_t versionLength = r.U16("the build version");
     if (!r.Str(versionLength, kMaxNameBytes, rec.gameVersion, "the build version")) return refuse(r);
+    const std::uint16_t playerLength = r.U16("the player");
+    if (!r.Str(playerLength, kMaxNameBytes, rec.player, "the player")) return refuse(r);
     rec.seed = r.U64("the seed");
     rec.frameSeconds = r.F64("the frame step");
     if (!r.ok()) return refuse(r);

@@ -1,6 +1,6 @@
 // Recording: what decides a session, taken at the platform boundary, and played back frame for frame.
 //
-// A recording holds the session's start (format and build version, seed, frame step, screen size and
+// A recording holds the session's start (format and build version, who played, seed, frame step, screen size and
 // safe area, a content hash of the assets folder, the data-folder files the session started from) and
 // every input the platform handed the engine, each with the frame it arrived in: pointer, key and text
 // events, quit, suspension changes, resizes, dialog answers and internet reachability answers. Because
@@ -26,7 +26,7 @@
 namespace engine {
 
 // The layout this build writes and reads. Bump it when the layout changes; older files are refused.
-inline constexpr std::uint32_t kRecordingFormatVersion = 1;
+inline constexpr std::uint32_t kRecordingFormatVersion = 2;
 // Limits of the reader (a recording beyond them is refused unread).
 inline constexpr std::size_t kMaxRecordingBytes = 256u * 1024u * 1024u;
 inline constexpr std::size_t kMaxRecordedFileBytes = 1024u * 1024u;  // one start file (a save is < 1 KB)
@@ -69,6 +69,7 @@ struct InputRecord {
 struct Recording {
     std::uint32_t formatVersion = kRecordingFormatVersion;
     std::string gameVersion;          // the recording program's build version
+    std::string player;               // who played: empty for a person, "persona=NAME" for the simulator's bot
     std::uint64_t seed = 0;
     double frameSeconds = 1.0 / 60.0;  // the fixed clock's step, (0, 1]
     glm::ivec2 screenSize{720, 1280};

@@ -20,7 +20,7 @@ bool Graphic::Rebuild(const UiRect& rect, UiSystem& ui) {
     PopulateMesh(mesh_, rect, ui);
     for (const auto& c : gameObject().components()) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-        if (auto* modifier = dynamic_cast<IMeshModifier*>(c.get())) modifier->ModifyMesh(mesh_, *this);
+        if (auto* modifier = c->As<IMeshModifier>()) modifier->ModifyMesh(mesh_, *this);
     }
     ++rebuildCount_;
     return true;

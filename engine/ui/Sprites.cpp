@@ -1,9 +1,12 @@
 #include "engine/ui/Sprites.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include <stb_image.h>
 
@@ -226,11 +229,28 @@ const AtlasImage& BuiltAtlas() {
                 y += shelf + 2 * kPadding;
                 shelf = 0;
             }
-            Rasterize(b, a.pixels, kAtlasWidth, x, y);
             a.origins.push_back({x, y});
             x += b.width + 2 * kPadding;
             shelf = std::max(shelf, b.height);
         }
+        // The sprites are drawn on the spare cores (a tenth of a second of boot on one): each writes
+        // only its own rectangle, so the image is the same whatever the order.
+        const std::vector<BuiltIn>& builtIns = BuiltIns();
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next.fetch_add(1); i < builtIns.size(); i = next.fetch_add(1))
+                Rasterize(builtIns[i], a.pixels, kAtlasWidth, a.origins[i].x, a.origins[i].y);
+        };
+        const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1u);
+        std::vector<std::thread> threads;
+        threads.reserve(helpers);
+        try {
+            for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No threads to be had: the calling thread draws the rest.
+        }
+        work();
+        for (std::thread& t : threads) t.join();
         return a;
     }();
     return image;

@@ -64,6 +64,12 @@ void Text::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rect, UiSystem
     resolvedFont_ = &f;
     texture_ = &f.atlas();
     textureMode_ = UiTextureMode::Coverage;
+    if (!ui.gatherDrawData) {
+        // Nothing is drawn (the headless simulator): the glyphs are laid out when drawing is back
+        // (UiSystem then rebuilds every graphic once).
+        layoutValid_ = false;
+        return;
+    }
     // Colour, caret and effect changes reuse the layout; only text inputs and the rect redo it.
     if (!layoutValid_ || !(rect == layoutRect_)) {
         generator_.Populate(text, Settings(f), rect);

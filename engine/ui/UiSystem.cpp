@@ -33,6 +33,17 @@ glm::mat4 LocalMatrix(const Transform& t, glm::vec2 place) {
     return glm::scale(m, t.localScale);
 }
 
+// parent · LocalMatrix(t, place). Most elements are neither turned nor scaled: then the product is the
+// parent moved by the offset, the same sums the full product makes, without the 64 multiplications.
+glm::mat4 ChildMatrix(const glm::mat4& parent, const Transform& t, glm::vec2 place) {
+    if (t.localRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || t.localScale != glm::vec3(1.0f))
+        return parent * LocalMatrix(t, place);
+    const glm::vec3 at(place.x + t.localPosition.x, place.y + t.localPosition.y, t.localPosition.z);
+    glm::mat4 m = parent;
+    m[3] = parent[0] * at.x + parent[1] * at.y + parent[2] * at.z + parent[3];
+    return m;
+}
+
 }  // namespace
 
 UiSystem::UiSystem(Engine& engine)
@@ -99,6 +110,8 @@ void UiSystem::Layout() {
     ++layoutCount_;
     laidOutFrame_ = engine_->time().frameCount();
     layoutStale_ = false;
+    rebuildAll_ = gatherDrawData && !gatheredLast_;
+    gatheredLast_ = gatherDrawData;
     const glm::ivec2 screen = engine_->platform().ScreenSize();
     screenSize_ = {std::max(screen.x, 1), std::max(screen.y, 1)};
 
@@ -163,6 +176,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     const glm::mat4 identity(1.0f);
     for (const auto& c : go.components())
         if (auto* g = c->As<Graphic>(); g && !c->destroyed() && g->isActiveAndEnabled()) {
+            if (rebuildAll_) g->SetVerticesDirty();
             g->Rebuild(rootRect, *this);
             Append(*g, output, worldCanvas);
             hitItems_.push_back({g->id(), output, rootRect, worldCanvas});
@@ -180,20 +194,21 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
     if (rt) {
         const RectTransform::Layout layout = rt->ComputeLayout(parentRect);
         rect = layout.rect;
-        matrix = parentMatrix * LocalMatrix(go.transform(), layout.pivotInParent);
+        matrix = ChildMatrix(parentMatrix, go.transform(), layout.pivotInParent);
         rt->rect_ = rect;
         rt->canvasMatrix_ = matrix;
-        rt->outputMatrix_ = output * matrix;
         rt->screenSpace_ = screenSpace;
         rt->laidOut_ = true;
     } else {
         // A plain object inside a canvas spans its parent's rectangle.
-        matrix = parentMatrix * LocalMatrix(go.transform(), glm::vec2(0.0f));
+        matrix = ChildMatrix(parentMatrix, go.transform(), glm::vec2(0.0f));
     }
     const glm::mat4 toOutput = output * matrix;
+    if (rt) rt->outputMatrix_ = toOutput;
     for (const auto& c : go.components()) {
         auto* g = c->As<Graphic>();
         if (!g || c->destroyed() || !g->enabled()) continue;
+        if (rebuildAll_) g->SetVerticesDirty();
         g->Rebuild(rect, *this);
         Append(*g, toOutput, worldCanvas);
         hitItems_.push_back({g->id(), toOutput, rect, worldCanvas});

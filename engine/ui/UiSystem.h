@@ -45,7 +45,8 @@ public:
     void Layout();
     std::uint64_t layoutCount() const { return layoutCount_; }
     // Whether layouts gather the draw data below. A headless run that never draws (the simulator)
-    // switches it off: rects, meshes and hit-testing stay exact, the vertex copies are skipped.
+    // switches it off: rects and hit-testing stay exact; the vertex copies and the texts' glyph layout
+    // are skipped (a text lays its glyphs out again at the first layout that gathers).
     bool gatherDrawData = true;
     // Window size used by the last layout (never below 1 × 1).
     glm::vec2 screenSize() const { return screenSize_; }
@@ -125,6 +126,8 @@ private:
     std::vector<Canvas*> sorted_;
     std::uint64_t canvasOrder_ = 0;
     bool layoutStale_ = true;
+    bool gatheredLast_ = true;   // the last layout gathered draw data
+    bool rebuildAll_ = false;    // this layout rebuilds every graphic (gathering is back)
     std::uint64_t layoutCount_ = 0;
     std::int64_t laidOutFrame_ = -1;
     glm::vec2 screenSize_{1.0f};

@@ -36,7 +36,6 @@ private:
     bool Place(const std::string& templ, int count);
 
     std::vector<engine::Ref<engine::GameObject>> placed_;
-    std::vector<int> free_;  // scratch: free indices of the current draw
 };
 
 }  // namespace game

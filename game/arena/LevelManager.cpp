@@ -9,6 +9,7 @@
 #include "game/buildphase/GameManager.h"
 #include "game/buildphase/QuestPointer.h"
 #include "game/frame/SA.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -16,13 +17,13 @@ LevelManager* LevelManager::Instance = nullptr;
 
 int LevelManager::EnemyCount(int level, int templateCount) {
     if (templateCount <= 0) return 0;
-    const int n = (std::max(0, level) + 1) % templateCount;
+    const int n = static_cast<int>((std::max<std::int64_t>(0, level) + 1) % templateCount);
     return n == 0 ? templateCount : n;
 }
 
 int LevelManager::HealthBonus(int level, int templateCount, int hpUpgradeEveryLevel) {
     if (templateCount <= 0) return 0;
-    return hpUpgradeEveryLevel * (std::max(0, level) / templateCount);
+    return SaturatingMul(hpUpgradeEveryLevel, std::max(0, level) / templateCount);
 }
 
 void LevelManager::Awake() {

@@ -20,6 +20,7 @@
 #include "game/buildphase/QuestPointer.h"
 #include "game/frame/SA.h"
 #include "game/sound/Sfx.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -95,7 +96,8 @@ void Robot::HPupgrade() {
 }
 
 void Robot::AIhpUpgrade(int hp) {
-    const int health = std::max(1, baseHp + hp);
+    // The bonus grows with the level; a far level saturates it rather than wrapping the health.
+    const int health = std::max(1, SaturatingAdd(baseHp, hp));
     CurrentHealth(health);
     MaxHealth(health);
     UpdateHpBar();

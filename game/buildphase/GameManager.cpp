@@ -1,5 +1,7 @@
 #include "game/buildphase/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/input/InputSystem.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/TweenSystem.h"
@@ -13,6 +15,7 @@
 #include "game/frame/SA.h"
 #include "game/ui/CanvasColor.h"
 #include "game/sound/Sfx.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -45,7 +48,7 @@ LevelReport Report() {
         r.levelName = spawner->levelName;
         r.loops = spawner->loops;
     } else {
-        r.levelNumber = SA::GetLevel() + 1;
+        r.levelNumber = SaturatingAdd(SA::GetLevel(), 1);
         r.levelName = r.levelNumber;
     }
     r.levelCount = Save().levelStarts;
@@ -77,7 +80,7 @@ void GameManager::Start() {
         if (GameManager* gm = self.get()) gm->GateOpen();
     });
     if (engine::Text* t = fullText.get()) t->gameObject().SetActive(false);
-    Save().attemp += 1;
+    Save().attemp = SaturatingAdd(Save().attemp, 1);
     SA::Save();
     CapacityUI();
     UpdateMoneyText();
@@ -205,7 +208,7 @@ void GameManager::PlayFullText(bool play) {
     CanvasColor* tint = CanvasColor::Instance;
     game::SaveData& save = Save();
     if (play && save.canvasChange <= 1 && save.level == 0) {
-        save.canvasChange += 1;
+        save.canvasChange = SaturatingAdd(save.canvasChange, 1);
         SA::Save();
         if (tint) tint->MoveEnd();
     } else if (tint) {
@@ -230,6 +233,7 @@ void GameManager::CollectText() {
 // --- End of the build phase -----------------------------------------------------------------------
 
 void GameManager::TimesUp() {
+    buildOver_ = true;
     PlayFullText(false);
     links::StopVehicle();
     if (TimerUIController* timerUi = TimerUIController::Instance) timerUi->gameObject().SetActive(false);
@@ -253,7 +257,7 @@ void GameManager::TimesUp() {
 
 void GameManager::FailedScene() {
     SA::EndGame(false, 0.0f, false, true);
-    const int reward = collectedParts * partPrice;
+    const int reward = SaturatingMul(collectedParts, partPrice);
     EarnMoney(reward);
     if (engine::Text* t = rewardText.get()) t->text = std::to_string(reward);
 }
@@ -261,12 +265,14 @@ void GameManager::FailedScene() {
 void GameManager::FinishLevel() {
     links::StopArenaRobot();
     SA::ReloadData();
-    EarnMoney(goldByLevel * (SA::GetLevel() + 1));
+    // A level index below 0 (placed by the developer panel) pays as the first level, never a debt.
+    EarnMoney(SaturatingMul(goldByLevel, SaturatingAdd(std::max(0, SA::GetLevel()), 1)));
     SA::EndGame(true, 0.0f, false, true);
 }
 
 void GameManager::EarnMoney(int amount) {
-    Save().money += amount;
+    // Held inside the int range; a purchase never takes more than the player has (HaveMoney).
+    Save().money = SaturatingAdd(Save().money, amount);
     SA::Save();
     UpdateMoneyText();
     for (const auto& u : upgrades) {
@@ -289,8 +295,8 @@ FloatingJoy* GameManager::GetFloatingJoy() const { return links::JoystickOf(*thi
 // --- Analytics ------------------------------------------------------------------------------------
 
 void GameManager::EventLevelStart() {
-    Save().levelStarts += 1;
-    levelEvent = AnalyticsCatalogue::ReportLevelStart(Report(), SA::GetLevel() + 1);
+    Save().levelStarts = SaturatingAdd(Save().levelStarts, 1);
+    levelEvent = AnalyticsCatalogue::ReportLevelStart(Report(), SaturatingAdd(SA::GetLevel(), 1));
 }
 
 void GameManager::EventLevelEnd(bool win) {
@@ -465,6 +471,9 @@ void GameManager::SetPart(int current) {
 }
 
 void GameManager::CompletePartSequence() {
+    // The robot is built from the delivered count below: whatever the magnet still carries (an
+    // unloading under way, which the hidden vehicle would stall) is delivered first.
+    links::MagnetDeliverAll();
     for (const auto& go : buildHud) SetActive(go, false);
     Sfx::Play("reveal");
     SetActive(robotStand, true);
@@ -479,8 +488,7 @@ void GameManager::CompletePartSequence() {
 
 void GameManager::StartSwitching() {
     GateOpen();
-    Invoke("endTutorial4", 3.0f, [this] { endTutorial4(); });
-    // The rig blends to the camera that follows the robot, which walks to the arena through the gate.
+    // The rig blends to the camera that follows the robot, which steps through the gate to the arena.
     if (engine::VirtualCamera* cam = virtualCamera.get()) cam->gameObject().SetActive(false);
     if (robot && hologramSpawnPoint2 && robotWalkSpeed > 0.0f) {
         walking_ = true;
@@ -492,43 +500,48 @@ void GameManager::StartSwitching() {
     }
 }
 
+namespace {
+// World units before the gate, on the side away from the arena, where the robot's walk begins.
+constexpr float kGateRunUp = 4.0f;
+// Longest walk, seconds: the arena must begin soon after the robot is complete, so a long way from the
+// gate to the arena start is walked faster.
+constexpr float kLongestWalk = 0.8f;
+}  // namespace
+
 engine::Sequence GameManager::WalkToArena() {
     const glm::vec3 end = hologramSpawnPoint2->transform().position();
-    glm::vec3 path[2] = {end, end};
-    int legs = 1;
-    if (engine::GameObject* g = gate.get()) {
-        // A few units before the gate on the side away from the arena start, so the robot walks
-        // straight through the opening.
-        glm::vec3 through = end - g->transform().position();
-        through.y = 0.0f;
-        if (glm::length(through) > 1e-3f) {
-            path[0] = g->transform().position() - glm::normalize(through) * 4.0f;
-            legs = 2;
-        }
-    }
     if (engine::GameObject* r = robot.get()) {
-        links::RobotWalkAnimation(*r, true);
-        for (int leg = 2 - legs; leg < 2; ++leg) path[leg].y = r->transform().position().y;
-        path[1].y = end.y;
-    }
-    for (int leg = 2 - legs; leg < 2; ++leg) {
-        const glm::vec3 target = path[leg];
-        while (true) {
-            engine::GameObject* r = robot.get();
-            if (!r) break;
-            engine::Transform& t = r->transform();
-            const glm::vec3 to = target - t.position();
-            const float distance = glm::length(to);
-            const float step = robotWalkSpeed * engine().time().deltaTime();
-            if (distance <= step || distance < 1e-4f) {
-                t.SetPosition(target);
-                break;
+        engine::Transform& t = r->transform();
+        // The stand may be far from the arena: while the camera blends away from the stand the robot
+        // is brought to the gate, so that what the player watches is its step through the opening.
+        if (engine::GameObject* g = gate.get()) {
+            glm::vec3 through = end - g->transform().position();
+            through.y = 0.0f;
+            if (glm::length(through) > 1e-3f) {
+                glm::vec3 runUp = g->transform().position() - glm::normalize(through) * kGateRunUp;
+                runUp.y = t.position().y;
+                t.SetPosition(runUp);
             }
-            glm::vec3 flat(to.x, 0.0f, to.z);
-            if (glm::length(flat) > 1e-4f) t.LookAt(t.position() + flat);
-            t.SetPosition(t.position() + to / distance * step);
-            co_await engine::NextFrame{};
         }
+        links::RobotWalkAnimation(*r, true);
+    }
+    const float distance = robot ? glm::length(end - robot->transform().position()) : 0.0f;
+    const float speed = std::max(robotWalkSpeed, distance / kLongestWalk);
+    while (true) {
+        engine::GameObject* r = robot.get();
+        if (!r) break;
+        engine::Transform& t = r->transform();
+        const glm::vec3 to = end - t.position();
+        const float left = glm::length(to);
+        const float step = speed * engine().time().deltaTime();
+        if (left <= step || left < 1e-4f) {
+            t.SetPosition(end);
+            break;
+        }
+        glm::vec3 flat(to.x, 0.0f, to.z);
+        if (glm::length(flat) > 1e-4f) t.LookAt(t.position() + flat);
+        t.SetPosition(t.position() + to / left * step);
+        co_await engine::NextFrame{};
     }
     if (engine::GameObject* r = robot.get()) links::RobotWalkAnimation(*r, false);
     walking_ = false;
@@ -538,6 +551,8 @@ engine::Sequence GameManager::WalkToArena() {
 void GameManager::BeginArena() {
     links::AllowArenaRobotMove();
     isArena = true;
+    // The robot-complete hint gives way to the arena hint now that the robot can move.
+    endTutorial4();
     links::StartArrow();
     links::ShowRanking();
     LevelSpawnManager::DisableCurrentLevel();

@@ -98,7 +98,9 @@ public:
     engine::Ref<engine::GameObject> hologramSpawnPoint2;  // the robot's arena start
     engine::Ref<engine::GameObject> gate;                 // arena gate; animator bool "gate" opens it
     engine::Ref<engine::GameObject> weaponHolder;         // first child carries a Weapon
-    float robotWalkSpeed = 10.0f;  // units per second of the robot's walk from the stand to the arena
+    // Units per second of the robot's walk from just before the gate to the arena start; a longer way
+    // is walked faster, so the walk never takes more than 0.8 s.
+    float robotWalkSpeed = 10.0f;
 
     // --- Operations ---------------------------------------------------------------------------------
     void GameStart();       // SA.onStart
@@ -173,6 +175,8 @@ public:
     static int NeededPartsFor(int designerTarget, const std::array<int, kStageCount>& stageCounts);
     // Times the hand-over was scheduled in this attempt (0 or 1).
     int handOvers() const { return handOvers_; }
+    // TimesUp has ended the build phase (the countdown ran out, or the robot is complete).
+    bool BuildPhaseOver() const { return buildOver_; }
     // The robot is on its way from the stand to the arena start.
     bool robotWalking() const { return walking_; }
 
@@ -202,6 +206,7 @@ private:
 
     engine::EventToken weaponToken_;
     int handOvers_ = 0;
+    bool buildOver_ = false;
     bool walking_ = false;
 };
 

@@ -46,6 +46,9 @@ int MagnetLoad() { return Magnet::Instance ? Magnet::Instance->collectedAmount :
 void MagnetEnterDropArea() {
     if (Magnet* magnet = Magnet::Instance) magnet->EnterDropArea();
 }
+void MagnetDeliverAll() {
+    if (Magnet* magnet = Magnet::Instance) magnet->DeliverAll();
+}
 void MagnetSetCapacity(int capacity) {
     if (Magnet* magnet = Magnet::Instance) magnet->SetCapacity(capacity);
 }

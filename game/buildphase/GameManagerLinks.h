@@ -29,6 +29,8 @@ bool VehicleCanMove(const engine::GameObject* vehicle);
 void UpgradePartStage(int stageSkip);
 int MagnetLoad();  // parts carried now (0 without a magnet)
 void MagnetEnterDropArea();
+// Hands over at once every part the magnet still holds (SetPart for each).
+void MagnetDeliverAll();
 void MagnetSetCapacity(int capacity);
 FloatingJoy* JoystickOf(const GameManager& gm);
 

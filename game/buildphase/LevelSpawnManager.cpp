@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/levels/LevelLoader.h"
 #include "game/frame/SA.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -42,7 +43,7 @@ void LevelSpawnManager::OnDestroy() {
 void LevelSpawnManager::SetValues() {
     if (levelCount < 1) levelCount = 1;
     const int L = SA::GetLevel();
-    levelNumber = L + 1;
+    levelNumber = SaturatingAdd(L, 1);
     lvlList.clear();
     for (int i = 1; i <= levelCount; ++i) lvlList.push_back(i);
     const int tutorials = static_cast<int>(tutorialLevels.size());
@@ -61,28 +62,10 @@ void LevelSpawnManager::SetValues() {
             lvlList = std::move(cycle);
         }
         looped = true;
-        loops = (L - tutorials) / static_cast<int>(lvlList.size());
+        loops = SaturatingAdd(L, -tutorials) / static_cast<int>(lvlList.size());
     } else if (looped) {
-        loops = (L - tutorials) / static_cast<int>(lvlList.size());
+        loops = SaturatingAdd(L, -tutorials) / static_cast<int>(lvlList.size());
     }
-}
-
-int LevelSpawnManager::ChooseTemplate(int level) const {
-    const int count = std::max(1, levelCount);
-    std::vector<int> list;
-    for (int i = 1; i <= count; ++i) list.push_back(i);
-    bool loop = false;
-    if (level >= count) {
-        std::vector<int> cycle = list;
-        for (int t : tutorialLevels) {
-            auto it = std::find(cycle.begin(), cycle.end(), t);
-            if (it != cycle.end()) cycle.erase(it);
-        }
-        if (!cycle.empty()) list = std::move(cycle);
-        loop = true;
-    }
-    const int L = loop ? level - static_cast<int>(tutorialLevels.size()) : level;
-    return list[static_cast<std::size_t>(NonNegativeRemainder(L, static_cast<int>(list.size())))];
 }
 
 engine::GameObject* LevelSpawnManager::Instantiate(int number, bool requireClean) {
@@ -123,7 +106,7 @@ void LevelSpawnManager::SpawnLevel() {
                            "playing the level's own template");
     }
     int L = SA::GetLevel();
-    if (looped) L -= static_cast<int>(tutorialLevels.size());
+    if (looped) L = SaturatingAdd(L, -static_cast<int>(tutorialLevels.size()));
     const int n = static_cast<int>(lvlList.size());
     if (n == 0) return;
     const int index = NonNegativeRemainder(L, n);

@@ -34,11 +34,6 @@ public:
     void EnsureSpawned();
     static void DisableCurrentLevel();
 
-    // The template number the attempt at 0-based level `level` plays (before any fallback). The
-    // level is taken as a non-negative remainder, and a cycle without non-tutorial levels cycles
-    // through all templates instead (the configuration levelcheck refuses).
-    int ChooseTemplate(int level) const;
-
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

@@ -162,15 +162,28 @@ void Magnet::Update() {
     dropWait_ -= engine().time().deltaTime();
     // A hair of slack so six frames of 1/60 s make one 0.1 s wait.
     if (dropWait_ > 1e-5f) return;
+    StepDrop();
+}
+
+void Magnet::StepDrop() {
     collectedAmount -= 1;
     ++dropIndex_;
     DropNext();
 }
 
+void Magnet::DeliverAll() {
+    if (!dropping_) EnterDropArea();
+    // Each step hands over one part; the last one finishes the unloading.
+    while (dropping_) StepDrop();
+}
+
 void Magnet::FinishDrop() {
     dropping_ = false;
     if (LevelTimer::Instance) LevelTimer::Instance->UnfreezeTime();
-    if (PlayerScript::Instance) PlayerScript::Instance->canPlayerMove = true;
+    // Once the build phase is over (time up, or the robot complete) the car stays where it is; the
+    // countdown, which runs only while the car may move, stays stopped with it.
+    const bool buildOver = GameManager::instance && GameManager::instance->BuildPhaseOver();
+    if (PlayerScript::Instance && !buildOver) PlayerScript::Instance->canPlayerMove = true;
     UpdateCapacityText();
     collectedObjects.clear();
     CheckCapacity();

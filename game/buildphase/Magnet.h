@@ -62,6 +62,10 @@ public:
     glm::vec3 GetMovePos() const;
     // Starts the unloading when something is carried.
     void EnterDropArea();
+    // Delivers at once whatever is still carried, finishing an unloading under way: the robot is built
+    // from the delivered count when it is revealed, and the vehicle (with this magnet) is hidden then,
+    // which would otherwise stop the unloading with parts still on board.
+    void DeliverAll();
 
     bool dropping() const { return dropping_; }
     bool inStage2Form() const { return stage2; }
@@ -82,6 +86,8 @@ private:
     // The unloading: begins here, then Update hands over one part every 0.1 s of game time.
     void StartDrop();
     void DropNext();
+    // The wait after a handed-over part is over: count it off and hand over the next.
+    void StepDrop();
     void FinishDrop();
     void StageText();
     void SwitchStage2();

@@ -25,6 +25,21 @@ constexpr float kDeadZone = 0.1f;
 constexpr float kTiny = 1e-5f;
 // Frames the vehicle keeps looking for the level's bounds before it settles for its own.
 constexpr int kBoundsLooks = 60;
+// Turning rate of a U-turn, radians per second: a full reversal takes about 0.25 s. Following the
+// stick by the smoothing alone, a heading that points away from the stick turns ever more slowly the
+// closer it is to opposite (and an exact reversal never turns), so the car would drive on the old way.
+constexpr float kUTurnRate = 4.0f * glm::pi<float>();
+
+// The heading `from` turned about world up towards `to` (both on the ground, unit length) by at
+// most `maxAngle` radians, the shorter way round (counter-clockwise for an exact reversal). Sets
+// `arrived` once the heading is on `to`.
+glm::vec3 TurnTowards(const glm::vec3& from, const glm::vec3& to, float maxAngle, bool& arrived) {
+    const float angle = std::atan2(from.z * to.x - from.x * to.z, glm::dot(from, to));
+    arrived = std::fabs(angle) <= maxAngle;
+    if (arrived) return to;
+    const float step = angle > 0.0f ? maxAngle : -maxAngle;
+    return glm::normalize(glm::angleAxis(step, glm::vec3(0.0f, 1.0f, 0.0f)) * from);
+}
 
 glm::vec3 NormalizedOrZero(const glm::vec3& v) {
     const float length = glm::length(v);
@@ -120,12 +135,22 @@ void PlayerScript::Update() {
         dir = glm::vec3(stick.x, 0.0f, stick.y);
         if (glm::length(dir) > kDeadZone) {
             const glm::vec3 n = NormalizedOrZero(dir);
-            const float t = std::clamp(dt * joystickControlSpeed, 0.0f, 1.0f);
-            moveDir = NormalizedOrZero(moveDir + (n - moveDir) * t);
+            // The stick pulled back against the heading (more than a right angle away) starts a
+            // U-turn, which runs until the heading has caught up with the stick.
+            if (glm::dot(n, moveDir) < 0.0f) uTurn_ = true;
+            if (uTurn_) {
+                bool arrived = false;
+                moveDir = TurnTowards(moveDir, n, kUTurnRate * dt, arrived);
+                if (arrived) uTurn_ = false;
+            } else {
+                const float t = std::clamp(dt * joystickControlSpeed, 0.0f, 1.0f);
+                moveDir = NormalizedOrZero(moveDir + (n - moveDir) * t);
+            }
             SetCanMove(true);
         }
     } else if (wasSteering_) {
         moveDir = glm::vec3(0.0f);
+        uTurn_ = false;
         SetCanMove(false);
     }
     wasSteering_ = steering;

@@ -67,6 +67,7 @@ private:
     void SetCanMove(bool value);
 
     bool wasSteering_ = false;
+    bool uTurn_ = false;  // the heading is swinging round to a stick pulled back against it
     bool boundsRead_ = false;
     int boundsLooks_ = 0;  // frames spent looking for the level's bounds
     engine::EventToken capacityToken_, powerToken_;

@@ -130,14 +130,13 @@ void TutorialManager::StartTutorial3() {
     for (const auto& ref : upgrades) {
         if (UpgradeManager* u = ref.get()) {
             u->isTutorial = true;
+            u->tutorialHold = true;
             u->Refresh();
             u->ButtonDeactive();
         }
     }
     Show(cursor, true);
-    if (!upgrades.empty())
-        if (UpgradeManager* first = upgrades.front().get()) first->ActivateButton();
-    PointCursorAt(0);
+    OpenStep(0);
 }
 
 void TutorialManager::HandleBuy() {
@@ -149,10 +148,22 @@ void TutorialManager::HandleBuy() {
     // Outside the shop tutorial a purchase only counts: freeing the next button then would let the
     // player press a button the money does not cover.
     if (!shopTutorial_) return;
-    if (static_cast<std::size_t>(buyCount_) < upgrades.size())
-        if (UpgradeManager* next = upgrades[static_cast<std::size_t>(buyCount_)].get())
-            next->ActivateButton();
-    PointCursorAt(buyCount_);
+    OpenStep(buyCount_);
+}
+
+void TutorialManager::OpenStep(int step) {
+    // Only the button the hand points at is live; the one bought before it is held greyed again.
+    for (std::size_t i = 0; i < upgrades.size(); ++i) {
+        UpgradeManager* u = upgrades[i].get();
+        if (!u) continue;
+        const bool open = static_cast<int>(i) == step;
+        u->tutorialHold = !open;
+        if (open)
+            u->ActivateButton();
+        else
+            u->ButtonDeactive();
+    }
+    PointCursorAt(step);
 }
 
 void TutorialManager::EndTutorial3() {
@@ -164,6 +175,7 @@ void TutorialManager::EndTutorial3() {
     Show(cursor, false);
     for (const auto& ref : upgrades) {
         if (UpgradeManager* u = ref.get()) {
+            u->tutorialHold = false;
             u->ActivateButton();
             u->isTutorial = false;
             u->Refresh();

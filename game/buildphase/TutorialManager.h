@@ -57,6 +57,8 @@ private:
     engine::Sequence startArena();
     void StartTutorial2Once();
     void PointCursorAt(int upgradeIndex);
+    // Makes upgrade `step` the one live button of the shop tutorial and points the hand at it.
+    void OpenStep(int step);
     void Unsubscribe();
 
     int buyCount_ = 0;        // purchases seen since the scene was loaded

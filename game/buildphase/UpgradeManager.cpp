@@ -16,6 +16,7 @@
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/ButtonClick.h"
 #include "game/sound/Sfx.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -108,7 +109,7 @@ void UpgradeManager::ApplyUpgrade() {
             int bonus = std::max(TimeBonusNumber(level), Rounded(std::min(step, 999.0f)));
             if (buy) {
                 if (engine().random().Range(0, 10) == 1) {
-                    Save().timeRandom += 1;
+                    Save().timeRandom = SaturatingAdd(Save().timeRandom, 1);
                     SA::Save();
                     bonus += 1;
                 }
@@ -161,7 +162,7 @@ void UpgradeManager::SetTexts() {
         }
     }
     if (engine::Text* lvl = levelText.get()) {
-        if (shownLevel_ != level) lvl->text = "LEVEL " + std::to_string(level + 1);
+        if (shownLevel_ != level) lvl->text = "LEVEL " + std::to_string(std::int64_t{level} + 1);
         shownLevel_ = level;
     }
 }
@@ -190,7 +191,7 @@ void UpgradeManager::ButtonDeactive() {
 }
 
 void UpgradeManager::ButtonEnabledControl() {
-    if (!isMaxLevel && HaveMoney())
+    if (!tutorialHold && !isMaxLevel && HaveMoney())
         ActivateButton();
     else
         ButtonDeactive();
@@ -209,9 +210,9 @@ void UpgradeManager::BuyControl() {
     if (GameManager* gm = GameManager::instance)
         gm->EarnMoney(-buyCost);
     else {
-        Save().money -= buyCost;
+        Save().money = SaturatingAdd(Save().money, -buyCost);
     }
-    SavedLevel(upgradeType) += 1;
+    SavedLevel(upgradeType) = SaturatingAdd(SavedLevel(upgradeType), 1);
     switch (upgradeType) {
         case UpgradeTypes::Time:
             BuyTime.Raise();

@@ -58,6 +58,9 @@ public:
     int buyCost = 0;  // price of the next level
     bool isMaxLevel = false;
     bool isTutorial = false;  // the tutorial made this button free
+    // The shop tutorial keeps this button greyed until the hand points at it: every refresh (the
+    // button's own first frame among them, which comes when the intro shows it) leaves it disabled.
+    bool tutorialHold = false;
     bool buy = false;         // a Time purchase just happened; the next refresh shows the bonus
 
     void BuyControl();

@@ -10,6 +10,8 @@
 #include "game/content/HologramRobots.h"
 #include "game/content/TutorialUi.h"
 #include "game/content/Hud.h"
+#include "game/content/HudLayout.h"
+#include "game/content/Outcome.h"
 #include "game/content/UiBuilder.h"
 #include "game/content/Vehicle.h"
 #include "game/levels/LevelLoader.h"
@@ -23,12 +25,14 @@
 #include "game/ui/ImageFadeIn.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelSafeArea.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/ConnectionChecker.h"
 #include "game/content/Sounds.h"
 
 namespace game::content {
 
 using namespace palette;
+using namespace layout;
 
 namespace {
 
@@ -83,7 +87,7 @@ void BuildGameScene(engine::Scene& scene) {
         spawner.tutorialLevels = {1, 2};
         // A level holds far more parts than a robot needs; the stage formula sets the target.
         director.TotalNeededParts = 10000;
-        director.initTime = 20.0f;  // seconds before the Time upgrade; the shop adds to it
+        director.initTime = 18.0f;  // seconds before the Time upgrade; the shop adds to it
     }
     // [hook:vehicle] vehicle, magnet, cameras, goal arrow
     VehicleRefs vehicle = BuildVehicle(scene, director);
@@ -111,24 +115,38 @@ void BuildGameScene(engine::Scene& scene) {
             WithManager(&PanelManager::StartGame);
             if (GameManager::instance) GameManager::instance->StartGame();
         });
-        engine::GameObject& prompt = ui.Rect(tapGroup, "Prompt", {0.5f, 0.16f}, {560.0f, 120.0f});
+        engine::GameObject& prompt = ui.Rect(tapGroup, "Prompt", {0.5f, 0.0f}, kPromptSize, {0.0f, kPromptBottom});
         ui.AddImage(prompt, kShade, "panel");
-        engine::Text& promptText = ui.Label(prompt, "Text", "TAP TO START", 60, kWhite, {0.5f, 0.5f},
-                                            {520.0f, 100.0f}, {0.0f, 0.0f}, engine::TextAnchor::MiddleCenter,
-                                            TextType::t1);
+        engine::Text& promptText = ui.Label(prompt, "Text", "TAP TO START", 54, kWhite, {0.5f, 0.5f},
+                                            kPromptSize - glm::vec2(40.0f, 16.0f), {0.0f, 0.0f},
+                                            engine::TextAnchor::MiddleCenter, TextType::t1);
         ui.PopIn(prompt);
         tapGroup.SetActive(false);
         director.tapTostart = &tapGroup;
         director.tapToStartText = &promptText;
-        ButtonClick& gear = ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, {104.0f, 104.0f},
-                                      {28.0f, -40.0f}, [] { WithManager(&PanelManager::SettingsPanel); });
-        ui.AddImage(ui.Rect(gear.gameObject(), "Icon", {0.5f, 0.5f}, {68.0f, 68.0f}), kWhite, "gear");
-        ButtonClick& dev = ui.Button(menu, "Dev", "DEV", kShade, {0.0f, 1.0f}, {104.0f, 104.0f}, {28.0f, -160.0f},
+        // Row A's left end (the magnet load stands there during play); the developer button under it,
+        // at the edge, clear of the hologram in the middle.
+        const glm::vec2 button(kButtonSize);
+        const float buttonTop = kRowATop + (kRowAHeight - kButtonSize) * 0.5f;
+        ButtonClick& gear = ui.Button(menu, "Settings", "", kInk, {0.0f, 1.0f}, button, {kMargin, -buttonTop},
+                                      [] { WithManager(&PanelManager::SettingsPanel); });
+        ui.AddImage(ui.Rect(gear.gameObject(), "Icon", {0.5f, 0.5f}, {64.0f, 64.0f}), kWhite, "gear");
+        ButtonClick& dev = ui.Button(menu, "Dev", "DEV", kShade, {0.0f, 1.0f}, button, {kMargin, -kHintTop},
                                      [] { WithManager(&PanelManager::DevPanel); });
         dev.gameObject().AddComponent<DisableOnRelease>();
         ui.PopIn(gear.gameObject());
         // The release switch alone decides whether the developer button shows, so it is in no group.
         ui.Reveal(menu, {{&gear.gameObject()}});
+        // One line under the level caption when the save needs saying: progress restored from the
+        // backup, started over, or not being saved.
+        // The label is one line high, so best fit shrinks a long line instead of wrapping it.
+        engine::GameObject& noticeBox = ui.Rect(menu, "SaveNotice", {0.5f, 1.0f}, {660.0f, 60.0f}, {0.0f, -280.0f});
+        ui.AddImage(noticeBox, kRed, "panel");
+        engine::Text& noticeText = ui.Label(noticeBox, "Text", "", 30, kWhite, {0.5f, 0.5f}, {630.0f, 40.0f},
+                                            glm::vec2(0.0f), engine::TextAnchor::MiddleCenter, TextType::t3);
+        SaveNotice& notice = menu.AddComponent<SaveNotice>();
+        notice.box = &noticeBox;
+        notice.label = &noticeText;
     }
 
     // In-game panel: the countdown, load text and delivered bar of the HUD show above it.
@@ -136,23 +154,24 @@ void BuildGameScene(engine::Scene& scene) {
 
     // Level caption and coin counter, shown on the menu and during play.
     engine::GameObject& level = Panel(ui, canvas, PanelType::level, true);
-    engine::Text& levelText = ui.Label(level, "LevelText", "LEVEL", 84, kWhite, {0.5f, 1.0f}, {460.0f, 110.0f},
-                                       {0.0f, -150.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+    // Row A's middle, between the left button and the coins (the attempt counter goes under it).
+    engine::Text& levelText = ui.Label(level, "LevelText", "LEVEL", 60, kWhite, {0.5f, 1.0f}, {kCaptionWidth, 56.0f},
+                                       {0.0f, -kRowATop}, engine::TextAnchor::MiddleCenter, TextType::t1);
     ui.PopIn(levelText.gameObject());
     levelText.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::level;
     engine::GameObject& coins = Panel(ui, canvas, PanelType::coins, true);
     {
-        engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {240.0f, 84.0f}, {-28.0f, -40.0f});
+        engine::GameObject& box = ui.Rect(coins, "CoinBox", {1.0f, 1.0f}, {kRowASideWidth, kRowAHeight}, {-kMargin, -kRowATop});
         ui.AddImage(box, kShade, "panel");
-        ui.AddImage(ui.Rect(box, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {10.0f, 0.0f}), kWhite, "coin");
-        engine::Text& money = ui.Label(box, "Money", "0", 46, kWhite, {1.0f, 0.5f}, {150.0f, 70.0f},
-                                       {-18.0f, 0.0f}, engine::TextAnchor::MiddleRight, TextType::t2);
+        ui.AddImage(ui.Rect(box, "Coin", {0.0f, 0.5f}, {58.0f, 58.0f}, {10.0f, 0.0f}), kWhite, "coin");
+        engine::Text& money = ui.Label(box, "Money", "0", 44, kWhite, {1.0f, 0.5f}, {kRowASideWidth - 86.0f, 64.0f},
+                                       {-14.0f, 0.0f}, engine::TextAnchor::MiddleRight, TextType::t2);
         director.moneyText = &money;
     }
 
     // Win and lose cards.
     {
-        Card win = MakeCard(ui, canvas, PanelType::win, {600.0f, 600.0f});
+        Card win = MakeCard(ui, canvas, PanelType::win, {600.0f, 690.0f});
         engine::GameObject& stars = ui.Rect(win.box, "Stars", {0.5f, 1.0f}, {360.0f, 110.0f}, {0.0f, -30.0f});
         for (int i = 0; i < 3; ++i) {
             engine::GameObject& star = ui.Rect(stars, "Star", {0.5f, 0.5f}, glm::vec2(i == 1 ? 110.0f : 86.0f),
@@ -164,30 +183,49 @@ void BuildGameScene(engine::Scene& scene) {
                                        {540.0f, 200.0f}, {0.0f, -150.0f}, engine::TextAnchor::MiddleCenter,
                                        TextType::t1);
         title.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::levelCompleted;
+        // The level's reward, counted up as it is paid: the coins start again from it on the next level.
+        engine::GameObject& reward = ui.Rect(win.box, "Reward", {0.5f, 1.0f}, {360.0f, 130.0f}, {0.0f, -356.0f});
+        ui.Label(reward, "Caption", "LEVEL REWARD", 32, kInk, {0.5f, 1.0f}, {360.0f, 38.0f}, glm::vec2(0.0f),
+                 engine::TextAnchor::MiddleCenter, TextType::t2);
+        engine::GameObject& amountBox = ui.Rect(reward, "Box", {0.5f, 0.0f}, {320.0f, 86.0f}, glm::vec2(0.0f));
+        amountBox.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
+        amountBox.GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 43.0f};
+        ui.AddImage(amountBox, kShade, "panel");
+        ui.AddImage(ui.Rect(amountBox, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {16.0f, 0.0f}), kWhite, "coin");
+        engine::Text& amount = ui.Label(amountBox, "Amount", "+0", 56, kGold, {1.0f, 0.5f}, {210.0f, 80.0f},
+                                        {-20.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+        // On the panel, so the coin counter starts from the reset as the card opens.
+        auto& payout = win.panel.AddComponent<RewardPayout>();
+        payout.amountText = &amount;
+        payout.box = &amountBox;
         ButtonClick& next = ui.Button(win.box, "Next", "NEXT", kGreen, {0.5f, 0.0f}, {400.0f, 130.0f},
-                                      {0.0f, 50.0f}, [] { WithManager(&PanelManager::NextScene); });
+                                      {0.0f, 44.0f}, [] { WithManager(&PanelManager::NextScene); });
         ui.PopIn(next.gameObject());
-        ui.Reveal(win.panel, {{&win.box}, {&stars}, {&title.gameObject()}, {&next.gameObject()}});
+        ui.Reveal(win.panel, {{&win.box}, {&stars}, {&title.gameObject()}, {&reward}, {&next.gameObject()}});
     }
     {
-        Card lose = MakeCard(ui, canvas, PanelType::lose, {600.0f, 620.0f});
+        Card lose = MakeCard(ui, canvas, PanelType::lose, {600.0f, 680.0f});
         engine::Text& title = ui.Label(lose.box, "Title", "FAILED!", 96, kRed, {0.5f, 1.0f}, {540.0f, 200.0f},
-                                       {0.0f, -50.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
+                                       {0.0f, -40.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         title.gameObject().AddComponent<GetCurrentLevel>().textType = GetCurrentLevel::TextType::levelFailed;
+        // What ended the attempt: the time, with nothing delivered, or the robot's defeat.
+        engine::Text& reason = ui.Label(lose.box, "Reason", "", 36, kInk, {0.5f, 1.0f}, {540.0f, 90.0f},
+                                        {0.0f, -250.0f}, engine::TextAnchor::MiddleCenter, TextType::t2);
+        reason.gameObject().AddComponent<LossReason>().label = &reason;
         // The retry button passes its placement name to the reload (an interstitial may come first).
         ButtonClick& retry = ui.Button(lose.box, "Retry", "RETRY", kOrange, {0.5f, 0.0f}, {400.0f, 130.0f},
-                                       {0.0f, 60.0f}, [] {
+                                       {0.0f, 50.0f}, [] {
                                            if (PanelManager::manager)
                                                PanelManager::manager->ReloadScene(std::string("retry"));
                                        });
         ui.PopIn(retry.gameObject());
         // The consolation money for the delivered parts.
-        engine::GameObject& reward = ui.Rect(lose.box, "Reward", {0.5f, 0.5f}, {300.0f, 90.0f}, {0.0f, -10.0f});
+        engine::GameObject& reward = ui.Rect(lose.box, "Reward", {0.5f, 0.0f}, {300.0f, 90.0f}, {0.0f, 200.0f});
         ui.AddImage(reward, kShade, "panel");
         ui.AddImage(ui.Rect(reward, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {16.0f, 0.0f}), kWhite, "coin");
         director.rewardText = &ui.Label(reward, "Amount", "0", 56, kGold, {1.0f, 0.5f}, {190.0f, 80.0f},
                                         {-20.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
-        ui.Reveal(lose.panel, {{&lose.box}, {&title.gameObject()}, {&reward, &retry.gameObject()}});
+        ui.Reveal(lose.panel, {{&lose.box}, {&title.gameObject(), &reason.gameObject()}, {&reward, &retry.gameObject()}});
     }
 
     // Settings.

@@ -14,6 +14,8 @@
 #include "game/buildphase/TutorialManager.h"
 #include "game/buildphase/UpgradeManager.h"
 #include "game/ui/PanelSafeArea.h"
+#include "game/content/HudLayout.h"
+#include "game/content/Outcome.h"
 
 namespace game::content {
 
@@ -114,9 +116,9 @@ bool OutputRectsOverlap(const engine::RectTransform& a, const engine::RectTransf
 void ClearOfCountdown::LateUpdate() {
     const TimerUIController* timer = TimerUIController::Instance;
     const auto* mine = GetComponent<engine::RectTransform>();
-    const auto* other = timer && timer->gameObject().activeInHierarchy()
-                            ? timer->gameObject().GetComponent<engine::RectTransform>()
-                            : nullptr;
+    // The bar the player sees is the display's background (its rectangle may reach further).
+    const engine::GameObject* shown = timer && timer->bg ? &timer->bg->gameObject() : timer ? &timer->gameObject() : nullptr;
+    const auto* other = shown && shown->activeInHierarchy() ? shown->GetComponent<engine::RectTransform>() : nullptr;
     Show(!(mine && other && OutputRectsOverlap(*mine, *other)));
 }
 
@@ -133,33 +135,39 @@ void ClearOfCountdown::Show(bool visible) {
 
 namespace {
 
-// A hint card: a dark rounded plate with a bold styled title, a line of body text and an icon badge,
-// hung just below the delivered-parts bar so the level caption, the bar and the vehicle stay clear.
-// Hints about the ground (parts, the way home) hang at the top; hints about the robot sit low, so the
+// A hint card: a light rounded plate with a bold styled title, a line of body text and an icon badge.
+// Hints about the ground (parts, the way home) hang in the top band right under the countdown, above
+// the hologram and the car; hints about the robot sit low, just above the thumb's quarter, so the
 // robot the camera frames stays clear.
 enum class HintPlace { Top, Bottom };
-constexpr float kHintTop = -428.0f;    // canvas units from the top of the safe area
-constexpr float kHintBottom = 262.0f;  // from the bottom: just above the load text
-engine::GameObject& HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name,
-                             const std::string& title, const std::string& body, const std::string& icon,
-                             glm::vec4 accent, HintPlace place = HintPlace::Top) {
+struct HintCardParts {
+    engine::GameObject& card;
+    engine::Text& title;
+    engine::Text& body;
+    engine::Image& badge;
+    engine::Image& icon;
+};
+HintCardParts HintCard(UiBuilder& ui, engine::GameObject& parent, const std::string& name, const std::string& title,
+                       const std::string& body, const std::string& icon, glm::vec4 accent,
+                       HintPlace place = HintPlace::Top) {
+    using namespace layout;
     const bool top = place == HintPlace::Top;
-    engine::GameObject& card = ui.Rect(parent, name, {0.5f, top ? 1.0f : 0.0f}, {620.0f, 140.0f},
-                                       {0.0f, top ? kHintTop : kHintBottom});
-    // A light plate: the goal behind the hint (often the hologram itself) stays visible through it.
+    engine::GameObject& card = ui.Rect(parent, name, {0.5f, top ? 1.0f : 0.0f}, kHintSize,
+                                       {0.0f, top ? -kHintTop : kHintAboveThumb});
+    // A light plate: the ground behind the hint stays visible through it.
     ui.AddImage(card, {0.05f, 0.07f, 0.16f, 0.3f}, "panel");
-    engine::GameObject& badge = ui.Rect(card, "Badge", {0.0f, 0.5f}, {100.0f, 100.0f}, {20.0f, 0.0f});
-    ui.AddImage(badge, accent, "circle");
-    ui.AddImage(ui.Rect(badge, "Icon", {0.5f, 0.5f}, {60.0f, 60.0f}), kWhite, icon);
-    ui.Label(card, "Title", title, 56, accent, {0.0f, 1.0f}, {476.0f, 74.0f}, {134.0f, -6.0f},
-             engine::TextAnchor::MiddleLeft, TextType::t1);
-    ui.Label(card, "Body", body, 34, kWhite, {0.0f, 0.0f}, {476.0f, 58.0f}, {134.0f, 8.0f},
-             engine::TextAnchor::MiddleLeft, TextType::t2);
+    engine::GameObject& badgeGo = ui.Rect(card, "Badge", {0.0f, 0.5f}, {66.0f, 66.0f}, {12.0f, 0.0f});
+    engine::Image& badge = ui.AddImage(badgeGo, accent, "circle");
+    engine::Image& iconImage = ui.AddImage(ui.Rect(badgeGo, "Icon", {0.5f, 0.5f}, {40.0f, 40.0f}), kWhite, icon);
+    engine::Text& titleText = ui.Label(card, "Title", title, 42, accent, {0.0f, 1.0f}, {540.0f, 48.0f},
+                                       {90.0f, -2.0f}, engine::TextAnchor::MiddleLeft, TextType::t1);
+    engine::Text& bodyText = ui.Label(card, "Body", body, 28, kWhite, {0.0f, 0.0f}, {540.0f, 36.0f}, {90.0f, 4.0f},
+                                      engine::TextAnchor::MiddleLeft, TextType::t2);
     ui.PopIn(card);
-    // The countdown slides up through the top cards' rows as play begins: the card steps aside.
+    // Should the countdown ever pass through the top cards' row, the card steps aside.
     if (top) card.AddComponent<ClearOfCountdown>();
     card.SetActive(false);
-    return card;
+    return {card, titleText, bodyText, badge, iconImage};
 }
 
 }  // namespace
@@ -173,27 +181,34 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
     engine::GameObject& hints = ui.Fill(overlay, "SafeArea");
     hints.AddComponent<PanelSafeArea>();
     engine::GameObject& t1 =
-        HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow", kGold);
+        HintCard(ui, hints, "Tutorial1", "GRAB THE PARTS!", "Drive over the glowing parts", "arrow", kGold).card;
     engine::GameObject& t2 =
-        HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play", kSky);
+        HintCard(ui, hints, "Tutorial2", "DRAG TO DRIVE", "Slide your thumb to steer", "play", kSky).card;
     engine::GameObject& t3 = HintCard(ui, hints, "Tutorial3", "BRING THEM HOME!",
-                                      "Follow the arrow to the robot", "lightning", kOrange);
-    engine::GameObject& t4 = HintCard(ui, hints, "Tutorial4", "ROBOT COMPLETE!", "Get ready for the arena",
-                                      "star", kGreen, HintPlace::Bottom);
+                                      "Follow the arrow to the robot", "lightning", kOrange).card;
+    // The hand-over card: its words follow how the build phase ended (complete, or time up).
+    const HandOverWords complete = DescribeHandOver(true, 0, 0);
+    HintCardParts handOver = HintCard(ui, hints, "Tutorial4", complete.title, complete.body, complete.icon,
+                                      complete.accent, HintPlace::Bottom);
+    auto& words = handOver.card.AddComponent<HandOverCard>();
+    words.title = &handOver.title;
+    words.body = &handOver.body;
+    words.badge = &handOver.badge;
+    words.icon = &handOver.icon;
+    engine::GameObject& t4 = handOver.card;
     engine::GameObject& arena =
         HintCard(ui, hints, "TutorialArena", "FIGHT!", "Drag to move, your robot shoots", "shield", kRed,
-                 HintPlace::Bottom);
+                 HintPlace::Bottom).card;
 
     // The shop tutorial: a shade behind the upgrade buttons with its caption, and the hand.
     engine::GameObject& bg = ui.Fill(canvas, "ShopTutorial");
     ui.AddImage(bg, kShade, {}, /*raycastTarget=*/true);
     bg.AddComponent<ShadeBehindShop>();
-    // The caption sits right on top of the upgrade buttons (their tops stand 691 above the safe
-    // area's bottom), low enough to stay clear of the attempt bar under the level caption.
+    // The caption sits right on top of the upgrade buttons at the bottom of the safe area.
     engine::GameObject& captionArea = ui.Fill(bg, "SafeArea");
     captionArea.AddComponent<PanelSafeArea>();
-    engine::GameObject& caption =
-        ui.Rect(captionArea, "Caption", {0.5f, 0.0f}, {640.0f, 130.0f}, {0.0f, 697.0f});
+    engine::GameObject& caption = ui.Rect(captionArea, "Caption", {0.5f, 0.0f}, {640.0f, 130.0f},
+                                          {0.0f, layout::kShopBottom + layout::kShopButtonSize.y + 8.0f});
     ui.Label(caption, "Title", "FREE UPGRADES!", 60, kGold, {0.5f, 1.0f}, {620.0f, 76.0f}, {0.0f, 0.0f},
              engine::TextAnchor::MiddleCenter, TextType::t1);
     ui.Label(caption, "Body", "Tap each one to try it", 34, kWhite, {0.5f, 0.0f}, {620.0f, 54.0f},

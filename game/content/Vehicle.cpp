@@ -215,8 +215,11 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     arrow.RotationSpeed = 6.0f;
 
     // Cameras. The rig on the main camera shows the highest active priority.
-    if (engine::GameObject* mainCam = scene.Find("Main Camera", true))
-        if (!mainCam->GetComponent<engine::CameraRig>()) mainCam->AddComponent<engine::CameraRig>();
+    engine::CameraRig* rig = nullptr;
+    if (engine::GameObject* mainCam = scene.Find("Main Camera", true)) {
+        rig = mainCam->GetComponent<engine::CameraRig>();
+        if (!rig) rig = &mainCam->AddComponent<engine::CameraRig>();
+    }
     engine::VirtualCamera& intro =
         VirtualCam(scene, "VCam Intro", kIntroCamPriority, 55.0f, 34.0f, {0.0f, 0.0f, 4.0f});
     engine::VirtualCamera& stand =
@@ -228,6 +231,9 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     robotCam.gameObject().AddComponent<ArenaFraming>();  // robot and nearest enemy both in view
     follow.Follow(&root.transform());
     follow.gameObject().SetActive(false);  // the intro switches it on
+    // From the stand to the robot stepping through the arena gate: a quick swoop, since the robot
+    // leaves the stand as the blend begins and is in the arena within a second.
+    if (rig) rig->customBlends.push_back({&stand, &robotCam, kStandToArenaBlend});
 
     engine::GameObject& viewrigGo = scene.CreateGameObject("ViewrigController");
     ViewrigController& viewrig = viewrigGo.AddComponent<ViewrigController>();

@@ -44,6 +44,8 @@ inline constexpr int kIntroCamPriority = 40;
 inline constexpr int kPlayerCamPriority = 30;
 inline constexpr int kStandCamPriority = 20;
 inline constexpr int kRobotCamPriority = 10;
+// Seconds of the blend from the robot stand to the arena camera (the rig's default is 2 s).
+inline constexpr float kStandToArenaBlend = 0.6f;
 // How far the vehicle camera sits from the car in the first form, world units, and how far ahead of
 // the car it looks. A portrait screen sees about 31 degrees across, so at this distance the car
 // takes about a seventh of the screen's width and the parts around it still read.

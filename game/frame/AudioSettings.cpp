@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBridge.h"
+#endif
 
 namespace game {
 
@@ -124,6 +127,9 @@ bool WriteAudioSettings(const std::string& path, const AudioSettings& s, std::st
         ::fsync(dir);
         ::close(dir);
     }
+#ifdef __EMSCRIPTEN__
+    engine::PersistDataFolder();  // the browser keeps it only once written to its storage
+#endif
     return true;
 }
 

@@ -1,7 +1,5 @@
 // The boot steps of SA.Hide, the record loading, the privacy prompt and the frame's log functions,
 // plus the Initialize component that runs them once per process.
-#include <filesystem>
-
 #include "engine/platform/Platform.h"
 #include "game/analytics/AdScript.h"
 #include "game/analytics/AnalyticsClients.h"
@@ -104,16 +102,19 @@ void SA::Hide::LoadSaveData() {
         SaveData = std::make_unique<game::SaveData>();
         return;
     }
-    if (!SaveData) SaveData = std::make_unique<game::SaveData>();
     const std::string& path = SavePath();
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) {
+    if (path.empty()) {
         SaveData = std::make_unique<game::SaveData>();
         return;
     }
-    // A damaged file is logged and moved aside by LoadSaveFile; play goes on from a new record.
+    // A damaged file is logged and moved aside by LoadSaveFile and the backup read in its place;
+    // the menu tells the player (SA::SaveNotice).
     SaveLoadResult result = LoadSaveFile(path);
     SaveData = std::make_unique<game::SaveData>(result.data);
+    saveState.recovery = result.recovery;
+    saveState.recoveryNoticed = false;
+    saveState.keptInPlace = result.keptInPlace;
+    ++saveState.version;
 }
 
 void SA::Hide::CheckPrivacyPolicy() {

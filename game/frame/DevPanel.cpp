@@ -4,6 +4,7 @@
 
 #include "game/buildphase/GameManager.h"
 #include "game/frame/SA.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ void DevPanel::EarnMoney() {
     }
     // No director in this scene: credit and save directly.
     if (!SA::SaveData) SA::SaveData = std::make_unique<game::SaveData>();
-    SA::SaveData->money += 10000;
+    SA::SaveData->money = SaturatingAdd(SA::SaveData->money, 10000);
     SA::Save();
 }
 

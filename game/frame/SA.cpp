@@ -3,6 +3,7 @@
 #include "game/frame/FadeScript.h"
 #include "game/frame/SA.h"
 #include "game/ui/PanelManager.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -18,6 +19,11 @@ void SA::StartGame(bool openPanel) {
         return;
     }
     SetIsGame(true);
+    // The menu has said where the progress came from; from the first level played on it is old news.
+    if (saveState.recovery != SaveRecovery::None && !saveState.recoveryNoticed) {
+        saveState.recoveryNoticed = true;
+        ++saveState.version;
+    }
     onStart.Raise();
     if (openPanel && PanelManager::manager) {
         PanelManager::manager->Activate(PanelType::menu, false);
@@ -48,7 +54,7 @@ void SA::EndGame(bool win, float delay, bool forceEnd, bool openPanel) {
     onEnd.Raise(win);
     if (win) {
         if (!SaveData) SaveData = std::make_unique<game::SaveData>();
-        SaveData->level += 1;
+        SaveData->level = SaturatingAdd(SaveData->level, 1);
         Save();
     }
     if (!openPanel) return;

@@ -11,6 +11,7 @@
 
 #include "engine/core/Core.h"
 #include "game/frame/SaveData.h"
+#include "game/frame/SaveFile.h"
 #include "game/frame/SettingsData.h"
 
 namespace game {
@@ -40,6 +41,21 @@ public:
     static bool _isGame;
     static engine::Event<> onStart;
     static engine::Event<bool> onEnd;  // true = won
+
+    // What became of the save in this process: the menu shows it in one line, the simulator's exit
+    // status reports it.
+    struct SaveState {
+        SaveRecovery recovery = SaveRecovery::None;  // how the boot's load ended
+        bool recoveryNoticed = false;  // a level was started since, so the menu no longer says it
+        bool keptInPlace = false;      // a damaged save could not be moved aside: never written over
+        bool failing = false;          // the last save did not reach the disk
+        int failures = 0;              // saves that did not reach the disk in this process
+        std::string lastError;         // why the last of them failed
+        int version = 0;               // changes whenever SaveNotice() may change
+    };
+    static SaveState saveState;
+    // The menu's line about the save, or "" while all is well.
+    static const char* SaveNotice();
 
     static bool IsGame() { return _isGame; }
     static void SetIsGame(bool value);

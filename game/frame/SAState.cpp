@@ -8,6 +8,7 @@
 #include "game/frame/SA.h"
 #include "game/frame/SaveFile.h"
 #include "game/frame/AudioSettings.h"
+#include "game/util/Saturating.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ std::shared_ptr<const game::TextSettingsData> SA::TextSettingsData;
 bool SA::_isGame = false;
 engine::Event<> SA::onStart;
 engine::Event<bool> SA::onEnd;
+SA::SaveState SA::saveState;
 
 int SA::Hide::debugIndex = 0;
 std::string SA::Hide::savePath;
@@ -35,14 +37,48 @@ void SA::SetIsGame(bool value) {
 void SA::Save() {
     if (Settings && !Settings->loadSettings.loadSaveData) return;
     const std::string& path = Hide::SavePath();
-    if (path.empty()) {
-        engine::Log::Error("SA: no data folder, progress not saved");
-        return;
-    }
     const game::SaveData fallback;
     std::string error;
-    if (!WriteSaveFile(path, SaveData ? *SaveData : fallback, error))
-        engine::Log::Error("SA: save failed: " + error);
+    bool saved = false;
+    if (path.empty())
+        error = "no data folder";
+    else if (saveState.keptInPlace)
+        error = "the damaged save file " + path + " could not be moved aside and is not written over";
+    else
+        saved = WriteSaveFile(path, SaveData ? *SaveData : fallback, error);
+    if (saved) {
+        if (saveState.failing) {
+            saveState.failing = false;
+            ++saveState.version;
+            engine::Log::Info("SA: saving works again; the progress is saved");
+        }
+        return;
+    }
+    ++saveState.failures;
+    // One line per run of failures (every money change saves), and again when the reason changes.
+    if (!saveState.failing || error != saveState.lastError)
+        engine::Log::Error("SA: save failed: " + error + "; progress is not being saved");
+    saveState.lastError = error;
+    if (!saveState.failing) {
+        saveState.failing = true;
+        ++saveState.version;
+    }
+}
+
+const char* SA::SaveNotice() {
+    if (saveState.keptInPlace) return "SAVE DAMAGED: PROGRESS IS NOT BEING SAVED";
+    if (saveState.failing) return "PROGRESS IS NOT BEING SAVED";
+    if (!saveState.recoveryNoticed) {
+        switch (saveState.recovery) {
+            case SaveRecovery::FromBackup:
+                return "SAVE DAMAGED: PROGRESS RESTORED FROM BACKUP";
+            case SaveRecovery::StartedAnew:
+                return "SAVE DAMAGED: STARTING OVER FROM LEVEL 1";
+            case SaveRecovery::None:
+                break;
+        }
+    }
+    return "";
 }
 
 void SA::PlayHaptic(HapticTypes haptic) { Vibration::Haptic(haptic); }
@@ -154,6 +190,7 @@ void SA::Hide::ResetProcess() {
     _isGame = false;
     onStart.Clear();
     onEnd.Clear();
+    saveState = {};
     debugIndex = 0;
     savePath.clear();
     engine_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace game {
 
@@ -10,25 +11,30 @@ namespace {
 constexpr SaveFieldInfo Bool(std::string_view name, bool SaveData::*field) {
     return {name, SaveFieldKind::Boolean, field, nullptr};
 }
-constexpr SaveFieldInfo Int(std::string_view name, std::int32_t SaveData::*field) {
-    return {name, SaveFieldKind::Int32, nullptr, field};
+constexpr SaveFieldInfo Int(std::string_view name, std::int32_t SaveData::*field, std::int32_t min,
+                            std::int32_t max) {
+    return {name, SaveFieldKind::Int32, nullptr, field, min, max};
 }
+
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<SaveFieldInfo, kSaveDataMemberCount> kFields = {{
     Bool("privacyPolicyAccepted", &SaveData::privacyPolicyAccepted),
-    Int("levelStarts", &SaveData::levelStarts),
-    Int("level", &SaveData::level),
-    Int("money", &SaveData::money),
+    // Counters only grow (and saturate); money is never negative.
+    Int("levelStarts", &SaveData::levelStarts, 0, kInt32Max),
+    Int("level", &SaveData::level, 0, kMaxSavedLevel),
+    Int("money", &SaveData::money, 0, kInt32Max),
     {"upgradeLevels", SaveFieldKind::NullList, nullptr, nullptr},
-    Int("upg_TimeLvl", &SaveData::upg_TimeLvl),
-    Int("timeRandom", &SaveData::timeRandom),
-    Int("upg_PowerLvl", &SaveData::upg_PowerLvl),
-    Int("upg_CapLvl", &SaveData::upg_CapLvl),
-    Int("tutorial", &SaveData::tutorial),
-    Int("tutorial2", &SaveData::tutorial2),
-    Int("tutorial3", &SaveData::tutorial3),
-    Int("attemp", &SaveData::attemp),
-    Int("canvasChange", &SaveData::canvasChange),
+    Int("upg_TimeLvl", &SaveData::upg_TimeLvl, 0, kMaxSavedUpgradeLevel),
+    // One extra second at most per Time purchase, and the Time level is reset with it.
+    Int("timeRandom", &SaveData::timeRandom, 0, kMaxSavedUpgradeLevel),
+    Int("upg_PowerLvl", &SaveData::upg_PowerLvl, 0, kMaxSavedUpgradeLevel),
+    Int("upg_CapLvl", &SaveData::upg_CapLvl, 0, kMaxSavedUpgradeLevel),
+    Int("tutorial", &SaveData::tutorial, 0, 3),
+    Int("tutorial2", &SaveData::tutorial2, 0, 1),
+    Int("tutorial3", &SaveData::tutorial3, 0, 1),
+    Int("attemp", &SaveData::attemp, 0, kInt32Max),
+    Int("canvasChange", &SaveData::canvasChange, 0, kInt32Max),
 }};
 
 }  // namespace
@@ -53,6 +59,24 @@ nlohmann::ordered_json SaveDataToJson(const SaveData& data) {
         }
     }
     return j;
+}
+
+std::string SaveValueCorrection::Describe() const {
+    return std::string(name) + " " + std::to_string(found) + " is outside " + std::to_string(min) + ".." +
+           std::to_string(max) + "; read as " + std::to_string(now);
+}
+
+std::vector<SaveValueCorrection> BringSaveDataIntoRange(SaveData& data) {
+    std::vector<SaveValueCorrection> changed;
+    for (const SaveFieldInfo& f : kFields) {
+        if (f.kind != SaveFieldKind::Int32) continue;
+        std::int32_t& v = data.*f.intField;
+        if (v >= f.min && v <= f.max) continue;
+        const std::int32_t now = v < f.min ? f.min : f.max;
+        changed.push_back({f.name, v, f.min, f.max, now});
+        v = now;
+    }
+    return changed;
 }
 
 bool SetSaveDataField(SaveData& data, std::string_view name, std::string_view value, std::string& error) {

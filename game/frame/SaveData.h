@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +42,17 @@ struct SaveFieldInfo {
     SaveFieldKind kind;
     bool SaveData::*boolField = nullptr;         // set for Boolean
     std::int32_t SaveData::*intField = nullptr;  // set for Int32
+    // The values the game can ever reach for an Int32 member, both ends included. A read brings a
+    // value outside into this range.
+    std::int32_t min = 0;
+    std::int32_t max = 0;
 };
+
+// The highest level index a save may hold: the developer panel's field takes six digits, and play
+// at a level a minute would need two years to pass it.
+inline constexpr std::int32_t kMaxSavedLevel = 999'999;
+// The highest upgrade level a save may hold; the shop's price check covers no level beyond.
+inline constexpr std::int32_t kMaxSavedUpgradeLevel = 10'000;
 
 inline constexpr std::size_t kSaveDataMemberCount = 14;
 
@@ -50,6 +61,22 @@ std::span<const SaveFieldInfo, kSaveDataMemberCount> SaveDataFields();
 
 // The record as a JSON object with the members in declared order (`upgradeLevels` is null).
 nlohmann::ordered_json SaveDataToJson(const SaveData& data);
+
+// One member found outside its range by BringSaveDataIntoRange.
+struct SaveValueCorrection {
+    std::string_view name;
+    std::int32_t found = 0;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+    std::int32_t now = 0;  // the nearest end of the range, which the record now holds
+
+    // "money -5 is outside 0..2147483647; read as 0"
+    std::string Describe() const;
+};
+
+// Moves every Int32 member that is outside its range to the nearest end of it; returns one entry
+// per member it changed (none for a record the game itself wrote).
+std::vector<SaveValueCorrection> BringSaveDataIntoRange(SaveData& data);
 
 // Sets one member from text: booleans take true/false/1/0, integers a whole decimal number in
 // the int32 range, `upgradeLevels` only "null". On failure `error` says why and `data` is unchanged.

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBridge.h"
+#endif
 
 namespace game {
 
@@ -511,8 +516,30 @@ std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
+// Injected failures, one slot per step: `skip` calls pass, then `left` fail (< 0: every one).
+struct Fault {
+    int err = 0;
+    int left = 0;
+    int skip = 0;
+};
+std::array<Fault, 5> gFaults;
+
+// True when an injected fault stands for this call of `step`; errno is then set as the kernel would.
+bool Injected(SaveFileStep step) {
+    Fault& f = gFaults[static_cast<std::size_t>(step)];
+    if (f.err == 0 || f.left == 0) return false;
+    if (f.skip > 0) {
+        --f.skip;
+        return false;
+    }
+    if (f.left > 0) --f.left;
+    errno = f.err;
+    return true;
+}
+
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
+        if (Injected(SaveFileStep::Write)) return false;
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -524,22 +551,24 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
 // Makes a completed rename durable. Best effort: some file systems refuse fsync on folders.
 void SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-}  // namespace
-
-bool WriteSaveFile(const std::string& path, const SaveData& data, std::string& error) {
-    const std::vector<std::uint8_t> bytes = EncodeSaveData(data);
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Writes `bytes` to `tmp` and flushes them to the disk. On failure removes `tmp`.
+bool WriteTemporary(const std::string& tmp, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const int fd = Injected(SaveFileStep::CreateTemporary)
+                       ? -1
+                       : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot create " + tmp + ": " + ErrnoText(errno);
         return false;
@@ -554,14 +583,100 @@ bool WriteSaveFile(const std::string& path, const SaveData& data, std::string& e
         ::close(fd);
         return fail("cannot write " + tmp, err);
     }
-    if (::fsync(fd) != 0) {
+    if (Injected(SaveFileStep::Flush) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail("cannot flush " + tmp, err);
     }
     if (::close(fd) != 0) return fail("cannot close " + tmp, errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, errno);
+    return true;
+}
+
+// Renames the complete `tmp` over `path`. On failure removes `tmp`; `path` is then untouched.
+bool Replace(const std::string& tmp, const std::string& path, std::string& error) {
+    if (Injected(SaveFileStep::Replace) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + ErrnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Renames `from` to `to` unless `to` exists (files and folders alike). Falls back to a hard link
+// where the file system has no such rename.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+}  // namespace
+
+std::string SaveBackupPath(const std::string& path) { return path + ".bak"; }
+
+std::string QuarantineSaveFile(const std::string& path, std::string& error) {
+    // Enough names for a damaged save every second of a long session; past them the file stays.
+    constexpr int kMaxTries = 1000;
+    const std::string base = path + ".damaged-" + UtcStamp();
+    for (int n = 1; n <= kMaxTries; ++n) {
+        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        if (Injected(SaveFileStep::MoveAside)) {
+            error = "cannot move it to " + to + ": " + ErrnoText(errno);
+            return {};
+        }
+        if (RenameNoReplace(path, to)) {
+            SyncFolderOf(path);
+            return to;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            error = "cannot move it to " + to + ": " + ErrnoText(errno);
+            return {};
+        }
+    }
+    error = "cannot move it aside: " + std::to_string(kMaxTries) + " names beside it are taken";
+    return {};
+}
+
+bool WriteSaveFile(const std::string& path, const SaveData& data, std::string& error) {
+    const std::string tmp = path + ".tmp";
+    if (!WriteTemporary(tmp, EncodeSaveData(data), error)) return false;
+
+    // The record being replaced becomes the backup, if it is a good one. A damaged file there (it
+    // went bad after the game read it) is moved aside first: it is never written over.
+    const SaveLoadResult current = InspectSaveFile(path);
+    if (current.status == SaveLoadStatus::Loaded) {
+        const std::string backup = SaveBackupPath(path);
+        const std::string backupTmp = backup + ".tmp";
+        if (!WriteTemporary(backupTmp, EncodeSaveData(current.data), error) || !Replace(backupTmp, backup, error)) {
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    } else if (current.status == SaveLoadStatus::Damaged) {
+        std::string why;
+        const std::string aside = QuarantineSaveFile(path, why);
+        if (aside.empty()) {
+            error = path + " is damaged (" + current.reason + ") and " + why + "; it is kept as it is";
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        engine::Log::Error("SA: Save file " + path + " went bad (" + current.reason + "); moved it to " + aside);
+    }
+    if (!Replace(tmp, path, error)) return false;
     SyncFolderOf(path);
+#ifdef __EMSCRIPTEN__
+    engine::PersistDataFolder();  // the browser keeps it only once written to its storage
+#endif
     return true;
 }
 
@@ -576,7 +691,9 @@ SaveLoadResult InspectSaveFile(const std::string& path) {
 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) {
+        // No file there, or no folder to hold one (a file where the data folder belongs): nothing
+        // to read and nothing to protect.
+        if (errno == ENOENT || errno == ENOTDIR) {
             result.status = SaveLoadStatus::Missing;
             return result;
         }
@@ -621,19 +738,62 @@ SaveLoadResult InspectSaveFile(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// Moves a damaged file aside and logs what became of it; true when it was moved.
+bool SetAside(const std::string& path, const std::string& what, const std::string& reason, std::string& movedTo) {
+    std::string error;
+    movedTo = QuarantineSaveFile(path, error);
+    if (!movedTo.empty()) {
+        engine::Log::Error("SA: " + what + " " + path + " is damaged (" + reason + "); moved it to " + movedTo);
+        return true;
+    }
+    engine::Log::Error("SA: " + what + " " + path + " is damaged (" + reason + ") and " + error +
+                       "; it is kept as it is and nothing is saved over it");
+    return false;
+}
+
+void CorrectAndLog(const std::string& path, SaveLoadResult& result) {
+    result.corrections = BringSaveDataIntoRange(result.data);
+    for (const SaveValueCorrection& c : result.corrections)
+        engine::Log::Warning("SA: " + path + ": " + c.Describe());
+}
+
+}  // namespace
+
 SaveLoadResult LoadSaveFile(const std::string& path) {
     SaveLoadResult result = InspectSaveFile(path);
-    if (result.status != SaveLoadStatus::Damaged) return result;
-
-    const std::string aside = path + ".damaged";
-    std::string message = "SA: Save file " + path + " is damaged (" + result.reason + "); ";
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        message += "moved it to " + aside + " and started from a new record";
-    } else {
-        message += "could not move it to " + aside + " (" + ErrnoText(errno) + "); started from a new record";
+    if (result.status == SaveLoadStatus::Missing) return result;
+    if (result.status == SaveLoadStatus::Loaded) {
+        CorrectAndLog(path, result);
+        return result;
     }
-    engine::Log::Error(message);
+
+    result.keptInPlace = !SetAside(path, "Save file", result.reason, result.movedTo);
+    const std::string backupPath = SaveBackupPath(path);
+    SaveLoadResult backup = InspectSaveFile(backupPath);
+    if (backup.status == SaveLoadStatus::Loaded) {
+        CorrectAndLog(backupPath, backup);
+        result.data = backup.data;
+        result.corrections = std::move(backup.corrections);
+        result.recovery = SaveRecovery::FromBackup;
+        engine::Log::Warning("SA: progress restored from the backup " + backupPath);
+        return result;
+    }
+    if (backup.status == SaveLoadStatus::Damaged) {
+        std::string ignored;
+        SetAside(backupPath, "Backup save", backup.reason, ignored);
+    }
+    result.data = SaveData{};
+    result.recovery = SaveRecovery::StartedAnew;
+    engine::Log::Warning("SA: no good backup save; progress starts from a new record");
     return result;
 }
+
+void InjectSaveFileFault(SaveFileStep step, int err, int count, int after) {
+    gFaults[static_cast<std::size_t>(step)] = {err, err == 0 ? 0 : count, after};
+}
+
+void ClearSaveFileFaults() { gFaults = {}; }
 
 }  // namespace game

@@ -132,9 +132,56 @@ TEST(SimLine, KeysInOrder) {
     l.arenaSeconds = 37.5;
     l.money = 170;
     l.hash = 0xABCDEF0123456789ull;
-    EXPECT_EQ(sim::FormatLine(l),
-              "attempt=2 level=3 template=3 result=arena delivered=17/20 build_s=41.25 arena_s=37.50 money=170 "
-              "hash=abcdef0123456789");
+    l.fightSeconds = 31.0;
+    l.arrowSeconds = 2.5;
+    l.weapon = "lasergun";
+    l.persona = sim::Persona::idleArena;
+    const std::string text = sim::FormatLine(l);
+    EXPECT_EQ(text,
+              "attempt=2 level=3 persona=idle-arena template=3 result=arena delivered=17/20 build_s=41.25 arena_s=37.50 "
+              "fight_s=31.00 arrow_s=2.50 weapon=lasergun money=170 hash=abcdef0123456789");
+    // Read back, the line gives the same attempt; without a robot the weapon reads "-".
+    sim::AttemptLine back;
+    ASSERT_TRUE(sim::ParseLine(text, back));
+    EXPECT_EQ(sim::FormatLine(back), text);
+    EXPECT_STREQ(back.result, "arena");
+    l.weapon.clear();
+    ASSERT_TRUE(sim::ParseLine(sim::FormatLine(l), back));
+    EXPECT_EQ(back.weapon, "");
+    EXPECT_NE(sim::FormatLine(l).find(" weapon=- "), std::string::npos);
+    // Anything else is refused.
+    const std::string refused[] = {
+        "",
+        "summary levels=3 won=3",
+        text + " extra=1",
+        "attempt=2 level=3 persona=expert template=3 result=arena delivered=17/20 build_s=41.25 arena_s=37.50 "
+        "fight_s=31.00 arrow_s=2.50 weapon=lasergun money=170 hash=abcdef0123456789",
+        "attempt=2 level=3 persona=novice template=3 result=draw delivered=17/20 build_s=41.25 arena_s=37.50 "
+        "fight_s=31.00 arrow_s=2.50 weapon=lasergun money=170 hash=abcdef0123456789",
+        text.substr(0, text.find(" hash=")),
+    };
+    for (const std::string& r : refused) {
+        sim::AttemptLine x;
+        EXPECT_FALSE(sim::ParseLine(r, x)) << r;
+    }
+}
+
+TEST(BotPersona, NamesRoundTripAndTheIdlePlayerBuildsAsTheNovice) {
+    for (sim::Persona p : sim::kPersonas) {
+        sim::Persona back{};
+        ASSERT_TRUE(sim::ParsePersona(sim::ToString(p), back));
+        EXPECT_EQ(back, p);
+    }
+    sim::Persona none{};
+    EXPECT_FALSE(sim::ParsePersona("Skilled", none));
+    EXPECT_FALSE(sim::ParsePersona("", none));
+    const sim::PersonaTraits& novice = sim::TraitsOf(sim::Persona::novice);
+    const sim::PersonaTraits& idle = sim::TraitsOf(sim::Persona::idleArena);
+    // The idle player builds as the novice and leaves the stick alone in the arena.
+    EXPECT_FALSE(idle.arenaStick);
+    EXPECT_EQ(idle.reactionSeconds, novice.reactionSeconds);
+    EXPECT_EQ(idle.steerNoise, novice.steerNoise);
+    EXPECT_EQ(idle.plansDelivery, novice.plansDelivery);
 }
 
 struct UsageCase {

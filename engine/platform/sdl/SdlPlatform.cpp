@@ -1,5 +1,9 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBridge.h"
+#endif
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -242,6 +246,11 @@ double SdlPlatform::Now() {
 
 void SdlPlatform::EndFrame() {
     SDL_GL_SwapWindow(window_);
+#ifdef __EMSCRIPTEN__
+    // The browser paces frames (requestAnimationFrame) and presents when the frame's callback returns;
+    // a hidden tab gets no frames at all.
+    return;
+#endif
     // A minimised or hidden window presents nothing and its swaps return at once: do not spin. While
     // play is paused (in the background) the same picture is drawn again, so a slow pace will do.
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) || suspended()) {
@@ -468,6 +477,24 @@ void SdlPlatform::Vibrate(std::span<const long> durationsMs, std::span<const int
         vibration_.push_back({at, ms, amp});
         at += ms / 1000.0;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's Vibration API takes the whole pattern: vibration and pause durations, from a
+    // vibration (the pattern here starts with a pause). It has no amplitudes: any strength vibrates.
+    {
+        std::vector<int> pattern{0};
+        for (const VibrationStep& s : vibration_) {
+            // Even places vibrate, odd places pause: a step of the same kind as the last place extends it.
+            const bool on = s.amplitude > 0;
+            const bool lastOn = (pattern.size() - 1) % 2 == 0;
+            if (on == lastOn) pattern.back() += s.durationMs;
+            else pattern.push_back(s.durationMs);
+        }
+        vibration_.clear();
+        if (pattern.size() > 1 && WebVibrate(pattern)) return;
+        Log::Info("Vibrate: the browser has no Vibration API");
+        return;
+    }
+#endif
     if (!rumble_) {
         std::string text = "Vibrate (no haptic device):";
         for (const VibrationStep& s : vibration_)

@@ -48,6 +48,9 @@ struct CombatantSetup {
     glm::vec3 bodySize{1.4f, 3.0f, 1.2f};            // the solid body collider, world units
     glm::vec4 breakColor{1.0f, 0.62f, 0.16f, 1.0f};  // start colour of the break particles
     float speed = 5.0f;                              // navigation agent speed, m/s
+    float attackRadius = 4.0f;                       // target search radius, world units
+    float stoppingDistance = 1.5f;                   // enemies: how far short of the player a chase stops
+    float viewRadius = 15.0f;                        // enemies: sight distance, world units
 };
 
 // Adds Robot, RobotParts, the Animator with the idle, walk, shoot, kick and punch states, the

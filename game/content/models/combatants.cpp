@@ -422,7 +422,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
     agent.angularSpeed = 540.0f;
     agent.radius = 0.75f;
     agent.height = setup.bodySize.y;
-    agent.stoppingDistance = setup.isPlayer ? 0.0f : 1.5f;
+    agent.stoppingDistance = setup.isPlayer ? 0.0f : setup.stoppingDistance;
     // The player's robot waits on the build area's stand, where there is no arena mesh to join; the
     // touch control switches its agent on once the arena begins.
     if (setup.isPlayer) agent.SetEnabled(false);
@@ -436,6 +436,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
 
     r.isPlayer = setup.isPlayer;
     r.baseHp = setup.baseHp;
+    r.radius = setup.attackRadius;
     r.selectedWeapon = setup.weapon;
     r.RobotType = setup.type;
     r.layerMask = engine::LayerBit(setup.isPlayer ? game::kEnemyRobotLayer : game::kPlayerRobotLayer);
@@ -517,6 +518,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
         ai.obstacleMask = engine::LayerBit(kArenaObstacleLayer);
         ai.speedWalk = setup.speed * 0.7f;
         ai.speedRun = setup.speed;
+        ai.viewRadius = setup.viewRadius;
         r.aIController = &ai;
         auto& fake = robot.AddComponent<FakePlayer>();
         fake.nameText = hud.name;

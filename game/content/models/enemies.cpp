@@ -74,11 +74,14 @@ EnemyDesign Gunner() {
     d.chest = {0.0f, 0.86f, 0.5f};
     d.height = 3.5f;
     e.setup.weapon = Weapons::minigun;
-    e.setup.baseHp = 50;
+    e.setup.baseHp = 220;
     e.setup.height = d.height;
     e.setup.bodySize = {1.7f, 3.3f, 1.2f};
     e.setup.breakColor = p::kGunnerMain;
     e.setup.speed = 4.5f;
+    e.setup.attackRadius = 6.8f;
+    e.setup.stoppingDistance = 6.0f;
+    e.setup.viewRadius = 20.0f;
     return e;
 }
 
@@ -114,11 +117,14 @@ EnemyDesign Flamer() {
     d.chest = {0.0f, 0.9f, 0.6f};
     d.height = 3.35f;
     e.setup.weapon = Weapons::flamethrower;
-    e.setup.baseHp = 55;
+    e.setup.baseHp = 300;
     e.setup.height = d.height;
     e.setup.bodySize = {1.8f, 3.1f, 1.4f};
     e.setup.breakColor = p::kFlamerMain;
     e.setup.speed = 4.0f;
+    e.setup.attackRadius = 6.6f;
+    e.setup.stoppingDistance = 6.0f;
+    e.setup.viewRadius = 20.0f;
     return e;
 }
 
@@ -157,11 +163,14 @@ EnemyDesign Sniper() {
     d.chest = {0.0f, 0.95f, 0.3f};
     d.height = 3.75f;
     e.setup.weapon = Weapons::lasergun;
-    e.setup.baseHp = 45;
+    e.setup.baseHp = 240;
     e.setup.height = d.height;
     e.setup.bodySize = {1.3f, 3.6f, 1.0f};
     e.setup.breakColor = p::kSniperMain;
     e.setup.speed = 4.5f;
+    e.setup.attackRadius = 7.5f;
+    e.setup.stoppingDistance = 6.5f;
+    e.setup.viewRadius = 20.0f;
     return e;
 }
 
@@ -194,11 +203,12 @@ EnemyDesign Brute() {
     d.chest = {0.0f, 0.9f, 0.6f};
     d.height = 3.35f;
     e.setup.weapon = Weapons::punch;
-    e.setup.baseHp = 65;
+    e.setup.baseHp = 330;
     e.setup.height = d.height;
     e.setup.bodySize = {1.9f, 3.1f, 1.3f};
     e.setup.breakColor = p::kBruteMain;
     e.setup.speed = 5.0f;
+    e.setup.viewRadius = 20.0f;
     return e;
 }
 
@@ -237,11 +247,12 @@ EnemyDesign Dog() {
     d.height = 2.2f;
     e.setup.weapon = Weapons::dog;
     e.setup.type = RobotTypes::dog;
-    e.setup.baseHp = 40;
+    e.setup.baseHp = 240;
     e.setup.height = d.height;
     e.setup.bodySize = {1.3f, 1.8f, 2.4f};
     e.setup.breakColor = p::kDogMain;
-    e.setup.speed = 6.5f;
+    e.setup.speed = 5.5f;
+    e.setup.viewRadius = 20.0f;
     return e;
 }
 
@@ -349,14 +360,15 @@ void RegisterCombatTemplates(engine::Engine& engine) {
         CombatantSetup setup;
         setup.isPlayer = true;
         setup.weapon = Weapons::minigun;
-        // A robot built from every needed part takes on two enemies of the early levels; one short of
-        // many parts (the health falls per missing part) often loses.
-        setup.baseHp = 160;
+        // A robot built from every needed part outlasts one enemy of any level and, fought one at a
+        // time, several; one short of many parts (the health falls per missing part) often loses.
+        setup.baseHp = 1000;
         const engine::Transform* head = robot.transform().Find("Head");
         setup.height = head ? head->localPosition.y + 1.0f : 3.3f;
         setup.bodySize = {1.7f, setup.height, 1.2f};
         setup.breakColor = palette::kGunAmmo;
         setup.speed = 6.0f;
+        setup.attackRadius = 4.5f;
         DecorateCombatant(robot, pieces, setup);
     };
 }

@@ -31,6 +31,7 @@ InputRecord Make(Kind kind, std::uint32_t frame) {
 Recording Sample() {
     Recording rec;
     rec.gameVersion = "1.2.3";
+    rec.player = "persona=novice";
     rec.seed = 0x1234567890ull;
     rec.frameSeconds = 1.0 / 60.0;
     rec.screenSize = {405, 720};
@@ -81,6 +82,7 @@ TEST(Recording, EncodesAndDecodesEveryKindOfRecord) {
     std::string why;
     ASSERT_EQ(engine::DecodeRecording(bytes, back, why), RecordingReadStatus::Ok) << why;
     EXPECT_EQ(back.gameVersion, "1.2.3");
+    EXPECT_EQ(back.player, "persona=novice");
     EXPECT_EQ(back.seed, rec.seed);
     EXPECT_EQ(back.screenSize, rec.screenSize);
     EXPECT_FLOAT_EQ(back.safeArea.height, 680.0f);
@@ -166,7 +168,7 @@ TEST(Recording, RefusesOtherVersionsAndOutOfRangeValuesWithReasons) {
         const char* says;
     };
     const Case cases[] = {
-        {"format", [](Recording& r) { r.formatVersion = 2; }, RecordingReadStatus::WrongVersion, "format 2, this build reads format 1"},
+        {"format", [](Recording& r) { r.formatVersion = 1; }, RecordingReadStatus::WrongVersion, "format 1, this build reads format 2"},
         {"frame step", [](Recording& r) { r.frameSeconds = 0.0; }, RecordingReadStatus::Malformed, "frame step"},
         {"screen", [](Recording& r) { r.screenSize = {0, 720}; }, RecordingReadStatus::Malformed, "screen size 0x720"},
         {"phase", [](Recording& r) { r.records[0].pointer.phase = static_cast<PointerEvent::Phase>(7); },

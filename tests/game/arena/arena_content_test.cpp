@@ -152,7 +152,7 @@ TEST_F(ArenaContentTest, TheShippedArenaDataReadsCleanly) {
     game::content::ReadArenaCast(*json, "Arena.json", cast, d);
     EXPECT_TRUE(d.empty()) << d.ToString();
     EXPECT_EQ(cast.enemies.size(), 5u);
-    EXPECT_EQ(cast.hpUpgradeEveryLevel, 30);
+    EXPECT_EQ(cast.hpUpgradeEveryLevel, 35);
     EXPECT_EQ(cast.opponentNames.size(), 20u);
 }
 

@@ -126,11 +126,11 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
     std::vector<game::Bullet*> flying;
     flying.reserve(256);
     int shotsSeen = 0, breaksSeen = 0;
-    const int playerBefore = player_->CurrentHealth();
-    long enemiesFull = 0, enemyDamage = 0;
+    long enemiesFull = 0, enemyDamage = 0, playerDamage = 0;
     for (Robot* e : enemies_) enemiesFull += e->MaxHealth();
     testsupport::CountAllocations counter;
     for (int round = 0; round < 3; ++round) {
+        const int roundStart = player_->CurrentHealth();
         take(static_cast<std::size_t>(round) + 1);
         for (int f = 0; f < 60; ++f) {
             eng_->Tick();
@@ -140,6 +140,7 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
         }
         breaksSeen += player_->robotParts->destroyed;
         enemyDamage += enemiesFull - enemyHealth();
+        playerDamage += roundStart - player_->CurrentHealth();
         heal();  // limbs back, so the next hits break them again
         Seconds(1.0);
     }
@@ -147,7 +148,7 @@ TEST_F(FightTest, SteadyFightWithShotsHitsBreaksAndPowerUpsAllocatesNothing) {
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(shotsSeen, 0) << "projectiles were in flight";
     EXPECT_GT(breaksSeen, 0) << "limbs broke";
-    EXPECT_LT(player_->CurrentHealth(), playerBefore) << "hits landed";
+    EXPECT_GT(playerDamage, 0) << "hits landed";
     EXPECT_GT(enemyDamage, 0) << "the player's hits landed";
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_FALSE(pickups_[i]->activeSelf()) << "power-up " << i << " was taken";

@@ -42,7 +42,8 @@ TEST_F(Hud, FirstAttemptShowsNoShopThenTapStartsTheCountdown) {
     EXPECT_EQ(gm->attempText->text, "ATTEMP: 1");
     ASSERT_NE(game::TimerUIController::Instance, nullptr);
     EXPECT_TRUE(game::TimerUIController::Instance->gameObject().activeSelf());
-    EXPECT_EQ(game::TimerUIController::Instance->timerText->text, "0 : 20");
+    // The countdown shows the director's base time before any Time upgrade.
+    EXPECT_EQ(game::TimerUIController::Instance->timerText->text, "0 : " + std::to_string(static_cast<int>(gm->initTime)));
     EXPECT_GE(SizeOf(gm->tapTostart->transform().GetChild(0)->gameObject()).y, 96.0f);
 
     Tap("TapToStart");
@@ -53,17 +54,19 @@ TEST_F(Hud, FirstAttemptShowsNoShopThenTapStartsTheCountdown) {
     const float before = game::LevelTimer::Instance->timer;
     RunFor(2.5);
     EXPECT_LT(game::LevelTimer::Instance->timer, before - 2.0f);
-    auto* timerRect = game::TimerUIController::Instance->GetComponent<engine::RectTransform>();
+    // The countdown's bar and the delivered-parts bar stand side by side under the level caption.
+    auto* timerRect = game::TimerUIController::Instance->bg->gameObject().GetComponent<engine::RectTransform>();
     auto* levelRect = eng_->activeScene().Find("LevelText")->GetComponent<engine::RectTransform>();
     glm::vec3 t[4], l[4];
     timerRect->GetOutputCorners(t);
     levelRect->GetOutputCorners(l);
-    EXPECT_LT(t[1].y, l[0].y + 1.0f) << "the countdown ends under the level caption " << t[0].y << " " << l[1].y << " " << timerRect->anchoredPosition.y << " " << eng_->platform().ScreenSize().y << " " << timerRect->transform().localScale.y;
-    // The delivered bar sits under the countdown.
-    auto* barRect = gm->capaccityImage->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
+    EXPECT_LT(t[1].y, l[0].y + 1.0f) << "the countdown stands under the level caption";
+    auto* barRect = gm->capaccityImage->transform().parent()->parent()->gameObject().GetComponent<engine::RectTransform>();
+    ASSERT_EQ(barRect->gameObject().name, "Delivered");
     glm::vec3 b[4];
     barRect->GetOutputCorners(b);
-    EXPECT_LT(b[1].y, t[0].y + 1.0f);
+    EXPECT_LT(b[1].y, l[0].y + 1.0f) << "the delivered bar stands under the level caption";
+    EXPECT_LE(t[2].x, b[0].x + 1.0f) << "beside the countdown, not over it";
 }
 
 TEST_F(Hud, RetryOpensTheShopWithPricesAndABuy) {

@@ -214,15 +214,14 @@ TEST_F(Director, CompletingDeliveryEndsTheBuildPhaseAndHandsOverOnce) {
     EXPECT_TRUE(robot_->activeSelf());
     EXPECT_FALSE(vehicle_->activeSelf());
     EXPECT_FALSE(gm_->isArena);
-    RunFor(1.5);  // 1.5 s later the gate opens and the robot walks to the arena
+    RunFor(1.5);  // 1.5 s later the gate opens and the robot steps through it to the arena
     EXPECT_TRUE(gateAnimator_->GetBool("gate"));
     EXPECT_TRUE(gm_->robotWalking());
     EXPECT_FALSE(gm_->isArena) << "the arena begins when the robot is there";
-    RunFor(2.0);
-    EXPECT_NEAR(robot_->transform().position().x, 0.0f, 1e-4f) << "straight towards the gate";
-    EXPECT_GT(robot_->transform().position().z, 10.0f);
-    EXPECT_LT(robot_->transform().position().z, 46.0f);
-    RunFor(6.0);  // 46 units to the gate's front, 24 more through it, at 10 units a second
+    EXPECT_NEAR(robot_->transform().position().x, 0.0f, 1e-4f) << "straight through the gate";
+    EXPECT_GT(robot_->transform().position().z, 45.9f) << "the walk begins just before the gate";
+    EXPECT_LT(robot_->transform().position().z, 70.0f);
+    RunFor(0.8);  // 24 units from before the gate to the start: walked in at most 0.8 s
     EXPECT_FALSE(gm_->robotWalking());
     EXPECT_TRUE(gm_->isArena);
     EXPECT_EQ(robot_->transform().position(), arenaStart_->transform().position());

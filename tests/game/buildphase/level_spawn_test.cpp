@@ -82,7 +82,6 @@ TEST_F(LevelSpawn, PlayOrderThenCycleWithoutTheTutorialLevels) {
         EXPECT_EQ(s.loops, r.loops) << "level " << r.level;
         EXPECT_EQ(s.looped, r.looped) << "level " << r.level;
         EXPECT_EQ(LevelShown(), "Level " + std::to_string(r.templateNumber));
-        EXPECT_EQ(s.ChooseTemplate(r.level), r.templateNumber);
     }
 }
 

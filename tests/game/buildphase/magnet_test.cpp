@@ -133,7 +133,7 @@ TEST_F(MagnetTest, LoadTextWaitsForTheLastPartAndACompletedRobotDoesNotStopTheDr
     EXPECT_FALSE(refs_.magnet->dropping());
     EXPECT_EQ(director_->collectedParts, 3) << "every carried part was delivered";
     EXPECT_EQ(load.text, "0 / 5");
-    EXPECT_TRUE(refs_.player->canPlayerMove);
+    EXPECT_FALSE(refs_.player->canPlayerMove) << "the robot is complete: the car stays where it is";
 }
 
 TEST_F(MagnetTest, DropAreaContactStartsTheDropOnlyWithSomethingCarried) {

@@ -447,14 +447,15 @@ TEST_F(TutorialTest, ATopHintStepsAsideWhileTheCountdownSlidesThroughIt) {
     // The bar on its way up, level with the card.
     const auto* cardRect = card.GetComponent<engine::RectTransform>();
     bar->anchorMin = bar->anchorMax = {0.5f, 1.0f};
-    bar->anchoredPosition = {0.0f, -430.0f - 70.0f};
+    const float cardTop = cardRect->anchoredPosition.y;  // the card hangs from the top; the bar's pivot is its bottom
+    bar->anchoredPosition = {0.0f, cardTop - 40.0f};
     Frames(2);
     ASSERT_TRUE(game::content::OutputRectsOverlap(*cardRect, *bar));
     EXPECT_FALSE(clear->visible());
     EXPECT_FALSE(card.transform().GetChild(0)->gameObject().activeSelf());
     EXPECT_FALSE(card.GetComponent<engine::Image>()->enabled());
 
-    bar->anchoredPosition = {0.0f, -180.0f};  // arrived under the caption
+    bar->anchoredPosition = {0.0f, cardTop + 10.0f};  // arrived in its row above the card
     Frames(2);
     EXPECT_FALSE(game::content::OutputRectsOverlap(*cardRect, *bar));
     EXPECT_TRUE(clear->visible());

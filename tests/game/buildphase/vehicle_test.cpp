@@ -4,6 +4,9 @@
 // level markers that place the vehicle, the stand camera's target and the hologram.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/motion/Animator.h"
 #include "engine/render/CameraRig.h"
 #include "engine/render/ParticleSystem.h"
@@ -98,6 +101,51 @@ TEST_F(PlayerTest, HeadingFollowsTheStickSmoothlyWhileTheThumbStaysDown) {
     EXPECT_NEAR(glm::distance(P().moveDir, expected), 0.0f, 1e-5f);
     Frames(200);
     EXPECT_GT(P().moveDir.z, 0.95f);
+}
+
+// Degrees between the heading and a stick direction on the ground.
+float DegreesBetween(const glm::vec3& heading, glm::vec2 stick) {
+    const glm::vec3 to = glm::normalize(glm::vec3(stick.x, 0.0f, stick.y));
+    return glm::degrees(std::acos(std::clamp(glm::dot(heading, to), -1.0f, 1.0f)));
+}
+
+TEST_F(PlayerTest, PullingTheStickBackTurnsTheCarWhileSmallerTurnsStaySmooth) {
+    // The thumb drives one way for a second, then moves to the second direction without lifting.
+    // The angle left between heading and stick is checked after one frame and after 0.3 s.
+    struct Path {
+        const char* name;
+        glm::vec2 first, second;  // stick directions (screen up is world +z)
+        float oneFrameAtLeast;    // degrees left after one frame: no snap
+        float at03Min, at03Max;   // degrees left after 0.3 s
+    };
+    const Path paths[] = {
+        {"straight back", {0.0f, 1.0f}, {0.0f, -1.0f}, 150.0f, 0.0f, 10.0f},
+        {"back, a little left", {0.0f, 1.0f}, {-0.17f, -0.985f}, 140.0f, 0.0f, 10.0f},
+        {"back at a slant", {1.0f, 0.0f}, {-0.7071f, 0.7071f}, 110.0f, 0.0f, 10.0f},
+        {"a right angle", {0.0f, 1.0f}, {1.0f, 0.0f}, 85.0f, 45.0f, 85.0f},
+        {"a small correction", {0.0f, 1.0f}, {0.5f, 0.866f}, 29.0f, 15.0f, 29.0f},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        Build();
+        Play();
+        Drag(path.first * kTravel);
+        Frames(49);  // a second of driving
+        ASSERT_LT(DegreesBetween(P().moveDir, path.first), 0.01f);
+        MoveTo(kThumb + path.second * kTravel);
+        Frames(1);
+        EXPECT_GE(DegreesBetween(P().moveDir, path.second), path.oneFrameAtLeast);
+        Frames(14);
+        const float left = DegreesBetween(P().moveDir, path.second);
+        EXPECT_GE(left, path.at03Min);
+        EXPECT_LE(left, path.at03Max);
+        EXPECT_NEAR(glm::length(P().moveDir), 1.0f, 1e-4f);
+        // Wherever it started, the heading settles on the stick.
+        Frames(250);
+        EXPECT_LT(DegreesBetween(P().moveDir, path.second), 2.0f);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PlayerTest, DeadZoneLeavesHeadingAndAnimationAlone) {

@@ -2,6 +2,7 @@
 // menu, tap to start, win, next, lose, retry, developer and settings panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -9,6 +10,7 @@
 
 #include "content_fixture.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/ui/Text.h"
 #include "game/buildphase/GameManager.h"
 #include "game/frame/SaveFile.h"
 
@@ -71,7 +73,27 @@ TEST_F(FlowWithEmptyArena, WinThenNextLevelThenLoseThenRetry) {
     EXPECT_FALSE(SA::IsGame());
     EXPECT_EQ(game::InspectSaveFile(savePath()).data.level, 1) << "a win advances and saves the level";
     EXPECT_EQ(SA::SaveData->money, 200) << "the level's reward after the reset";
-    RunFor(0.6);  // the card's groups pop in one after another
+    // The card shows the reward being paid: counted up from +0 to +200 while the coin counter, reset
+    // with the level's money, rises along to the same 200.
+    engine::GameObject* amount = eng_->activeScene().Find("Amount", /*includeInactive=*/true);
+    ASSERT_NE(amount, nullptr) << "the win card shows the reward";
+    ASSERT_TRUE(amount->transform().IsChildOf(eng_->activeScene().Find("Panel win", true)->transform()));
+    const auto shownReward = [&] { return amount->GetComponent<engine::Text>()->text; };
+    engine::GameObject* money = eng_->activeScene().Find("Money", /*includeInactive=*/true);
+    ASSERT_NE(money, nullptr);
+    const auto coins = [&] { return money->GetComponent<engine::Text>()->text; };
+    EXPECT_EQ(shownReward(), "+0");
+    EXPECT_EQ(coins(), "0");
+    std::vector<int> counted;
+    for (int i = 0; i < 150; ++i) {
+        eng_->Tick();
+        const int now = std::stoi(shownReward().substr(1));
+        if (counted.empty() || counted.back() != now) counted.push_back(now);
+        EXPECT_EQ(coins(), std::to_string(now)) << "the coins rise with the reward";
+    }
+    EXPECT_EQ(shownReward(), "+200");
+    EXPECT_GT(counted.size(), 3u) << "the reward counts up rather than jumping";
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
     Tap("Next");
     ASSERT_TRUE(WaitForMenu()) << "next reloads the game scene";
 
@@ -82,6 +104,9 @@ TEST_F(FlowWithEmptyArena, WinThenNextLevelThenLoseThenRetry) {
     EXPECT_EQ(game::GameManager::instance->collectedParts, 0);
     EXPECT_EQ(SA::SaveData->level, 1) << "a loss keeps the level";
     RunFor(0.6);
+    engine::GameObject* reason = eng_->activeScene().Find("Reason");
+    ASSERT_NE(reason, nullptr) << "the lose card says why";
+    EXPECT_EQ(reason->GetComponent<engine::Text>()->text, "No parts delivered: level lost");
     Tap("Retry");
     ASSERT_TRUE(WaitForMenu()) << "retry reloads the game scene";
     EXPECT_FALSE(SA::IsGame());

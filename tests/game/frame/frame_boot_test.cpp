@@ -113,8 +113,13 @@ TEST_F(BootTest, ADamagedSaveIsMovedAsideAndPlayStartsFromANewRecord) {
     SA::Hide::Load();
     ASSERT_NE(SA::SaveData, nullptr);
     EXPECT_EQ(SA::SaveData->money, 200);
-    EXPECT_TRUE(std::filesystem::exists(savePath() + ".damaged"));
+    bool quarantined = false;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir()))
+        quarantined = quarantined || e.path().filename().string().rfind("save.data.damaged-", 0) == 0;
+    EXPECT_TRUE(quarantined);
+    EXPECT_FALSE(std::filesystem::exists(savePath()));
     EXPECT_TRUE(cap.Count(engine::LogLevel::Error) >= 1);
+    EXPECT_EQ(SA::saveState.recovery, game::SaveRecovery::StartedAnew);
 }
 
 TEST_F(BootTest, KeepingNoProgressIgnoresAnExistingFile) {

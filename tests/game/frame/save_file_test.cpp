@@ -87,24 +87,48 @@ TEST_F(SaveFileTest, DamagedFileIsMovedAsideLoggedAndReplacedByADefaultRecord) {
     const Bytes full = game::EncodeSaveData(Sample());
     const Bytes damaged(full.begin(), full.begin() + 100);
     WriteBytes(path_, damaged);
-    WriteBytes(path_ + ".damaged", Bytes{1, 2, 3});  // an older damaged file is replaced
+    // A quarantined file of an earlier build, under the old fixed name, is left alone.
+    WriteBytes(path_ + ".damaged", Bytes{1, 2, 3});
 
     engine::Log::Capture log;
     const game::SaveLoadResult r = game::LoadSaveFile(path_);
     EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged);
+    EXPECT_EQ(r.recovery, game::SaveRecovery::StartedAnew);
+    EXPECT_FALSE(r.keptInPlace);
     EXPECT_EQ(r.data, game::SaveData{});
     EXPECT_NE(r.reason.find("truncated"), std::string::npos) << r.reason;
     EXPECT_TRUE(log.Contains(path_, engine::LogLevel::Error));
     EXPECT_TRUE(log.Contains("truncated", engine::LogLevel::Error));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"save.data.damaged"});
-    EXPECT_EQ(ReadBytes(path_ + ".damaged"), damaged);
+    ASSERT_EQ(Quarantined().size(), 1u);
+    EXPECT_EQ(dir_ + "/" + Quarantined()[0], r.movedTo);
+    EXPECT_EQ(ReadBytes(r.movedTo), damaged);
+    EXPECT_EQ(ReadBytes(path_ + ".damaged"), (Bytes{1, 2, 3}));
 
     // The next load starts clean, and the next save works as on a first run.
     EXPECT_EQ(game::LoadSaveFile(path_).status, game::SaveLoadStatus::Missing);
     std::string error;
     ASSERT_TRUE(game::WriteSaveFile(path_, Sample(), error)) << error;
     EXPECT_EQ(game::LoadSaveFile(path_).data, Sample());
-    EXPECT_EQ(ReadBytes(path_ + ".damaged"), damaged);
+    EXPECT_EQ(ReadBytes(r.movedTo), damaged);
+}
+
+// Every damaged save keeps its own copy: a second (and third) one never replaces the first, also
+// within the same second and with a folder or file already under the first names.
+TEST_F(SaveFileTest, EachDamagedSaveIsQuarantinedUnderANameOfItsOwn) {
+    const std::vector<Bytes> saves = {Bytes{'o', 'n', 'e'}, Bytes{'t', 'w', 'o'}, Bytes{'t', 'h', 'r', 'e', 'e'}};
+    fs::create_directory(path_ + ".damaged");  // what stopped the old fixed name from being written
+    std::vector<std::string> movedTo;
+    for (const Bytes& b : saves) {
+        WriteBytes(path_, b);
+        const game::SaveLoadResult r = game::LoadSaveFile(path_);
+        EXPECT_EQ(r.status, game::SaveLoadStatus::Damaged);
+        EXPECT_FALSE(r.keptInPlace) << r.reason;
+        EXPECT_FALSE(fs::exists(path_)) << "the damaged save went aside";
+        movedTo.push_back(r.movedTo);
+    }
+    ASSERT_EQ(Quarantined().size(), saves.size());
+    for (std::size_t i = 0; i < saves.size(); ++i) EXPECT_EQ(ReadBytes(movedTo[i]), saves[i]) << movedTo[i];
+    EXPECT_TRUE(fs::is_directory(path_ + ".damaged"));
 }
 
 TEST_F(SaveFileTest, KindsOfDamageAreAllRecovered) {
@@ -133,8 +157,9 @@ TEST_F(SaveFileTest, KindsOfDamageAreAllRecovered) {
         EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.what << ": " << r.reason;
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u) << c.what;
         EXPECT_FALSE(fs::exists(path_)) << c.what;
-        EXPECT_EQ(fs::file_size(path_ + ".damaged"), c.bytes.size()) << c.what;
+        EXPECT_EQ(fs::file_size(r.movedTo), c.bytes.size()) << c.what;
     }
+    EXPECT_EQ(Quarantined().size(), cases.size());
 }
 
 TEST_F(SaveFileTest, UnreadablePathIsDamagedNotACrash) {

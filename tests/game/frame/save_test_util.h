@@ -70,6 +70,16 @@ protected:
         return names;
     }
 
+    // The damaged files set aside beside the save, sorted: "save.data.damaged-<stamp>[-n]", and
+    // "save.data.bak.damaged-..." for a damaged backup.
+    std::vector<std::string> Quarantined() const {
+        std::vector<std::string> names;
+        for (const std::string& n : Entries())
+            if (n.rfind("save.data.damaged-", 0) == 0 || n.rfind("save.data.bak.damaged-", 0) == 0)
+                names.push_back(n);
+        return names;
+    }
+
     std::string dir_;
     std::string path_;
 };

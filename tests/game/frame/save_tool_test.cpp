@@ -56,8 +56,36 @@ TEST_F(SaveToolTest, WriteThenShow) {
                   return d;
               }()));
     EXPECT_TRUE(j["upgradeLevels"].is_null());
-    EXPECT_EQ(RunTool("check '" + path_ + "'").out, "ok\n");
     EXPECT_EQ(game::LoadSaveFile(path_).data.money, 1234);
+    ASSERT_EQ(RunTool("write '" + path_ + "' money=1234 level=3").exitCode, 0);
+    const RunResult checked = RunTool("check '" + path_ + "'");
+    EXPECT_EQ(checked.out, "ok\n");
+    EXPECT_EQ(checked.exitCode, 0);
+}
+
+// A record that decodes but holds numbers the game never reaches is not "ok": check names each one
+// (the game reads it brought into range), show prints the values as stored.
+TEST_F(SaveToolTest, CheckReportsValuesOutOfRange) {
+    struct Case {
+        const char* fields;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"level=1426063363", "out of range: level 1426063363 is outside 0..999999; read as 999999\n"},
+        {"money=-5", "out of range: money -5 is outside 0..2147483647; read as 0\n"},
+        {"tutorial=7 attemp=-1",
+         "out of range: tutorial 7 is outside 0..3; read as 3\nout of range: attemp -1 is outside 0..2147483647; "
+         "read as 0\n"},
+        {"upg_CapLvl=2147483647", "out of range: upg_CapLvl 2147483647 is outside 0..10000; read as 10000\n"},
+        {"levelStarts=2147483647 level=999999", "ok\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunTool("write '" + path_ + "' " + c.fields).exitCode, 0) << c.fields;
+        const RunResult checked = RunTool("check '" + path_ + "'");
+        EXPECT_EQ(checked.out, c.out) << c.fields;
+        EXPECT_EQ(checked.exitCode, c.out == "ok\n" ? 0 : 1) << c.fields;
+        EXPECT_EQ(RunTool("show '" + path_ + "'").exitCode, 0) << c.fields;
+    }
 }
 
 TEST_F(SaveToolTest, WriteStartsFromADefaultRecord) {

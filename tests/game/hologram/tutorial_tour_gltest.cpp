@@ -86,7 +86,7 @@ TEST_F(TutorialTour, TheFirstLevelGuidesThePlayerFromTheFirstHintToTheShop) {
     EXPECT_TRUE(Shown(tm.tutorial4));
     EXPECT_TRUE(gm.robot && gm.robot->activeInHierarchy()) << "the robot stands revealed";
     Shot("tutorial-4-reveal");
-    RunFor(4.6);  // arena 1.5 s after the reveal, its hint 3 s later
+    RunFor(1.6);  // the robot steps through the gate; its hint shows as it can move
     EXPECT_TRUE(Shown(tm.tutorialArena));
     EXPECT_EQ(game::SA::SaveData->tutorial3, 1);
     Shot("tutorial-5-arena");

@@ -1,5 +1,4 @@
-// Camera fitting: the field-of-view rule across aspects, the scaler component on the main camera,
-// and the UI camera stacked over the scene camera.
+// Camera fitting: the field-of-view rule across aspects and the scaler component on the main camera.
 #include <cmath>
 #include <limits>
 
@@ -7,7 +6,6 @@
 
 #include "fit_fixture.h"
 #include "game/ui/FOVScaler.h"
-#include "game/ui/uicamera.h"
 
 namespace fittest {
 namespace {
@@ -137,33 +135,6 @@ TEST_F(FOVScalerTest, ZeroSizedScreenGivesTheDesignView) {
         Frames(1);
         EXPECT_NEAR(cam.fieldOfView, 60.0, 1e-3) << size.x << "x" << size.y;
     }
-}
-
-TEST_F(FitTest, UiCameraDrawsOverTheSceneCameraWithItsAngle) {
-    engine::Camera& sceneCam = MakeMainCamera(70.25f);
-    engine::GameObject& uiGo = scene().CreateGameObject("UI Camera");
-    engine::Camera& uiCam = uiGo.AddComponent<engine::Camera>();
-    uiGo.SetActive(false);
-    game::uicamera& stack = uiGo.AddComponent<game::uicamera>();
-    stack.cam = uiCam;
-    stack.refCamera = sceneCam;
-    uiGo.SetActive(true);
-    Frames(1);
-    EXPECT_EQ(uiCam.fieldOfView, 70.25f);
-    EXPECT_EQ(uiCam.clearFlags, engine::CameraClearFlags::Depth);
-    EXPECT_EQ(uiCam.depth, 3.0f);
-    EXPECT_GT(uiCam.depth, sceneCam.depth);
-
-    // Without a scene camera the angle stays; without a UI camera nothing is touched.
-    stack.refCamera = nullptr;
-    uiCam.fieldOfView = 50.0f;
-    stack.OnValidate();
-    EXPECT_EQ(uiCam.fieldOfView, 50.0f);
-    stack.cam = nullptr;
-    stack.refCamera = sceneCam;
-    stack.OnValidate();
-    EXPECT_EQ(sceneCam.clearFlags, engine::CameraClearFlags::SolidColor);
-    EXPECT_EQ(sceneCam.depth, 0.0f);
 }
 
 }  // namespace
