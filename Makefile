@@ -2,13 +2,20 @@
 JOBS ?= $(shell nproc)
 PRESET ?= dev
 
-.PHONY: play test test-asan bench fuzz deps configure build screenshots package clean soak asan-play memhold web web-serve web-test
+.PHONY: play test test-asan bench fuzz fuzz-build deps configure build screenshots package clean soak asan-play memhold web web-serve web-test
+
+# Compiles go through ccache when it is installed (and no launcher is set already): the fuzz build in
+# `make test` then costs seconds once its tree has been built.
+CCACHE := $(if $(CMAKE_CXX_COMPILER_LAUNCHER),,$(shell command -v ccache 2>/dev/null))
+LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+# Paths below the checkout are hashed relative to it, so clones in other folders share the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 deps:
 	@scripts/deps
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(LAUNCHER) >/dev/null
 
 build: configure
 	@cmake --build out/$(PRESET) -j $(JOBS)
@@ -22,8 +29,11 @@ play: deps
 	cmake --preset release >/dev/null && cmake --build out/release -j $(JOBS) --target $$target
 	@scripts/play out/release
 
+# Also compiles the fuzz targets with the compiler they use (clang-14, out/fuzz), so code only clang
+# refuses cannot land unseen; they run in `make fuzz`.
 test:
 	@$(MAKE) --no-print-directory build PRESET=$(PRESET)
+	@$(MAKE) --no-print-directory fuzz-build
 	@ctest --test-dir out/$(PRESET) --output-on-failure -j $(JOBS)
 
 test-asan:
@@ -52,14 +62,19 @@ memhold:
 # Builds the libFuzzer targets (clang-14, ASan + UBSan) and runs each for FUZZ_SECONDS from its seed
 # corpus; what they find goes to out/fuzz/corpus/<target>, crashing inputs to out/fuzz/crashes/<target>.
 FUZZ_SECONDS ?= 60
+# Inputs up to 256 kB: room for a 100,000-deep array (libFuzzer would otherwise cap them near the
+# largest seed, a few kB for the levels).
+FUZZ_MAX_LEN ?= 262144
 FUZZ_TARGETS = save_fuzz settings_fuzz font_fuzz level_fuzz level_build_fuzz so_weapon_fuzz so_powerup_fuzz shop_fuzz recording_fuzz
-fuzz: deps
-	@cmake --preset fuzz >/dev/null
+fuzz-build: deps
+	@cmake --preset fuzz $(LAUNCHER) >/dev/null
 	@cmake --build out/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
 	@failed=""; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p out/fuzz/corpus/$$t out/fuzz/crashes/$$t; \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  out/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  out/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 \
 	    -artifact_prefix=out/fuzz/crashes/$$t/ out/fuzz/corpus/$$t $$(cat out/fuzz/fuzz/$$t.seeds) \
 	    || failed="$$failed $$t"; \
 	done; \

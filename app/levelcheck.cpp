@@ -4,8 +4,10 @@
 //   levelcheck [--assets DIR | DIR] [--levels N] [--tutorials 1,2] [--summary] [--fields] [FILE.json ...]
 //
 // With no FILE it checks the shipped set: templates "Levels/Level 1" .. "Level N" (N = --levels, or as
-// many as are numbered without a gap), the tutorial list, and the shop curves. With FILEs it checks
-// just those level files. Exit status: 0 clean, 1 faults found, 2 bad usage.
+// many as are numbered without a gap), the tutorial list, the shop curves, the settings and tuning
+// assets (through the game's own readers and ranges) and keys written twice in any asset. With FILEs
+// it checks just those level files. Exit status: 0 clean, 1 faults found, 2 bad usage.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -24,11 +26,13 @@
 #include "game/buildphase/UpgradeManager.h"
 #include "game/content/Arena.h"
 #include "game/content/Content.h"
+#include "game/content/models/PartModels.h"
+#include "game/frame/ProcessState.h"
+#include "game/frame/SettingsData.h"
+#include "game/levels/Certificate.h"
 #include "game/levels/Diagnostics.h"
 #include "game/levels/LevelLoader.h"
 #include "game/levels/LevelTables.h"
-#include "game/content/models/PartModels.h"
-#include "game/frame/ProcessState.h"
 
 namespace {
 
@@ -206,6 +210,60 @@ void CheckShop(const CheckContext& ctx, Diagnostics& d) {
     game::ValidateShopCurves(ctx.engine.resources(), d);
 }
 
+// Adds the reader messages "<file>: <pointer>: <what>" of the game's own asset readers as errors.
+void AddReaderMessages(const std::vector<std::string>& messages, Diagnostics& d) {
+    for (const std::string& m : messages) {
+        const auto colon = m.find(": ");
+        if (colon == std::string::npos)
+            d.Error(m, "", "fault");
+        else
+            d.Error(m.substr(0, colon), "", m.substr(colon + 2));
+    }
+}
+
+// The settings asset, through the reader the game uses at boot (the ranges of
+// game/levels/DataLimits.h): every message here the game logs too, and then plays the shipped value.
+// (The weapon and power-up tuning is checked with the arena, which reads it.)
+void CheckSettings(const CheckContext& ctx, Diagnostics& d) {
+    const std::string file = "SettingsData.json";
+    std::string error;
+    const auto json = ctx.engine.resources().LoadJson("SettingsData", &error);
+    if (!json) {
+        d.Error(file, "", error);
+        return;
+    }
+    game::SettingsData settings;
+    std::vector<std::string> errors;
+    game::SettingsDataFromJson(*json, file, settings, errors);
+    AddReaderMessages(errors, d);
+}
+
+// Keys written twice in one object: the parse keeps the last silently, so the first is dead text.
+void WarnDuplicateKeys(const std::string& text, const std::string& file, Diagnostics& d) {
+    for (const std::string& pointer : engine::Resources::DuplicateKeys(text))
+        d.Warning(file, pointer, "the key appears twice in its object: only the last one counts");
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every JSON asset of the resources folder, for keys written twice.
+void CheckDuplicateKeys(const CheckContext& ctx, Diagnostics& d) {
+    const std::filesystem::path root(ctx.engine.resources().root());
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files)
+        WarnDuplicateKeys(ReadText(f.string()), std::filesystem::relative(f, root, ec).generic_string(), d);
+}
+
 struct Check {
     const char* name;
     std::function<void(const CheckContext&, Diagnostics&)> run;
@@ -219,6 +277,10 @@ const std::vector<Check>& Checks() {
         {"levels", CheckLevels},
         {"parts", CheckPartVisuals},
         {"shop", CheckShop},
+        {"settings", CheckSettings},
+        {"duplicate keys", CheckDuplicateKeys},
+        {"certificates",
+         [](const CheckContext& ctx, Diagnostics& d) { game::content::CheckCertificates(ctx.engine.resources(), d); }},
         // [check:arena] arena checks join here
         {"arena",
          [](const CheckContext& ctx, Diagnostics& d) { game::content::ValidateShippedArena(ctx.engine, d); }},
@@ -292,6 +354,7 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 CheckLevelJson(ctx, *json, path, diagnostics);
+                WarnDuplicateKeys(text.str(), path, diagnostics);
             }
         } else {
             if (ctx.levelCount == 0)

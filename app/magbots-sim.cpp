@@ -8,7 +8,9 @@
 #include "app/sim/Report.h"
 #include "app/sim/Sim.h"
 #include "app/sim/SimOptions.h"
+#include "engine/core/Resources.h"
 #include "engine/platform/AssetFolder.h"
+#include "game/levels/LevelLoader.h"
 
 int main(int argc, char** argv) {
     sim::SimOptions options;  // assetDir stays empty unless --assets: the assets installed beside the program
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
     // Found beside the program (../share/magbots), never in the machine that built it.
     options.assetDir = engine::LocateGameAssets(options.assetDir, argv[0], error);
     if (options.assetDir.empty()) {
+        std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
+        return 1;
+    }
+    // Without a level that loads every attempt would be an empty level lost at once.
+    if (!game::content::CheckPlayableLevels(engine::Resources(options.assetDir + "/Resources"), error)) {
         std::fprintf(stderr, "magbots-sim: %s\n", error.c_str());
         return 1;
     }

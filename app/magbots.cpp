@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Core.h"
 #include "app/replay/Replay.h"
+#include "engine/core/Core.h"
+#include "engine/core/Resources.h"
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -19,6 +20,7 @@
 #include "game/frame/ProcessState.h"
 #include "game/frame/SA.h"
 #include "game/frame/SettingsData.h"
+#include "game/levels/LevelLoader.h"
 #include "game/ui/PanelManager.h"
 #include "magbots/BuildInfo.h"
 
@@ -54,18 +56,22 @@ void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: magbots [options]\n"
         "  --headless           run without a window (fixed 1/60 s frames)\n"
-        "  --seconds S          run S seconds of game time, then quit\n"
+        "  --seconds S          run S seconds of game time (at most a week), then quit\n"
         "  --data-dir DIR       folder for the save file and analytics logs\n"
         "  --seed N             seed of the game's random source\n"
         "  --trace              print scene activations, panel switches and the menu's buttons\n"
         "  --size WxH           window size (default 405x720)\n"
         "  --safe-area L,T,R,B  simulate a notch: insets in pixels\n"
         "  --assets DIR         folder holding Resources/ (default: ../share/magbots beside the program)\n"
-        "  --record FILE        record what decides the session (start, every input and its frame) into FILE;\n"
+        "  --record FILE        record what decides the session (start, every input and its frame) into "
+        "FILE;\n"
         "                       the game runs on the fixed 1/60 s clock so a replay reaches the same result\n"
-        "  --replay FILE        play a recording back (window or --headless) on its seed, screen and start files\n"
-        "                       (a fresh data folder unless --data-dir, which must hold the recorded start save);\n"
-        "                       exit 1 when the build, the assets or the start save differ, or play diverges\n"
+        "  --replay FILE        play a recording back (window or --headless) on its seed, screen and start "
+        "files\n"
+        "                       (a fresh data folder unless --data-dir, which must hold the recorded start "
+        "save);\n"
+        "                       exit 1 when the build, the assets or the start save differ, or play "
+        "diverges\n"
         "  --watch, --no-watch  apply edits of levels and tuning under the assets folder while the game\n"
         "                       runs (default: on in development builds, off in release)\n"
         "  --version            print the version and quit\n"
@@ -74,6 +80,9 @@ void PrintUsage(std::FILE* out) {
         "  --help               this text\n",
         out);
 }
+
+// Longest timed run (--seconds): a week of game time.
+constexpr double kMaxRunSeconds = 7.0 * 24.0 * 3600.0;
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -124,8 +133,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& ver
             o.trace = true;
         } else if (arg == "--seconds") {
             if (!value()) return std::nullopt;
-            if (!ParseNumber(v, o.seconds) || !(o.seconds >= 0.0)) {
-                std::fprintf(stderr, "magbots: --seconds takes a number of seconds >= 0\n");
+            // "inf" and "nan" parse as numbers; a timed run must end, so they are refused.
+            if (!ParseNumber(v, o.seconds) || !(o.seconds >= 0.0 && o.seconds <= kMaxRunSeconds)) {
+                std::fprintf(stderr, "magbots: --seconds takes a number of seconds in 0..%.0f\n",
+                             kMaxRunSeconds);
                 return std::nullopt;
             }
         } else if (arg == "--data-dir") {
@@ -195,6 +206,11 @@ int main(int argc, char** argv) {
         std::string error;
         options->assetDir = engine::LocateGameAssets(options->assetDir, argv[0], error);
         if (options->assetDir.empty()) {
+            std::fprintf(stderr, "magbots: %s\n", error.c_str());
+            return 1;
+        }
+        // Without a level that loads every attempt would be an empty level lost at once.
+        if (!game::content::CheckPlayableLevels(engine::Resources(options->assetDir + "/Resources"), error)) {
             std::fprintf(stderr, "magbots: %s\n", error.c_str());
             return 1;
         }

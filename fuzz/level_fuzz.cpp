@@ -9,6 +9,7 @@
 
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
+#include "game/levels/DataLimits.h"
 #include "game/levels/LevelLoader.h"
 
 namespace {
@@ -37,7 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(item.file == kFile, "a message without the file name");
         fuzz::Check(!item.message.empty(), "an empty message");
         fuzz::Check(item.pointer.empty() || item.pointer[0] == '/', "a pointer that does not start with /");
+        // A message quotes a short excerpt of a value, never all of it (unknown keys name their
+        // pointer, which holds the key).
+        fuzz::Check(item.message.size() <= 600 + 2 * game::limits::kMaxNameLength,
+                    "a message quoting a whole value");
     }
+    std::size_t parts = 0;
+    for (const auto& n : level.nodes) parts += n.templateName == game::content::kPartNode;
+    fuzz::Check(parts <= game::limits::kMaxLevelParts, "more parts than a level may hold");
+    fuzz::Check(level.nodes.size() <= game::limits::kMaxLevelNodes + game::limits::kMaxLevelParts,
+                "more nodes than a level may hold");
     // Each entry of "nodes" makes at most one node or one generator's worth (300 parts).
     const std::size_t entries = json->is_object() && json->contains("nodes") && (*json)["nodes"].is_array()
                                     ? (*json)["nodes"].size()

@@ -11,6 +11,7 @@
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
 #include "game/frame/SettingsData.h"
+#include "game/levels/DataLimits.h"
 #include "game/ui/TextSettingsData.h"
 
 namespace {
@@ -66,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         settings.otherSettings.imageFadeInTime >= 0.0f,
                     "image fade-in time below 0");
         fuzz::Check(std::isfinite(settings.otherSettings.timeDistance), "time distance not finite");
+        // Every fade ends.
+        fuzz::Check(game::limits::kFadeSeconds.Holds(settings.otherSettings.fadeTime) &&
+                        game::limits::kFadeSeconds.Holds(settings.otherSettings.imageFadeInTime),
+                    "a fade outside its range");
         fuzz::Check(UnitColor(settings.loadSettings.loadingColor), "loading colour outside 0..1");
     }
 

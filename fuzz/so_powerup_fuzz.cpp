@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
 #include "game/arena/SO_PowerUP.h"
+#include "game/levels/DataLimits.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& e : errors) fuzz::Check(e.rfind("SO_PowerUP.json: ", 0) == 0, "a message without the file name");
     if (!json->is_object()) fuzz::Check(!errors.empty(), "a file that is no object passed silently");
     fuzz::Check(Length(p.shieldLength) && Length(p.damageBoostLength) && Length(p.rateLength), "a length below 0 s");
+    // Every boost runs out.
+    for (float length : {p.shieldLength, p.damageBoostLength, p.rateLength})
+        fuzz::Check(game::limits::kPowerUpLength.Holds(length), "a boost length outside its range");
     fuzz::Check(Factor(p.shieldPower) && Factor(p.damageBoostMultiplication) && Factor(p.rateMultiplication),
                 "a factor not above 0 or not finite");
     fuzz::Check(p.HpHealPercantage >= 0 && p.HpHealPercantage <= 100, "a heal outside 0..100 %");

@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "fuzz/fuzz_check.h"
 #include "game/arena/SO_Weapon.h"
+#include "game/levels/DataLimits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::SilenceLog();
@@ -32,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                game::Weapons::kick, game::Weapons::dog, game::Weapons::punch}) {
         float damage = -1.0f, interval = -1.0f;
         fuzz::Check(w.Lookup(kind, damage, interval), "a weapon kind without tuning");
-        fuzz::Check(std::isfinite(damage) && damage >= 0.0f, "a damage below 0 or not finite");
-        fuzz::Check(std::isfinite(interval) && interval >= 0.1f, "an attack interval below 0.1 s or not finite");
+        // Every weapon hurts and attacks again within its range, so a fight always ends.
+        fuzz::Check(game::limits::kWeaponDamage.Holds(damage), "a damage outside its range");
+        fuzz::Check(game::limits::kWeaponInterval.Holds(interval), "an attack interval outside its range");
     }
     // A value outside the enumeration is refused and leaves the outputs alone.
     float damage = 7.0f, interval = 8.0f;

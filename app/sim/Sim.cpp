@@ -495,7 +495,7 @@ struct SessionImpl {
             // after it: the save is placed at the next level with the level's money and upgrades reset,
             // as a win leaves them. A recording must hold everything that changed the game, so a
             // recorded run stops here instead.
-            if (level + 1 >= o.levels) break;
+            if (level + 1 >= o.levels && !o.moveOn) break;
             if (recorder || !SkipLevel()) break;
             ++levelsSkipped;
             std::fprintf(out, "skipped level=%d attempts=%d\n", SavedLevel(), o.attempts);

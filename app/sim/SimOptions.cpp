@@ -35,10 +35,13 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
             if (!value()) return false;
             int n = 0;
             if (!ParseNumber(v, n) || n < 1 || n > 100000) {
-                error = std::string(arg) + " takes a whole number from 1 to 100000, not \"" + std::string(v) + "\"";
+                error = std::string(arg) + " takes a whole number from 1 to 100000, not \"" + std::string(v) +
+                        "\"";
                 return false;
             }
             (arg == "--levels" ? out.levels : out.attempts) = n;
+        } else if (arg == "--move-on") {
+            out.moveOn = true;
         } else if (arg == "--from-level") {
             if (!value()) return false;
             if (!ParseNumber(v, out.firstLevel) || out.firstLevel < 1 || out.firstLevel > 100000) {
@@ -85,8 +88,9 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
                 const std::string_view name = rest.substr(0, comma);
                 Persona p{};
                 if (!ParsePersona(name, p)) {
-                    error = "--personas takes a comma-separated list of skilled, novice and idle-arena, not \"" +
-                            std::string(v) + "\"";
+                    error =
+                        "--personas takes a comma-separated list of skilled, novice and idle-arena, not \"" +
+                        std::string(v) + "\"";
                     return false;
                 }
                 if (std::find(out.personas.begin(), out.personas.end(), p) == out.personas.end())
@@ -117,8 +121,9 @@ bool ParseSimOptions(const std::vector<std::string_view>& args, SimOptions& out,
         }
     }
     if (!out.recordPath.empty() && out.firstLevel > 1) {
-        error = "--record plays from the save it starts with: not with --from-level (put a save at that level "
-                "into --data-dir instead, e.g. savetool write DIR/save.data level=N)";
+        error =
+            "--record plays from the save it starts with: not with --from-level (put a save at that level "
+            "into --data-dir instead, e.g. savetool write DIR/save.data level=N)";
         return false;
     }
     if (!out.mergeFiles.empty() && out.reportDir.empty()) {
@@ -144,6 +149,8 @@ void PrintSimUsage(std::FILE* out) {
         "  --attempts N    attempts per level before giving up (default 3)\n"
         "  --from-level N  start at level N (1-based) with a fresh save placed there as a win of the level\n"
         "                  before leaves it, its reward paid (default 1)\n"
+        "  --move-on       skip the run's last level too when it is not won, so the save stands at the\n"
+        "                  level after it (levelgen chains runs level by level)\n"
         "  --fps N         frames per game second (default 60, as the game; fewer run faster)\n"
         "  --seed N        seed of the game's random source (default 24301)\n"
         "  --data-dir DIR  folder for the save file (default: a fresh temporary folder)\n"

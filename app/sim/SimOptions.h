@@ -15,6 +15,7 @@ namespace sim {
 struct SimOptions {
     int levels = 3;           // levels to play (a level ends when it is won), >= 1
     int attempts = 3;         // cap of attempts per level, >= 1; a level not won by then ends the run
+    bool moveOn = false;      // the last level, not won within the attempts, is skipped too (the save moves on)
     int firstLevel = 1;       // 1-based level the run starts at (a fresh save placed there)
     std::uint64_t seed = 0x5EEDu;
     std::string dataDir;      // empty: a fresh temporary folder, removed at the end

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+// Deepest nesting of arrays and objects an asset may use (the deepest shipped one uses 5); deeper
+// text is refused by the parse.
+inline constexpr int kMaxJsonDepth = 64;
+
 class Resources {
 public:
     explicit Resources(std::string rootDir = {}) : root_(std::move(rootDir)) {}
@@ -24,9 +28,14 @@ public:
     // Parsed asset, or nullopt with a message in `error` (missing file, unreadable, bad JSON,
     // a path that tries to leave the resources folder).
     std::optional<nlohmann::json> LoadJson(std::string_view path, std::string* error = nullptr) const;
-    // The parse LoadJson does on a file's text (comments allowed); errors start with `fileName`.
+    // The parse LoadJson does on a file's text (comments allowed, at most kMaxJsonDepth levels of
+    // nesting); errors start with `fileName`.
     static std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view fileName,
                                                    std::string* error = nullptr);
+
+    // JSON pointers of the keys that repeat an earlier key of the same object in `text` (the parse
+    // keeps the last one silently), in file order. Empty for text that does not parse.
+    static std::vector<std::string> DuplicateKeys(std::string_view text);
 
 private:
     std::string root_;

@@ -412,6 +412,19 @@ RecordingReadStatus DecodeRecording(std::span<const std::uint8_t> bytes, Recordi
         return refuse(r);
     }
     if (hasFinal) rec.finalHash = finalHash;
+    // The session's length is bounded by the file's: a played session hands the engine an input every
+    // few frames, so hours of play make a large file. A few bytes claiming 2^32 - 1 frames would
+    // replay for days.
+    const double seconds = static_cast<double>(rec.frames) * rec.frameSeconds;
+    const double allowed =
+        kRecordingBaseSeconds + kRecordingSecondsPerByte * static_cast<double>(bytes.size());
+    if (seconds > allowed) {
+        r.Fail(RecordingReadStatus::Malformed,
+               std::to_string(rec.frames) + " frames (" + std::to_string(static_cast<long long>(seconds)) +
+                   " s) in a file of " + std::to_string(bytes.size()) + " bytes: at most " +
+                   std::to_string(static_cast<long long>(allowed)) + " s fit it");
+        return refuse(r);
+    }
     if (previous > rec.frames) {
         r.Fail(RecordingReadStatus::Malformed, "a record in frame " + std::to_string(previous) + " of a session of " +
                                                    std::to_string(rec.frames) + " frames");

@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kRecordingFormatVersion = 2;
 inline constexpr std::size_t kMaxRecordingBytes = 256u * 1024u * 1024u;
 inline constexpr std::size_t kMaxRecordedFileBytes = 1024u * 1024u;  // one start file (a save is < 1 KB)
 inline constexpr std::size_t kMaxRecordedFiles = 16;
+// A recording may claim at most an hour plus ten seconds of session per byte of its file.
+inline constexpr double kRecordingBaseSeconds = 3600.0;
+inline constexpr double kRecordingSecondsPerByte = 10.0;
 
 // A file of the data folder as the session found it.
 struct RecordedFile {

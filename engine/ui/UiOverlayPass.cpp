@@ -24,7 +24,7 @@ void UiSystem::EnsureOverlayPass() {
     overlay_ = std::make_unique<UiOverlayPass>(*this, *renderer);
     if (!viewProjection_) {
         // World-space canvases use their own camera, or the renderer's main one.
-        viewProjection_ = [this, renderer](const Canvas& canvas, glm::mat4& out) {
+        viewProjection_ = [renderer](const Canvas& canvas, glm::mat4& out) {
             const Camera* camera = dynamic_cast<const Camera*>(canvas.worldCamera.get());
             if (!camera || !camera->isActiveAndEnabled()) camera = renderer->mainCamera();
             if (!camera) return false;

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/FieldTable.h"
 
 namespace game {
 
@@ -15,57 +17,43 @@ std::map<std::string, std::shared_ptr<const SO_PowerUP>, std::less<>>& Cache() {
     return cache;
 }
 
-void ReadLength(engine::AssetReader& r, const char* pointer, float& out) {
-    if (!r.At(pointer)) {
-        r.Fail(pointer, "a duration in seconds (field missing)");
-        return;
-    }
-    float v = out;
-    if (!r.Read(pointer, v)) return;
-    if (!(v >= 0.0f)) {
-        r.Fail(pointer, "a duration of 0 s or more");
-        v = 0.0f;
-    }
-    out = v;
-}
+using limits::kPowerUpFactor;
+using limits::kPowerUpLength;
 
-void ReadFactor(engine::AssetReader& r, const char* pointer, float& out) {
-    if (!r.At(pointer)) {
-        r.Fail(pointer, "a factor above 0 (field missing)");
-        return;
-    }
-    float v = out;
-    if (!r.Read(pointer, v)) return;
-    if (!(v > 0.0f) || !std::isfinite(v)) {
-        r.Fail(pointer, "a factor above 0");
-        return;
-    }
-    out = v;
-}
+// Every field of the asset with its range (game/levels/DataLimits.h): levelcheck and the game read it
+// through this one table. Durations are bounded so a boost always runs out.
+const content::FieldInfo<SO_PowerUP> kFields[] = {
+    {"shieldLength", &SO_PowerUP::shieldLength, kPowerUpLength.unit, kPowerUpLength.min, kPowerUpLength.max,
+     "how long a shield lasts"},
+    {"shieldPower", &SO_PowerUP::shieldPower, kPowerUpFactor.unit, kPowerUpFactor.min, kPowerUpFactor.max,
+     "incoming damage is divided by it"},
+    {"damageBoostLength", &SO_PowerUP::damageBoostLength, kPowerUpLength.unit, kPowerUpLength.min,
+     kPowerUpLength.max, "how long a damage boost lasts"},
+    {"damageBoostMultiplication", &SO_PowerUP::damageBoostMultiplication, kPowerUpFactor.unit,
+     kPowerUpFactor.min, kPowerUpFactor.max, "damage is multiplied by it"},
+    {"rateLength", &SO_PowerUP::rateLength, kPowerUpLength.unit, kPowerUpLength.min, kPowerUpLength.max,
+     "how long faster attacks last"},
+    {"rateMultiplication", &SO_PowerUP::rateMultiplication, kPowerUpFactor.unit, kPowerUpFactor.min,
+     kPowerUpFactor.max, "the attack interval is divided by it"},
+    {"HpHealPercantage", &SO_PowerUP::HpHealPercantage, limits::kHealPercent.unit, limits::kHealPercent.min,
+     limits::kHealPercent.max, "heal in percent of full health"},
+};
 
 }  // namespace
 
 SO_PowerUP SO_PowerUP::FromJson(const nlohmann::json& json, std::string_view fileName,
                                 std::vector<std::string>& errors) {
-    SO_PowerUP p;
-    if (!json.is_object()) {
-        errors.push_back(std::string(fileName) + ": (root): expected an object with the power-up fields");
-        return p;
-    }
-    engine::AssetReader r(json, std::string(fileName));
-    ReadLength(r, "/shieldLength", p.shieldLength);
-    ReadFactor(r, "/shieldPower", p.shieldPower);
-    ReadLength(r, "/damageBoostLength", p.damageBoostLength);
-    ReadFactor(r, "/damageBoostMultiplication", p.damageBoostMultiplication);
-    ReadLength(r, "/rateLength", p.rateLength);
-    ReadFactor(r, "/rateMultiplication", p.rateMultiplication);
-    if (!r.At("/HpHealPercantage")) {
-        r.Fail("/HpHealPercantage", "a whole percentage 0..100 (field missing)");
-    } else if (int v = 0; r.Read("/HpHealPercantage", v)) {
-        if (v < 0 || v > 100) r.Fail("/HpHealPercantage", "a whole percentage 0..100");
-        p.HpHealPercantage = std::clamp(v, 0, 100);
-    }
-    for (const std::string& e : r.errors()) errors.push_back(e);
+    // Whatever is missing, mistyped or out of range keeps the shipped value.
+    SO_PowerUP p = Defaults();
+    content::Diagnostics d;
+    content::ReadFields<SO_PowerUP>(json, kFields, p, fileName, "", d);
+    if (json.is_object())
+        for (const auto& f : kFields)
+            if (!json.contains(f.name))
+                d.Error(fileName, content::PointerJoin("", f.name),
+                        "missing: expected a number in " + content::fieldtable::Range(f.min, f.max, f.unit));
+    for (const content::Diagnostic& item : d.items)
+        errors.push_back(item.ToString() + " (using the shipped value)");
     return p;
 }
 

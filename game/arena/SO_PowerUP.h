@@ -20,10 +20,9 @@ struct SO_PowerUP {
     float rateMultiplication = 1.0f;  // the attack interval is divided by it
     int HpHealPercantage = 0;
 
-    // Reads the seven fields; each missing or mistyped one is a message "<file>: <pointer>: expected
-    // ..." in `errors` and keeps the neutral value above. Lengths below 0 become 0; factors must be
-    // above 0 (a shield or rate of 0 would divide by zero) and otherwise stay 1; the heal is clamped
-    // to 0..100.
+    // Reads the seven fields, each held to its range (game/levels/DataLimits.h); each missing,
+    // mistyped, out-of-range or unknown one is a message "<file>: <pointer>: expected ..." in `errors`
+    // and keeps its shipped value.
     static SO_PowerUP FromJson(const nlohmann::json& json, std::string_view fileName,
                                std::vector<std::string>& errors);
     // The shared asset at `path`, cached per file; problems are logged once as warnings. A missing

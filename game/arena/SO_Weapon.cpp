@@ -4,28 +4,44 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/FieldTable.h"
 
 namespace game {
 
 namespace {
 
-struct Field {
-    const char* name;
-    float SO_Weapon::*member;
-    bool interval;
-};
+using limits::kWeaponDamage;
+using limits::kWeaponInterval;
 
-constexpr Field kFields[] = {
-    {"mgDamage", &SO_Weapon::mgDamage, false},       {"mgFRate", &SO_Weapon::mgFRate, true},
-    {"ftDamage", &SO_Weapon::ftDamage, false},       {"ftFRate", &SO_Weapon::ftFRate, true},
-    {"lgDamage", &SO_Weapon::lgDamage, false},       {"lgFRate", &SO_Weapon::lgFRate, true},
-    {"kickDamage", &SO_Weapon::kickDamage, false},   {"kickFRate", &SO_Weapon::kickFRate, true},
-    {"dogDamage", &SO_Weapon::dogDamage, false},     {"dogFRate", &SO_Weapon::dogFRate, true},
-    {"punchDamage", &SO_Weapon::punchDamage, false}, {"punchFRate", &SO_Weapon::punchFRate, true},
+// Every field of the asset with its range (game/levels/DataLimits.h): levelcheck and the game read it
+// through this one table.
+const content::FieldInfo<SO_Weapon> kFields[] = {
+    {"mgDamage", &SO_Weapon::mgDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "minigun damage per shot"},
+    {"mgFRate", &SO_Weapon::mgFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "minigun interval"},
+    {"ftDamage", &SO_Weapon::ftDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "flamethrower damage"},
+    {"ftFRate", &SO_Weapon::ftFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "flamethrower interval"},
+    {"lgDamage", &SO_Weapon::lgDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "laser gun damage"},
+    {"lgFRate", &SO_Weapon::lgFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "laser gun interval"},
+    {"kickDamage", &SO_Weapon::kickDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "kick damage"},
+    {"kickFRate", &SO_Weapon::kickFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "kick interval"},
+    {"dogDamage", &SO_Weapon::dogDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "dog bite damage"},
+    {"dogFRate", &SO_Weapon::dogFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "dog bite interval"},
+    {"punchDamage", &SO_Weapon::punchDamage, kWeaponDamage.unit, kWeaponDamage.min, kWeaponDamage.max,
+     "punch damage"},
+    {"punchFRate", &SO_Weapon::punchFRate, kWeaponInterval.unit, kWeaponInterval.min, kWeaponInterval.max,
+     "punch interval"},
 };
-
-// Shortest attack interval the game accepts (seconds); 0 would attack every frame.
-constexpr float kMinInterval = 0.1f;
 
 std::map<std::string, std::shared_ptr<const SO_Weapon>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<const SO_Weapon>, std::less<>> cache;
@@ -60,33 +76,18 @@ bool SO_Weapon::Lookup(Weapons weapon, float& damage, float& interval) const {
 
 SO_Weapon SO_Weapon::FromJson(const nlohmann::json& json, std::string_view fileName,
                               std::vector<std::string>& errors) {
-    SO_Weapon out;
-    if (!json.is_object()) {
-        errors.push_back(std::string(fileName) + ": (root): expected an object with the weapon fields");
-        // Every field is missing: no damage, and the shortest interval rather than an attack per frame.
-        for (const Field& f : kFields)
-            if (f.interval) out.*f.member = kMinInterval;
-        return out;
-    }
-    engine::AssetReader reader(json, std::string(fileName));
-    for (const Field& f : kFields) {
-        const std::string pointer = std::string("/") + f.name;
-        float v = f.interval ? kMinInterval : 0.0f;
-        if (!reader.At(pointer)) {
-            reader.Fail(pointer, "a number (field missing)");
-        } else if (!reader.Read(pointer, v)) {
-            v = f.interval ? kMinInterval : 0.0f;
-        } else if (f.interval && !(v >= kMinInterval && std::isfinite(v))) {
-            // A number beyond float (1e39) reads as infinity: the weapon would never attack.
-            reader.Fail(pointer, "an interval of at least 0.1 s");
-            v = kMinInterval;
-        } else if (!f.interval && !(v >= 0.0f && std::isfinite(v))) {
-            reader.Fail(pointer, "a damage of 0 or more");
-            v = 0.0f;
-        }
-        out.*f.member = v;
-    }
-    for (const std::string& e : reader.errors()) errors.push_back(e);
+    // Whatever is missing, mistyped or out of range keeps the shipped value: a weapon always hurts
+    // and always attacks again, so a fight always ends.
+    SO_Weapon out = Defaults();
+    content::Diagnostics d;
+    content::ReadFields<SO_Weapon>(json, kFields, out, fileName, "", d);
+    if (json.is_object())
+        for (const auto& f : kFields)
+            if (!json.contains(f.name))
+                d.Error(fileName, content::PointerJoin("", f.name),
+                        "missing: expected a number in " + content::fieldtable::Range(f.min, f.max, f.unit));
+    for (const content::Diagnostic& item : d.items)
+        errors.push_back(item.ToString() + " (using the shipped value)");
     return out;
 }
 

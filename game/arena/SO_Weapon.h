@@ -10,7 +10,6 @@
 #include "game/arena/Weapons.h"
 
 namespace game {
-
 struct SO_Weapon {
     float mgDamage = 0.0f;
     float mgFRate = 0.0f;
@@ -28,9 +27,9 @@ struct SO_Weapon {
     // Damage and interval of a weapon kind; false (outputs untouched) for a value outside the table.
     bool Lookup(Weapons weapon, float& damage, float& interval) const;
 
-    // Reads every field from JSON (an object with the twelve names). Each missing or mistyped field is
-    // one message "<file>: <pointer>: expected ..." in `errors`; such a damage is 0 and such an
-    // interval 0.1 s, and intervals below 0.1 s are raised to it so attacks never run every frame.
+    // Reads every field from JSON (an object with the twelve names), each held to its range
+    // (game/levels/DataLimits.h). Each missing, mistyped, out-of-range or unknown field is one message
+    // "<file>: <pointer>: expected ..." in `errors`, and such a field keeps its shipped value.
     static SO_Weapon FromJson(const nlohmann::json& json, std::string_view fileName,
                               std::vector<std::string>& errors);
     // The shared asset at `path` under the resources root, cached per file. Problems are logged once

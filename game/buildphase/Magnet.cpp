@@ -13,6 +13,7 @@
 #include "game/buildphase/HologramParts.h"
 #include "game/buildphase/LevelTimer.h"
 #include "game/buildphase/PlayerScript.h"
+#include "game/levels/DataLimits.h"
 #include "game/sound/Sfx.h"
 
 namespace game {
@@ -60,8 +61,10 @@ void Magnet::OnDestroy() {
 }
 
 void Magnet::ReserveCarried() {
+    // Never more than a level can hold: a capacity beyond it (a damaged curve) reserves no more.
     const std::size_t wanted =
-        std::max<std::size_t>(kMinCarriedReserve, 2u * static_cast<std::size_t>(std::max(0, maxCollectable)));
+        std::clamp<std::size_t>(2u * static_cast<std::size_t>(std::max(0, maxCollectable)),
+                                kMinCarriedReserve, limits::kMaxLevelParts);
     if (collectedObjects.capacity() < wanted) collectedObjects.reserve(wanted);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <span>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -11,11 +13,13 @@
 #include "game/buildphase/GameManagerLinks.h"
 #include "game/buildphase/LevelTimer.h"
 #include "game/buildphase/TimerUIController.h"
-#include "game/levels/Diagnostics.h"
 #include "game/frame/SA.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/Diagnostics.h"
+#include "game/levels/FieldTable.h"
+#include "game/sound/Sfx.h"
 #include "game/ui/AnimationPopup.h"
 #include "game/ui/ButtonClick.h"
-#include "game/sound/Sfx.h"
 #include "game/util/Saturating.h"
 
 namespace game {
@@ -314,6 +318,76 @@ bool ReadCurve(const nlohmann::json& json, std::string_view pointer, std::string
     return ok;
 }
 
+namespace {
+
+const limits::Range& GainRange(UpgradeTypes type) {
+    switch (type) {
+        case UpgradeTypes::Capacity:
+            return limits::kCapacityGain;
+        case UpgradeTypes::Power:
+            return limits::kPowerGain;
+        case UpgradeTypes::Time:
+            break;
+    }
+    return limits::kTimeGain;
+}
+
+// "1e+30", "12.5": a value as the messages show it.
+std::string Shown(float v) {
+    return content::fieldtable::Number(static_cast<double>(v));
+}
+
+// Keys of one curve inside `values` (and their times inside the shop's level range).
+void CheckKeys(const engine::AnimationCurve& curve, std::string_view file, std::string_view pointer,
+               std::string_view what, const limits::Range& values, content::Diagnostics& out) {
+    for (std::size_t i = 0; i < curve.length(); ++i) {
+        const std::string at = content::PointerJoin(pointer, i);
+        if (!limits::kShopKeyTime.Holds(curve[i].time))
+            out.Error(file, at,
+                      "expected " + limits::Expected("a key time", limits::kShopKeyTime) + ", got " +
+                          Shown(curve[i].time));
+        if (!values.Holds(curve[i].value))
+            out.Error(file, at,
+                      "expected " + limits::Expected(what, values) + ", got " + Shown(curve[i].value));
+    }
+}
+
+}  // namespace
+
+bool CheckShopCurves(UpgradeTypes type, const engine::AnimationCurve& cost,
+                     const engine::AnimationCurve& gain, std::string_view file, content::Diagnostics& out) {
+    const std::size_t before = out.ErrorCount();
+    const limits::Range& gains = GainRange(type);
+    CheckKeys(cost, file, "/cost", "a price", limits::kShopPrice, out);
+    CheckKeys(gain, file, "/gain", "a gain", gains, out);
+    if (out.ErrorCount() != before) return false;
+    if (UpgradeManager::MaxLevelOf(cost) < 1) {
+        out.Error(file, "/cost", "the last key's time must be at least 2 (maximum level = last time − 1)");
+        return false;
+    }
+    // Between keys the curve is smooth and may overshoot: every level the shop sells must have a
+    // price and a gain in range, not only the keys.
+    const int maxLevel = UpgradeManager::MaxLevelOf(cost);
+    for (int level = 0; level <= maxLevel; ++level) {
+        const float price = cost.Evaluate(static_cast<float>(level));
+        const float more = gain.Evaluate(static_cast<float>(level));
+        if (!limits::kShopPrice.Holds(price)) {
+            out.Error(file, "/cost",
+                      "the price at level " + std::to_string(level) + " is " + Shown(price) +
+                          " (keys too close together?): expected " +
+                          limits::Expected("a price", limits::kShopPrice));
+            break;
+        }
+        if (!gains.Holds(more)) {
+            out.Error(file, "/gain",
+                      "the gain at level " + std::to_string(level) + " is " + Shown(more) + ": expected " +
+                          limits::Expected("a gain", gains));
+            break;
+        }
+    }
+    return out.ErrorCount() == before;
+}
+
 bool LoadShopCurves(const engine::Resources& resources, UpgradeTypes type, engine::AnimationCurve& cost,
                     engine::AnimationCurve& gain, content::Diagnostics& out) {
     const std::string path = ShopCurvePath(type);
@@ -332,13 +406,65 @@ bool LoadShopCurves(const engine::Resources& resources, UpgradeTypes type, engin
     }
     bool ok = ReadCurve(*json, "/cost", file, cost, out);
     ok = ReadCurve(*json, "/gain", file, gain, out) && ok;
-    return ok;
+    for (const auto& [key, value] : json->items())
+        if (key != "cost" && key != "gain") {
+            out.Error(file, content::PointerJoin("", key), "unknown field (expected cost, gain)");
+            ok = false;
+        }
+    return ok && CheckShopCurves(type, cost, gain, file, out);
 }
 
-namespace {
-constexpr int kMaxCheckedLevel = 10000;    // levels beyond are never reached in play
-constexpr float kLargestValue = 1.0e9f;  // prices and gains well inside the int range
-}  // namespace
+void DefaultShopCurves(UpgradeTypes type, engine::AnimationCurve& cost, engine::AnimationCurve& gain) {
+    // The shipped Shop/*.json, for a file that is missing or refused: prices in coins and the gain per
+    // upgrade level (10 s, 6 parts or a growing power bonus).
+    static constexpr float kTimeCost[] = {15,  25,  40,  60,  80,  105, 135, 170,
+                                          210, 255, 305, 360, 420, 485, 555, 630};
+    static constexpr float kCapacityCost[] = {20, 30, 45, 65, 90, 120, 155, 195, 240, 290, 350};
+    static constexpr float kPowerCost[] = {30, 50, 80, 120, 170, 230, 300, 380, 470, 570, 680};
+    static constexpr float kPowerGain[] = {0, 5, 10, 16, 22, 29, 36, 44, 52, 61, 70};
+    cost.Clear();
+    gain.Clear();
+    auto fill = [](engine::AnimationCurve& curve, std::span<const float> values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            engine::Keyframe key;
+            key.time = static_cast<float>(i);
+            key.value = values[i];
+            curve.AddKey(key);
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) curve.SmoothTangents(static_cast<int>(i), 0.0f);
+    };
+    switch (type) {
+        case UpgradeTypes::Time: {
+            fill(cost, kTimeCost);
+            float seconds[std::size(kTimeCost)];
+            for (std::size_t i = 0; i < std::size(seconds); ++i) seconds[i] = 10.0f * static_cast<float>(i);
+            fill(gain, seconds);
+            break;
+        }
+        case UpgradeTypes::Capacity: {
+            fill(cost, kCapacityCost);
+            float parts[std::size(kCapacityCost)];
+            for (std::size_t i = 0; i < std::size(parts); ++i) parts[i] = 6.0f * static_cast<float>(i);
+            fill(gain, parts);
+            break;
+        }
+        case UpgradeTypes::Power:
+            fill(cost, kPowerCost);
+            fill(gain, kPowerGain);
+            break;
+    }
+}
+
+bool LoadShopCurvesOrDefaults(const engine::Resources& resources, UpgradeTypes type,
+                              engine::AnimationCurve& cost, engine::AnimationCurve& gain,
+                              content::Diagnostics& out) {
+    if (LoadShopCurves(resources, type, cost, gain, out)) return true;
+    DefaultShopCurves(type, cost, gain);
+    out.Warning(ShopCurvePath(type) + ".json", "",
+                std::string("refused (see above): the ") + ToString(type) +
+                    " upgrade sells the shipped prices and gains");
+    return false;
+}
 
 bool ValidateShopCurves(const engine::Resources& resources, content::Diagnostics& out) {
     const std::size_t before = out.ErrorCount();
@@ -346,26 +472,6 @@ bool ValidateShopCurves(const engine::Resources& resources, content::Diagnostics
         engine::AnimationCurve cost, gain;
         if (!LoadShopCurves(resources, type, cost, gain, out)) continue;
         const std::string file = ShopCurvePath(type) + ".json";
-        if (UpgradeManager::MaxLevelOf(cost) < 1)
-            out.Error(file, "/cost", "the last key's time must be at least 2 (maximum level = last time − 1)");
-        for (std::size_t i = 0; i < cost.length(); ++i)
-            if (cost[i].value < 0.0f) out.Error(file, content::PointerJoin("/cost", i), "a price must not be negative");
-        // Between keys the curve is smooth and may overshoot: every level the shop sells must have a
-        // price and a gain that are whole numbers in range (and a price that is not negative).
-        const int maxLevel = std::min(UpgradeManager::MaxLevelOf(cost), kMaxCheckedLevel);
-        for (int level = 0; level <= maxLevel; ++level) {
-            const float price = cost.Evaluate(static_cast<float>(level));
-            const float more = gain.Evaluate(static_cast<float>(level));
-            if (!(std::fabs(price) < kLargestValue) || price < 0.0f) {
-                out.Error(file, "/cost", "the price at level " + std::to_string(level) +
-                                             " is negative or too large (keys too close together?)");
-                break;
-            }
-            if (!(std::fabs(more) < kLargestValue)) {
-                out.Error(file, "/gain", "the gain at level " + std::to_string(level) + " is too large");
-                break;
-            }
-        }
         for (std::size_t i = 1; i < gain.length(); ++i)
             if (gain[i].value < gain[i - 1].value)
                 out.Warning(file, content::PointerJoin("/gain", i), "the gain falls: buying this level makes it worse");

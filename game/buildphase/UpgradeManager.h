@@ -97,12 +97,25 @@ std::string ShopCurvePath(UpgradeTypes type);
 // Reads one curve at `pointer` of `json`; problems go to `out` (named by file and pointer).
 bool ReadCurve(const nlohmann::json& json, std::string_view pointer, std::string_view fileName,
                engine::AnimationCurve& curve, content::Diagnostics& out);
-// Loads the two curves of one upgrade. False (with messages) when the file or a curve is missing or
-// broken; the curves then hold what could be read (possibly no keys).
+// The ranges one upgrade's curves are held to (game/levels/DataLimits.h): key times, prices and gains
+// of the keys, a maximum level of at least 1, and the price and gain of every level sold (a smooth
+// curve may overshoot between keys). True when no error was found.
+bool CheckShopCurves(UpgradeTypes type, const engine::AnimationCurve& cost,
+                     const engine::AnimationCurve& gain, std::string_view fileName,
+                     content::Diagnostics& out);
+// Loads the two curves of one upgrade and checks them (CheckShopCurves). False (with messages) when
+// the file or a curve is missing, broken or out of range; the curves then hold what could be read.
 bool LoadShopCurves(const engine::Resources& resources, UpgradeTypes type, engine::AnimationCurve& cost,
                     engine::AnimationCurve& gain, content::Diagnostics& out);
-// Checks all three shop files: present, both curves with keys, times increasing, prices ≥ 0 and a
-// maximum level of at least 1. True when no error was found.
+// The shipped curves of one upgrade (what Shop/<type>.json holds as released).
+void DefaultShopCurves(UpgradeTypes type, engine::AnimationCurve& cost, engine::AnimationCurve& gain);
+// What the game uses: LoadShopCurves, or, when it refuses the file, the shipped curves with one more
+// message saying so. False when the defaults stand in.
+bool LoadShopCurvesOrDefaults(const engine::Resources& resources, UpgradeTypes type,
+                              engine::AnimationCurve& cost, engine::AnimationCurve& gain,
+                              content::Diagnostics& out);
+// levelcheck's shop check: all three files load (LoadShopCurves, the very check the game makes), and
+// a warning for a gain that falls. True when no error was found.
 bool ValidateShopCurves(const engine::Resources& resources, content::Diagnostics& out);
 
 }  // namespace game

@@ -20,8 +20,10 @@
 #include "game/arena/SO_Weapon.h"
 #include "game/buildphase/GameManager.h"
 #include "game/content/UiBuilder.h"
-#include "game/levels/Diagnostics.h"
 #include "game/content/models/Palette.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/Diagnostics.h"
+#include "game/levels/FieldTable.h"
 #include "game/ui/PanelSafeArea.h"
 
 namespace game::content {
@@ -314,8 +316,11 @@ void ReadArenaCast(const nlohmann::json& json, std::string_view file, ArenaCast&
     auto text = [&](const char* key, std::string& field) {
         const auto it = json.find(key);
         if (it == json.end()) return;
-        if (!it->is_string() || it->get_ref<const std::string&>().empty())
-            out.Error(file, PointerJoin("", key), "expected a template name (a non-empty string)");
+        if (!it->is_string() || it->get_ref<const std::string&>().empty() ||
+            it->get_ref<const std::string&>().size() > limits::kMaxNameLength)
+            out.Error(
+                file, PointerJoin("", key),
+                "expected a template name (1.." + std::to_string(limits::kMaxNameLength) + " characters)");
         else
             field = it->get<std::string>();
     };
@@ -327,24 +332,29 @@ void ReadArenaCast(const nlohmann::json& json, std::string_view file, ArenaCast&
         else
             field = it->get<int>();
     };
-    auto names = [&](const char* key, std::vector<std::string>& field) {
+    // A list of names, each 1..`longest` bytes, at most kMaxArenaNames of them.
+    auto names = [&](const char* key, std::vector<std::string>& field, std::size_t longest) {
         const auto it = json.find(key);
         if (it == json.end()) return;
-        if (!it->is_array()) {
-            out.Error(file, PointerJoin("", key), "expected an array of names");
+        if (!it->is_array() || it->size() > limits::kMaxArenaNames) {
+            out.Error(file, PointerJoin("", key),
+                      "expected an array of at most " + std::to_string(limits::kMaxArenaNames) + " names");
             return;
         }
         std::vector<std::string> read;
         for (std::size_t i = 0; i < it->size(); ++i) {
             const nlohmann::json& v = (*it)[i];
-            if (!v.is_string() || v.get_ref<const std::string&>().empty())
-                out.Error(file, PointerJoin(PointerJoin("", key), i), "expected a non-empty string");
+            if (!v.is_string() || v.get_ref<const std::string&>().empty() ||
+                v.get_ref<const std::string&>().size() > longest)
+                out.Error(file, PointerJoin(PointerJoin("", key), i),
+                          "expected a string of 1.." + std::to_string(longest) + " characters, got " +
+                              fieldtable::Shown(v));
             else
                 read.push_back(v.get<std::string>());
         }
         field = std::move(read);
     };
-    names("enemies", cast.enemies);
+    names("enemies", cast.enemies, limits::kMaxNameLength);
     count("hpUpgradeEveryLevel", cast.hpUpgradeEveryLevel);
     text("shieldPowerUp", cast.shieldPowerUp);
     text("damagePowerUp", cast.damagePowerUp);
@@ -353,9 +363,9 @@ void ReadArenaCast(const nlohmann::json& json, std::string_view file, ArenaCast&
     count("spawnDamage", cast.spawnDamage);
     count("spawnFirerate", cast.spawnFirerate);
     text("healPowerUp", cast.healPowerUp);
-    names("weaponPickUps", cast.weaponPickUps);
+    names("weaponPickUps", cast.weaponPickUps, limits::kMaxNameLength);
     text("gateWeapon", cast.gateWeapon);
-    names("opponentNames", cast.opponentNames);
+    names("opponentNames", cast.opponentNames, limits::kMaxOpponentName);
     if (json.contains("opponentNames") && cast.opponentNames.empty())
         out.Error(file, "/opponentNames", "expected at least one name");
     static constexpr const char* kKnown[] = {"enemies",       "hpUpgradeEveryLevel", "shieldPowerUp",

@@ -75,9 +75,9 @@ void BuildGameScene(engine::Scene& scene) {
     // Boots the frame when the process starts here (it switches to the boot scene first); after a
     // normal boot it removes itself.
     scene.CreateGameObject("Initialize").AddComponent<Initialize>();
-    // Templates are numbered from 1 without gaps; with none shipped the backdrop's island stands in.
-    int levelTemplates = 0;
-    while (scene.engine().resources().Exists("Levels/Level " + std::to_string(levelTemplates + 1))) ++levelTemplates;
+    // Templates are numbered from 1; one missing or broken in between is skipped in play (the spawner
+    // plays the next that loads). With none shipped the backdrop's island stands in.
+    const int levelTemplates = content::HighestLevelTemplate(scene.engine().resources());
     BuildBackdrop(scene, /*stage=*/levelTemplates == 0);
     GameManager& director = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
     // [hook:level] level spawner

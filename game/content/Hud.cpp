@@ -28,7 +28,6 @@ using namespace layout;
 
 namespace {
 
-constexpr glm::vec4 kTrack{0.05f, 0.07f, 0.16f, 0.45f};
 constexpr glm::vec4 kGrey{0.40f, 0.42f, 0.48f, 0.78f};
 
 // A rectangle whose pivot is its centre while its anchor stays where it is.
@@ -182,11 +181,10 @@ UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, co
     upgrade.deActiveButton = &grey;
 
     content::Diagnostics diagnostics;
-    if (!LoadShopCurves(resources, style.type, upgrade.costCurve, upgrade.whatWeGetCurve, diagnostics)) {
+    // A file the check refuses (the one levelcheck runs) sells the shipped curves instead.
+    if (!LoadShopCurvesOrDefaults(resources, style.type, upgrade.costCurve, upgrade.whatWeGetCurve,
+                                  diagnostics))
         diagnostics.Log();
-        // A price curve that could only be read in part would sell its levels at wrong prices.
-        upgrade.costCurve.Clear();
-    }
     go.SetActive(false);  // shown by the intro; hides itself again on the very first attempt
     return upgrade;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "engine/core/Resources.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/FieldTable.h"
 
 namespace game {
 
@@ -45,25 +47,29 @@ public:
         return true;
     }
 
-    // A duration in seconds: a finite number >= 0.
-    void Seconds(const std::string& pointer, float& out) {
+    // A number held to `range` (game/levels/DataLimits.h); out of range it keeps its value.
+    void Number(const std::string& pointer, float& out, const limits::Range& range) {
         float v = out;
         if (!reader_.Read(pointer, v)) return;
-        if (!std::isfinite(v) || v < 0.0f) {
-            reader_.Fail(pointer, "a number of seconds >= 0");
+        if (!range.Holds(v)) {
+            reader_.Fail(pointer, limits::Expected("a number", range) + ", got " +
+                                      content::fieldtable::Number(static_cast<double>(v)) + " (keeping " +
+                                      content::fieldtable::Number(static_cast<double>(out)) + ")");
             return;
         }
         out = v;
     }
 
-    void Number(const std::string& pointer, float& out) {
-        float v = out;
+    // A text of at most limits::kMaxSettingsText bytes; a longer one keeps its value.
+    void Text(const std::string& pointer, std::string& out) {
+        std::string v;
         if (!reader_.Read(pointer, v)) return;
-        if (!std::isfinite(v)) {
-            reader_.Fail(pointer, "a finite number");
+        if (v.size() > limits::kMaxSettingsText) {
+            reader_.Fail(pointer, "a text of at most " + std::to_string(limits::kMaxSettingsText) +
+                                      " characters, got " + std::to_string(v.size()));
             return;
         }
-        out = v;
+        out = std::move(v);
     }
 
     void Color(const std::string& pointer, glm::vec4& out) {
@@ -124,9 +130,9 @@ bool SettingsDataFromJson(const nlohmann::json& j, std::string_view fileName, Se
                 SettingsData::ReleaseSettings& s = out.releaseSettings;
                 f.ReadEnum("/releaseSettings/buildType", s.buildType,
                            {{"release", BuildType::release}, {"development", BuildType::development}});
-                f.Read("/releaseSettings/privacyPolicyTitle", s.privacyPolicyTitle);
-                f.Read("/releaseSettings/privacyPolicyURL", s.privacyPolicyURL);
-                f.Read("/releaseSettings/privacyPolicyDescription", s.privacyPolicyDescription);
+                r.Text("/releaseSettings/privacyPolicyTitle", s.privacyPolicyTitle);
+                r.Text("/releaseSettings/privacyPolicyURL", s.privacyPolicyURL);
+                r.Text("/releaseSettings/privacyPolicyDescription", s.privacyPolicyDescription);
             }
             if (r.Record("/loadSettings", {"loadSaveData", "loadingType", "loadingStyle", "loadingColor"})) {
                 SettingsData::LoadSettings& s = out.loadSettings;
@@ -140,18 +146,18 @@ bool SettingsDataFromJson(const nlohmann::json& j, std::string_view fileName, Se
             if (r.Record("/otherSettings", {"haptics", "fadeTime", "timeDistance", "imageFadeInTime"})) {
                 SettingsData::OtherSettings& s = out.otherSettings;
                 f.Read("/otherSettings/haptics", s.haptics);
-                r.Seconds("/otherSettings/fadeTime", s.fadeTime);
-                r.Number("/otherSettings/timeDistance", s.timeDistance);
-                r.Seconds("/otherSettings/imageFadeInTime", s.imageFadeInTime);
+                r.Number("/otherSettings/fadeTime", s.fadeTime, limits::kFadeSeconds);
+                r.Number("/otherSettings/timeDistance", s.timeDistance, limits::kTimeDistance);
+                r.Number("/otherSettings/imageFadeInTime", s.imageFadeInTime, limits::kFadeSeconds);
             }
             if (r.Record("/uiSettings", {"textStyles", "levelText", "includeCurrentLevel",
                                          "levelCompletedText", "levelFailedText"})) {
                 SettingsData::UISettings& s = out.uiSettings;
-                f.Read("/uiSettings/textStyles", s.textStyles);
-                f.Read("/uiSettings/levelText", s.levelText);
+                r.Text("/uiSettings/textStyles", s.textStyles);
+                r.Text("/uiSettings/levelText", s.levelText);
                 f.Read("/uiSettings/includeCurrentLevel", s.includeCurrentLevel);
-                f.Read("/uiSettings/levelCompletedText", s.levelCompletedText);
-                f.Read("/uiSettings/levelFailedText", s.levelFailedText);
+                r.Text("/uiSettings/levelCompletedText", s.levelCompletedText);
+                r.Text("/uiSettings/levelFailedText", s.levelFailedText);
             }
         }
     }  // the reader hands its messages over when it goes out of scope

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ struct FieldInfo {
     Member member;
     std::string_view unit;  // "world units", "degrees", "" ...
     double min = -1.0e6;    // numbers and every component of a vector
-    double max = 1.0e6;
+    double max = 1.0e6;     // strings: the longest length in bytes (0: any)
     std::string_view doc;
     std::span<const std::string_view> choices = {};  // strings: the allowed values (empty: any)
 };
@@ -33,6 +34,12 @@ namespace fieldtable {
 
 inline std::string Number(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1.0e9) return std::to_string(static_cast<long long>(v));
+    // Very large or very small magnitudes (and infinities) in exponent form: "1e+30", "1e-07", "inf".
+    if (!std::isfinite(v) || std::fabs(v) >= 1.0e9 || std::fabs(v) < 1.0e-3) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
+    }
     std::string s = std::to_string(v);
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
@@ -49,9 +56,51 @@ inline std::string Range(double min, double max, std::string_view unit) {
     return s;
 }
 
+// Longest excerpt of a faulty value a message shows, characters.
+inline constexpr std::size_t kShownLength = 40;
+
+// A string as JSON text, cut to at most `limit` bytes first (a cut inside a UTF-8 sequence shows as
+// the replacement character).
+inline std::string Quoted(std::string_view s, std::size_t limit) {
+    const nlohmann::json cut = std::string(s.substr(0, limit));
+    return cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           (s.size() > limit ? "..." : "");
+}
+
+// Appends the start of `v` as compact JSON: a few levels deep and a little past `budget` at most, so
+// a message about a huge or deeply nested value costs no more than one about a number.
+inline void AppendExcerpt(const nlohmann::json& v, std::string& out, std::size_t budget, int depth) {
+    if (v.is_string()) {
+        out += Quoted(v.get_ref<const std::string&>(), budget);
+        return;
+    }
+    if (!v.is_array() && !v.is_object()) {
+        out += v.dump();
+        return;
+    }
+    const bool array = v.is_array();
+    out += array ? '[' : '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (out.size() >= budget || depth >= 4) {
+            out += "...";
+            break;
+        }
+        if (!first) out += ',';
+        first = false;
+        if (!array) {
+            out += Quoted(it.key(), budget);
+            out += ':';
+        }
+        AppendExcerpt(*it, out, budget, depth + 1);
+    }
+    out += array ? ']' : '}';
+}
+
 inline std::string Shown(const nlohmann::json& v) {
-    std::string s = v.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    std::string s;
+    AppendExcerpt(v, s, kShownLength, 0);
+    if (s.size() > kShownLength) s = s.substr(0, kShownLength - 3) + "...";
     return s;
 }
 
@@ -118,6 +167,13 @@ void ReadField(const nlohmann::json& v, const FieldInfo<Def>& f, Def& def, std::
                     return;
                 }
                 const auto& s = v.get_ref<const std::string&>();
+                // Strings carry their longest length in `max` (bytes); 0: any length.
+                if (f.max > 0 && static_cast<double>(s.size()) > f.max) {
+                    d.Error(file, pointer,
+                            "expected a string of at most " + Number(f.max) + " characters, got " +
+                                std::to_string(s.size()) + ": " + Shown(v));
+                    return;
+                }
                 if (!f.choices.empty()) {
                     bool ok = false;
                     std::string list;
@@ -189,7 +245,9 @@ void ReadFields(const nlohmann::json& obj, std::span<const FieldInfo<Def>> table
             if (!known.empty()) known += ", ";
             known += k;
         }
-        d.Error(file, ptr, "unknown field \"" + key + "\" (expected one of " + known + ")");
+        d.Error(file, ptr,
+                "unknown field " + fieldtable::Quoted(key, fieldtable::kShownLength) + " (expected one of " +
+                    known + ")");
     }
 }
 
@@ -216,6 +274,7 @@ std::string FieldsMarkdown(std::span<const FieldInfo<Def>> table, const Def& def
                         if (!range.empty()) range += ", ";
                         range += c;
                     }
+                    if (f.choices.empty() && f.max > 0) range = "up to " + Number(f.max) + " characters";
                 } else {
                     def = "[";
                     for (int i = 0; i < T::length(); ++i) def += (i ? ", " : "") + Number(v[i]);

@@ -1,18 +1,21 @@
 #include "game/levels/LevelLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/OutlineHighlight.h"
-#include "game/levels/FieldTable.h"
-#include "game/levels/LevelTables.h"
 #include "game/content/models/PartModels.h"
 #include "game/content/models/PropModels.h"
 #include "game/content/models/VehicleModels.h"
+#include "game/levels/DataLimits.h"
+#include "game/levels/FieldTable.h"
+#include "game/levels/LevelTables.h"
 
 #include "game/buildphase/Collectables.h"
 #include "game/buildphase/PlayerSpawner.h"
@@ -30,7 +33,8 @@ constexpr std::string_view kShapes[] = {"island", "rect", "rounded"};
 constexpr std::string_view kThemes[] = {"grass", "sand", "snow", "rust"};
 
 const FieldInfo<LevelDef> kLevelFields[] = {
-    {"title", &LevelDef::title, "", 0, 0, "designer's name for the layout (shown by levelcheck)"},
+    {"title", &LevelDef::title, "", 0, limits::kMaxTitleLength,
+     "designer's name for the layout (shown by levelcheck)"},
     {"seed", &LevelDef::seed, "", 0, 1000000, "seeds the generators: the same seed gives the same layout"},
     {"xClamp", &LevelDef::xClamp, "world units", -200, 200,
      "vehicle bounds along x (min, max), inside the ground"},
@@ -48,10 +52,10 @@ const FieldInfo<GroundDef> kGroundFields[] = {
 };
 
 const FieldInfo<NodeDef> kNodeFields[] = {
-    {"template", &NodeDef::templateName, "", 0, 0,
+    {"template", &NodeDef::templateName, "", 0, limits::kMaxNameLength,
      "\"Part\", \"DropArea\", \"RobotPositioner\", \"PlayerSpawner\" or a registered template "
      "(\"Prop/Crate\")"},
-    {"name", &NodeDef::name, "", 0, 0, "object name (empty: the template's own)"},
+    {"name", &NodeDef::name, "", 0, limits::kMaxNameLength, "object name (empty: the template's own)"},
     {"at", &NodeDef::at, "world units", -200, 200,
      "position relative to the parent; y is height above the ground"},
     {"yaw", &NodeDef::yaw, "degrees", -360, 360, "turn about the up axis"},
@@ -63,7 +67,8 @@ constexpr std::string_view kNodeOtherKeys[] = {"set"};
 
 const FieldInfo<PartDef> kPartFields[] = {
     {"stage", &PartDef::stage, "", 1, 11, "part stage; the magnet must have reached it"},
-    {"variant", &PartDef::variant, "", 0, 0, "one visual of the stage (\"Gear\"); empty: one at random"},
+    {"variant", &PartDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual of the stage (\"Gear\"); empty: one at random"},
     {"speed", &PartDef::speed, "world units per second", 0.1, 20, "pull speed towards the magnet"},
     {"arrow", &PartDef::arrow, "", 0, 0,
      "a tutorial arrow over the part while the first tutorial hint shows"},
@@ -80,7 +85,8 @@ const FieldInfo<ClusterDef> kClusterFields[] = {
     {"at", &ClusterDef::at, "world units", -200, 200, "centre of the disc"},
     {"radius", &ClusterDef::radius, "world units", 0.2, 40, "radius of the disc"},
     {"seed", &ClusterDef::seed, "", 0, 1000000, "mixed with the level's seed"},
-    {"variant", &ClusterDef::variant, "", 0, 0, "one visual for all (\"Gear\"); empty: each picks at random"},
+    {"variant", &ClusterDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual for all (\"Gear\"); empty: each picks at random"},
     {"arrow", &ClusterDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 const FieldInfo<TrailDef> kTrailFields[] = {
@@ -91,7 +97,8 @@ const FieldInfo<TrailDef> kTrailFields[] = {
     {"to", &TrailDef::to, "world units", -200, 200, "last end"},
     {"jitter", &TrailDef::jitter, "world units", 0, 5, "random offset of each part"},
     {"seed", &TrailDef::seed, "", 0, 1000000, "mixed with the level's seed"},
-    {"variant", &TrailDef::variant, "", 0, 0, "one visual for all; empty: each picks at random"},
+    {"variant", &TrailDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual for all; empty: each picks at random"},
     {"arrow", &TrailDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 const FieldInfo<PileDef> kPileFields[] = {
@@ -101,7 +108,8 @@ const FieldInfo<PileDef> kPileFields[] = {
     {"at", &PileDef::at, "world units", -200, 200, "centre of the pile's foot"},
     {"radius", &PileDef::radius, "world units", 0.3, 10, "radius of the bottom layer"},
     {"seed", &PileDef::seed, "", 0, 1000000, "mixed with the level's seed"},
-    {"variant", &PileDef::variant, "", 0, 0, "one visual for all; empty: each picks at random"},
+    {"variant", &PileDef::variant, "", 0, limits::kMaxNameLength,
+     "one visual for all; empty: each picks at random"},
     {"arrow", &PileDef::arrow, "", 0, 0, "a tutorial arrow over every part it makes"},
 };
 
@@ -452,9 +460,27 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
         d.Error(file, "/nodes", "expected an array of nodes, got " + fieldtable::Shown(*nodesIt));
         return false;
     }
+    if (nodesIt->size() > limits::kMaxLevelNodes) {
+        d.Error(file, "/nodes",
+                "expected at most " + std::to_string(limits::kMaxLevelNodes) + " entries, got " +
+                    std::to_string(nodesIt->size()));
+        return false;
+    }
     // File index of a template node -> its index in out.nodes (-1: a generator or a refused node).
     std::vector<int> built(nodesIt->size(), -1);
     std::vector<std::string> known;
+    std::size_t parts = 0, generatorEntries = 0;
+    // Past the part limit the rest of the file is not read: the level is refused as a whole.
+    auto partsFit = [&](std::size_t more, const std::string& ptr) {
+        if (parts + more <= limits::kMaxLevelParts) {
+            parts += more;
+            return true;
+        }
+        d.Error(file, ptr,
+                "expected at most " + std::to_string(limits::kMaxLevelParts) +
+                    " parts in a level, this entry makes " + std::to_string(parts + more));
+        return false;
+    };
     for (std::size_t i = 0; i < nodesIt->size(); ++i) {
         const json& node = (*nodesIt)[i];
         const std::string ptr = PointerJoin("/nodes", i);
@@ -476,24 +502,35 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
         }
         if (generator) {
             const std::string gptr = PointerJoin(ptr, generator);
+            if (++generatorEntries > limits::kMaxLevelGenerators) {
+                d.Error(file, gptr,
+                        "expected at most " + std::to_string(limits::kMaxLevelGenerators) +
+                            " generators in a level");
+                break;
+            }
             const json& g = node[generator];
             const std::size_t before = d.ErrorCount();
+            bool fits = true;
             if (std::string_view(generator) == "cluster") {
                 ClusterDef c;
                 ReadFields<ClusterDef>(g, kClusterFields, c, file, gptr, d);
-                if (d.ErrorCount() == before && CheckStages(c.stage, c.upTo, c.variant, file, gptr, d))
+                if (d.ErrorCount() == before && CheckStages(c.stage, c.upTo, c.variant, file, gptr, d) &&
+                    (fits = partsFit(static_cast<std::size_t>(c.count), gptr)))
                     ExpandCluster(c, out.seed, i, gptr, out.nodes);
             } else if (std::string_view(generator) == "trail") {
                 TrailDef t;
                 ReadFields<TrailDef>(g, kTrailFields, t, file, gptr, d);
-                if (d.ErrorCount() == before && CheckStages(t.stage, t.upTo, t.variant, file, gptr, d))
+                if (d.ErrorCount() == before && CheckStages(t.stage, t.upTo, t.variant, file, gptr, d) &&
+                    (fits = partsFit(static_cast<std::size_t>(t.count), gptr)))
                     ExpandTrail(t, out.seed, i, gptr, out.nodes);
             } else {
                 PileDef p;
                 ReadFields<PileDef>(g, kPileFields, p, file, gptr, d);
-                if (d.ErrorCount() == before && CheckStages(p.stage, p.upTo, p.variant, file, gptr, d))
+                if (d.ErrorCount() == before && CheckStages(p.stage, p.upTo, p.variant, file, gptr, d) &&
+                    (fits = partsFit(static_cast<std::size_t>(p.count), gptr)))
                     ExpandPile(p, out.seed, i, gptr, out.nodes);
             }
+            if (!fits) break;
             continue;
         }
         NodeDef n;
@@ -536,6 +573,7 @@ bool ReadLevel(const json& level, std::string_view file, LevelDef& out, Diagnost
             d.Error(file, sptr, "expected no \"set\": only \"Part\" and \"DropArea\" nodes take fields");
         }
         if (d.ErrorCount() != before) continue;
+        if (n.templateName == kPartNode && !partsFit(1, ptr)) break;
         built[i] = static_cast<int>(out.nodes.size());
         out.nodes.push_back(std::move(n));
     }
@@ -752,6 +790,71 @@ engine::GameObject* InstantiateLevelAsset(engine::Scene& scene, std::string_view
         return nullptr;
     }
     return InstantiateLevel(scene, *level, file, out);
+}
+
+int HighestLevelTemplate(const engine::Resources& resources) {
+    // The folder listing, not a probe of every number: numbered files are few, numbers many.
+    int highest = 0;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(resources.root()) / "Levels";
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view kPrefix = "Level ", kSuffix = ".json";
+        if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        const std::string_view digits =
+            std::string_view(name).substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        int n = 0;
+        const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (err != std::errc() || end != digits.data() + digits.size() || digits[0] == '0') continue;
+        if (n >= 1 && n <= static_cast<int>(limits::kMaxLevelTemplates) &&
+            resources.Exists("Levels/Level " + std::to_string(n)))
+            highest = std::max(highest, n);
+    }
+    return highest;
+}
+
+std::vector<int> PlayableLevelTemplates(const engine::Resources& resources, Diagnostics& out) {
+    std::vector<int> playable;
+    const int highest = HighestLevelTemplate(resources);
+    for (int n = 1; n <= highest; ++n) {
+        const std::string path = "Levels/Level " + std::to_string(n), file = path + ".json";
+        std::string error;
+        const auto json = resources.LoadJson(path, &error);
+        if (!json) {
+            out.Error(file, "", resources.Exists(path) ? error : std::string("missing"));
+            continue;
+        }
+        Diagnostics d;
+        LevelDef def;
+        ReadLevel(*json, file, def, d);
+        ValidateLevel(def, file, d);
+        if (!d.HasErrors()) playable.push_back(n);
+        out.items.insert(out.items.end(), d.items.begin(), d.items.end());
+    }
+    return playable;
+}
+
+bool CheckPlayableLevels(const engine::Resources& resources, std::string& why) {
+    Diagnostics d;
+    if (!PlayableLevelTemplates(resources, d).empty()) return true;
+    const std::string folder = (std::filesystem::path(resources.root()) / "Levels").string();
+    why = "no level template can be played: " + folder;
+    if (HighestLevelTemplate(resources) == 0) {
+        why += " holds no \"Level N.json\" (N from 1); reinstall the game or give --assets DIR";
+        return false;
+    }
+    // The first fault of each template says why (levelcheck lists them all).
+    why += " holds none that loads without a fault (levelcheck lists them all):";
+    std::string last;
+    for (const Diagnostic& item : d.items)
+        if (item.error && item.file != last) {
+            why += "\n  " + item.ToString();
+            last = item.file;
+        }
+    return false;
 }
 
 void RegisterLevelTemplates(engine::Engine& engine) {

@@ -16,6 +16,7 @@
 #include "game/levels/LevelBounds.h"
 
 namespace engine {
+class Resources;
 class Templates;
 }
 
@@ -147,6 +148,16 @@ engine::GameObject* InstantiateLevel(engine::Scene& scene, const nlohmann::json&
 // Loads "Levels/Level N" through the engine's resources and instantiates it; null (with the fault in
 // `out`) when the file is missing or not JSON.
 engine::GameObject* InstantiateLevelAsset(engine::Scene& scene, std::string_view assetPath, Diagnostics& out);
+
+// The highest N with a "Levels/Level N" among 1..limits::kMaxLevelTemplates (0: none). The game plays
+// 1..N; a template that is missing or broken in between is skipped in play.
+int HighestLevelTemplate(const engine::Resources& resources);
+// The numbers of the templates 1..HighestLevelTemplate that read and validate without an error (the
+// registered templates are not consulted); the faults of the others in `out`.
+std::vector<int> PlayableLevelTemplates(const engine::Resources& resources, Diagnostics& out);
+// For the programs at start-up: true when some template can be played; otherwise false with one
+// line saying so and why, as a missing assets folder is reported.
+bool CheckPlayableLevels(const engine::Resources& resources, std::string& why);
 
 // Templates "DropArea", "RobotPositioner" and "PlayerSpawner" with default fields (tours, tests).
 void RegisterLevelTemplates(engine::Engine& engine);

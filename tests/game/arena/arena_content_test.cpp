@@ -167,7 +167,7 @@ TEST(ArenaData, FaultsAreNamedAndKeepTheDefaults) {
         {R"({"hpUpgradeEveryLevel": -5})", "/hpUpgradeEveryLevel", "whole number"},
         {R"({"spawnShield": 1.5})", "/spawnShield", "whole number"},
         {R"({"enemies": "Enemy/Gunner"})", "/enemies", "array"},
-        {R"({"enemies": ["Enemy/Gunner", 3]})", "/enemies/1", "non-empty string"},
+        {R"({"enemies": ["Enemy/Gunner", 3]})", "/enemies/1", "expected a string of 1..64 characters"},
         {R"({"gateWeapon": ""})", "/gateWeapon", "template name"},
         {R"({"opponentNames": []})", "/opponentNames", "at least one name"},
         {R"({"spawnShild": 1})", "/spawnShild", "unknown field"},

@@ -219,17 +219,27 @@ TEST(PowerUpAsset, ReadsFieldsAndReportsEachProblemWithFileAndPointer) {
         nlohmann::json::parse(R"({"shieldLength": -1, "shieldPower": 0, "damageBoostLength": "long",
         "rateLength": 4, "rateMultiplication": 2, "HpHealPercantage": 250})");
     const SO_PowerUP q = SO_PowerUP::FromJson(bad, "SO_PowerUP.json", errors);
-    EXPECT_FLOAT_EQ(q.shieldLength, 0.0f);
-    EXPECT_FLOAT_EQ(q.shieldPower, 1.0f) << "a zero shield would divide by zero";
-    EXPECT_FLOAT_EQ(q.damageBoostMultiplication, 1.0f);
-    EXPECT_EQ(q.HpHealPercantage, 100);
+    // Every faulty field keeps the shipped value (a boost that never ends or a shield that divides
+    // by zero is never read); the readable ones are kept.
+    const SO_PowerUP shipped = SO_PowerUP::Defaults();
+    EXPECT_FLOAT_EQ(q.shieldLength, shipped.shieldLength);
+    EXPECT_FLOAT_EQ(q.shieldPower, shipped.shieldPower) << "a zero shield would divide by zero";
+    EXPECT_FLOAT_EQ(q.damageBoostLength, shipped.damageBoostLength);
+    EXPECT_FLOAT_EQ(q.damageBoostMultiplication, shipped.damageBoostMultiplication);
+    EXPECT_FLOAT_EQ(q.rateLength, 4.0f);
+    EXPECT_EQ(q.HpHealPercantage, shipped.HpHealPercantage);
     ASSERT_EQ(errors.size(), 5u);
-    EXPECT_EQ(errors[0], "SO_PowerUP.json: /shieldLength: expected a duration of 0 s or more");
-    EXPECT_NE(errors[1].find("/shieldPower"), std::string::npos);
-    EXPECT_NE(errors[2].find("/damageBoostLength: expected a number"), std::string::npos);
-    EXPECT_NE(errors[3].find("/damageBoostMultiplication: expected a factor above 0 (field missing)"),
+    // In key order, then the missing fields; each names the file, the pointer and the range.
+    EXPECT_EQ(errors[0],
+              "SO_PowerUP.json: /HpHealPercantage: expected an integer in 0..100 (percent of full "
+              "health), got 250 (using the shipped value)");
+    EXPECT_NE(errors[1].find("/damageBoostLength: expected a number in 0..60 (seconds), got \"long\""),
               std::string::npos);
-    EXPECT_NE(errors[4].find("/HpHealPercantage"), std::string::npos);
+    EXPECT_EQ(errors[2],
+              "SO_PowerUP.json: /shieldLength: expected a number in 0..60 (seconds), got -1 (using the "
+              "shipped value)");
+    EXPECT_NE(errors[3].find("/shieldPower: expected a number in 0.1..10 (times), got 0"), std::string::npos);
+    EXPECT_NE(errors[4].find("/damageBoostMultiplication: missing"), std::string::npos) << errors[4];
 }
 
 TEST(WeaponAsset, ReadsTheTableAndKeepsIntervalsAboveZero) {
@@ -238,14 +248,23 @@ TEST(WeaponAsset, ReadsTheTableAndKeepsIntervalsAboveZero) {
         "lgDamage": "x", "lgFRate": 0.8, "kickDamage": 12, "kickFRate": 0.9, "dogDamage": 7, "dogFRate": 0.6,
         "punchDamage": -3})");
     const game::SO_Weapon w = game::SO_Weapon::FromJson(json, "SO_Weapon.json", errors);
-    EXPECT_FLOAT_EQ(w.mgFRate, 0.1f);
-    EXPECT_FLOAT_EQ(w.lgDamage, 0.0f);
-    EXPECT_FLOAT_EQ(w.punchDamage, 0.0f);
-    EXPECT_FLOAT_EQ(w.punchFRate, 0.1f);
+    // Faulty fields keep the shipped value: every weapon hurts and attacks again, so fights end.
+    const game::SO_Weapon shipped = game::SO_Weapon::Defaults();
+    EXPECT_FLOAT_EQ(w.mgDamage, 6.0f);
+    EXPECT_FLOAT_EQ(w.mgFRate, shipped.mgFRate);
+    EXPECT_FLOAT_EQ(w.lgDamage, shipped.lgDamage);
+    EXPECT_FLOAT_EQ(w.punchDamage, shipped.punchDamage);
+    EXPECT_FLOAT_EQ(w.punchFRate, shipped.punchFRate);
     ASSERT_EQ(errors.size(), 4u);
-    EXPECT_EQ(errors[0], "SO_Weapon.json: /mgFRate: expected an interval of at least 0.1 s");
-    EXPECT_EQ(errors[1], "SO_Weapon.json: /lgDamage: expected a number");
-    EXPECT_EQ(errors[3], "SO_Weapon.json: /punchFRate: expected a number (field missing)");
+    EXPECT_EQ(errors[0],
+              "SO_Weapon.json: /lgDamage: expected a number in 1..1000 (health per hit), got \"x\" (using "
+              "the shipped value)");
+    EXPECT_EQ(errors[1],
+              "SO_Weapon.json: /mgFRate: expected a number in 0.1..10 (seconds), got 0 (using the shipped "
+              "value)");
+    EXPECT_EQ(errors[3],
+              "SO_Weapon.json: /punchFRate: missing: expected a number in 0.1..10 (seconds) (using the "
+              "shipped value)");
     float damage = -1.0f, interval = -1.0f;
     EXPECT_FALSE(w.Lookup(static_cast<game::Weapons>(9), damage, interval));
     EXPECT_EQ(damage, -1.0f) << "a value outside the table changes nothing";
@@ -278,7 +297,7 @@ TEST(WeaponAsset, LoadingLogsProblemsOnceAndFallsBackToTheBuiltInTable) {
     engine::Log::Capture log;
     const auto w = game::SO_Weapon::Load(broken);
     EXPECT_FLOAT_EQ(w->mgDamage, 6.0f) << "readable fields are kept";
-    EXPECT_FLOAT_EQ(w->mgFRate, 0.1f);
+    EXPECT_FLOAT_EQ(w->mgFRate, game::SO_Weapon::Defaults().mgFRate);
     EXPECT_TRUE(log.Contains("SO_Weapon.json: /mgFRate: expected a number", engine::LogLevel::Warning));
     const std::size_t lines = log.lines().size();
     EXPECT_EQ(game::SO_Weapon::Load(broken), w) << "cached per file";

@@ -327,13 +327,14 @@ TEST(ShopCurves, CheckRefusesPricesThatOvershootBetweenKeys) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Shop");
     std::ofstream(dir / "Shop" / "Time.json")
-        << R"({"cost": [[0, 0], [0.999, 0], [1.001, 1000000000], [3, 1000000000]], "gain": [[0, 0], [3, 1]]})";
+        << R"({"cost": [[0, 0], [0.999, 0], [1.001, 1000000], [3, 1000000]], "gain": [[0, 0], [3, 1]]})";
     std::ofstream(dir / "Shop" / "Capacity.json") << R"({"cost": [[0, 10], [1, 20], [2, 30]], "gain": [[0, 0], [2, 2]]})";
     std::ofstream(dir / "Shop" / "Power.json") << R"({"cost": [[0, 10], [1, 20], [2, 30]], "gain": [[0, 0], [2, 2]]})";
     engine::Resources resources(dir.string());
     game::content::Diagnostics d;
     EXPECT_FALSE(game::ValidateShopCurves(resources, d));
-    EXPECT_TRUE(d.Contains("/cost", "too large")) << d.ToString();
+    EXPECT_TRUE(d.Contains("/cost", "keys too close together?): expected a price in 0..1000000"))
+        << d.ToString();
     EXPECT_EQ(d.ErrorCount(), 1u) << d.ToString();
     std::filesystem::remove_all(dir);
 }
