@@ -1,7 +1,9 @@
 // Frames per second at 720 × 1280 on SDL's offscreen GL driver: a synthetic arena-like scene (≈ 300
 // outlined parts, 5 robots, a hologram robot, four particle effects, a UI overlay) and, with the game
 // linked, the real scenes: the busiest build-phase frame and the real arena fight at its busiest.
-// cpu_ms_all_threads counts the main thread and llvmpipe's raster threads together.
+// cpu_ms_all_threads counts the main thread and llvmpipe's raster threads together, main_thread_ms the
+// main thread alone (the game, the draw calls and Mesa's vertex work); drawnTriangles is what the
+// renderer sent to the vertex stages in the last frame (shadowTriangles of it in the shadow map).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Core.h"
@@ -23,8 +26,6 @@
 #ifdef MAGBOTS_RENDER_BUILD_PHASE
 #include <algorithm>
 #include <map>
-
-#include <SDL2/SDL.h>
 
 #include "app/sim/Bot.h"
 #include "app/sim/Sim.h"
@@ -104,6 +105,66 @@ double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Fragments shaded and primitives set up in one frame, counted by the driver (pipeline statistics,
+// where it has them: llvmpipe does): the raster work, whatever the machine's load. -1 without them.
+struct PipelineCounts {
+    double fragments = -1.0, primitives = -1.0;
+};
+PipelineCounts CountPipeline(const std::function<void()>& frame) {
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using BeginQuery = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using GetQueryObject = void (*)(GLuint, GLenum, GLuint64*);
+    auto gen = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glGenQueries"));
+    auto del = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    auto begin = reinterpret_cast<BeginQuery>(SDL_GL_GetProcAddress("glBeginQuery"));
+    auto end = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
+    auto get = reinterpret_cast<GetQueryObject>(SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+    PipelineCounts counts;
+    if (!gen || !del || !begin || !end || !get || !SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query")) {
+        frame();
+        return counts;
+    }
+    GLuint q[2] = {};
+    gen(2, q);
+    begin(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, q[0]);
+    begin(GL_CLIPPING_INPUT_PRIMITIVES_ARB, q[1]);
+    frame();
+    end(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    end(GL_CLIPPING_INPUT_PRIMITIVES_ARB);
+    GLuint64 fragments = 0, primitives = 0;
+    get(q[0], GL_QUERY_RESULT, &fragments);
+    get(q[1], GL_QUERY_RESULT, &primitives);
+    del(2, q);
+    counts.fragments = static_cast<double>(fragments);
+    counts.primitives = static_cast<double>(primitives);
+    return counts;
+}
+
+// CPU seconds of the calling thread.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The counters every frame benchmark reports; `cpu0` and `thread0` are the clocks before the loop,
+// `frame` draws one more frame (after the timed ones) for the driver's counts.
+void FrameCounters(benchmark::State& state, const RenderStats& s, double cpu0, double thread0,
+                   const std::function<void()>& frame) {
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / frames;
+    state.counters["main_thread_ms"] = 1e3 * (ThreadCpuSeconds() - thread0) / frames;
+    state.counters["FPS"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["drawnTriangles"] = static_cast<double>(s.triangles + s.shadowTriangles);
+    state.counters["shadowTriangles"] = static_cast<double>(s.shadowTriangles);
+    const PipelineCounts counts = CountPipeline(frame);
+    state.counters["fragments"] = counts.fragments;
+    state.counters["primitives"] = counts.primitives;
 }
 
 std::shared_ptr<Material> Lit(glm::vec4 c) { return Material::Create(ShaderKind::Lit, c); }
@@ -248,17 +309,13 @@ void BM_ArenaFrame(benchmark::State& state) {
     for (int k = 0; k < 10; ++k) arena.engine->Tick();  // warm up: uploads, first shadow map
     // MAGBOTS_BENCH_SHOT=/tmp/arena.png saves the scene for a look by eye.
     if (const char* shot = std::getenv("MAGBOTS_BENCH_SHOT")) arena.render->Screenshot(shot);
-    const double cpu0 = ProcessCpuSeconds();
+    const double cpu0 = ProcessCpuSeconds(), thread0 = ThreadCpuSeconds();
     for (auto _ : state) {
         arena.engine->Tick();
         gl.Finish();  // count the whole frame, not just queuing it
     }
-    state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
-    const RenderStats& s = arena.render->stats();
-    state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["drawCalls"] = s.drawCalls;
-    state.counters["instances"] = s.instances;
-    state.counters["particles"] = s.particles;
+    FrameCounters(state, arena.render->stats(), cpu0, thread0, [&] { arena.engine->Tick(); gl.Finish(); });
+    state.counters["particles"] = arena.render->stats().particles;
     state.SetLabel(arena.render->device().rendererText() + ", " + std::to_string(arena.render->device().drawableSize().x) +
                    "x" + std::to_string(arena.render->device().drawableSize().y));
 }
@@ -353,8 +410,8 @@ struct BuildPhase {
         return true;
     }
 
-    // Triangles of every active renderer's parts, by mesh: what the vertex stages chew through per
-    // pass (the counters of the run, and MAGBOTS_BENCH_MESHES=1 prints the largest shares).
+    // Triangles of every active renderer's parts at full detail, by mesh, before culling and coarse
+    // versions (the meshTriangles counter; MAGBOTS_BENCH_MESHES=1 prints the largest shares).
     long triangles = 0;
     void CountTriangles() {
         std::vector<MeshRenderer*> renderers;
@@ -392,19 +449,15 @@ void BM_BuildPhaseFrame(benchmark::State& state) {
     const auto& gl = level.render->device().functions();
     for (int k = 0; k < 10; ++k) level.engine->Tick();
     if (const char* shot = std::getenv("MAGBOTS_BENCH_BUILD_SHOT")) level.render->Screenshot(shot);
-    const double cpu0 = ProcessCpuSeconds();
+    const double cpu0 = ProcessCpuSeconds(), thread0 = ThreadCpuSeconds();
     for (auto _ : state) {
         level.engine->Tick();
         gl.Finish();
     }
-    state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
-    const RenderStats& s = level.render->stats();
-    state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["drawCalls"] = s.drawCalls;
-    state.counters["instances"] = s.instances;
+    FrameCounters(state, level.render->stats(), cpu0, thread0, [&] { level.engine->Tick(); gl.Finish(); });
     state.counters["parts"] = level.parts;
     state.counters["outlines"] = level.outlines;
-    state.counters["triangles"] = static_cast<double>(level.triangles);
+    state.counters["meshTriangles"] = static_cast<double>(level.triangles);
     state.counters["level"] = level.levelIndex + 1;
     state.SetLabel(level.render->device().rendererText() + ", " + std::to_string(level.render->device().drawableSize().x) +
                    "x" + std::to_string(level.render->device().drawableSize().y));
@@ -511,7 +564,7 @@ void BM_ArenaSceneFrame(benchmark::State& state) {
         for (int k = 0; k < 10; ++k) eng.Tick();  // uploads, the first shadow map
         if (const char* shot = std::getenv("MAGBOTS_BENCH_ARENA_SHOT")) render->Screenshot(shot);
         const auto& gl = render->device().functions();
-        const double cpu0 = ProcessCpuSeconds();
+        const double cpu0 = ProcessCpuSeconds(), thread0 = ThreadCpuSeconds();
         int ended = 0;
         for (auto _ : state) {
             if (!game::SA::IsGame()) {
@@ -527,12 +580,13 @@ void BM_ArenaSceneFrame(benchmark::State& state) {
             state.SkipWithError("the fight ended inside the timed frames");
             return;
         }
-        state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
-        const RenderStats& s = render->stats();
-        state.counters["FPS"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["drawCalls"] = s.drawCalls;
-        state.counters["instances"] = s.instances;
-        state.counters["particles"] = s.particles;
+        FrameCounters(state, render->stats(), cpu0, thread0, [&] {
+            for (game::Robot* r : robots) r->CurrentHealth(1000000);
+            session.bot().ArenaFrame();
+            eng.Tick();
+            gl.Finish();
+        });
+        state.counters["particles"] = render->stats().particles;
         state.counters["enemies"] = game::LevelManager::Instance ? game::LevelManager::Instance->enemyRobot : 0;
         std::vector<game::Bullet*> shots;
         eng.activeScene().FindObjectsOfType<game::Bullet>(shots);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include <glm/gtc/constants.hpp>
 
@@ -16,6 +17,15 @@ std::atomic<std::uint32_t> nextMeshId{0};
 constexpr int kFineSegments = 16;
 constexpr int kRoundSegments = kFineSegments;  // around a cylinder, cone, sphere or capsule: low-poly but round
 constexpr int kSphereRings = 10;
+// Coarse versions: half the segments round and fewer rings (a quarter of the triangles or so), and
+// the coarsest for specks on screen and in the shadow map.
+constexpr int kCoarseSegments = 8;
+constexpr int kCoarseRings = 6;
+constexpr int kCoarsestSegments = 6;
+constexpr int kCoarsestRings = 4;
+
+// How far a polygon of `segments` sides strays inside its circle of radius 0.5 (the chord's sagitta).
+float Sagitta(int segments) { return 0.5f * (1.0f - std::cos(glm::pi<float>() / static_cast<float>(segments))); }
 
 struct Builder {
     std::vector<MeshVertex> v;
@@ -43,9 +53,9 @@ void FixWinding(Builder& b) {
     }
 }
 
-std::unique_ptr<Mesh> Finish(const char* name, Builder& b) {
+std::unique_ptr<Mesh> Finish(std::string name, Builder& b) {
     FixWinding(b);
-    return std::make_unique<Mesh>(name, std::move(b.v), std::move(b.i));
+    return std::make_unique<Mesh>(std::move(name), std::move(b.v), std::move(b.i));
 }
 
 std::unique_ptr<Mesh> BuildBox() {
@@ -69,10 +79,11 @@ std::unique_ptr<Mesh> BuildBox() {
 
 // A cube whose faces are grids pushed out onto a rounded shape: the inner box has half size
 // 0.5 − r and every vertex sits r away from it, with the normal pointing away from it.
-std::unique_ptr<Mesh> BuildRoundedBox(float r, int kBevel = 2) {  // kBevel: grid steps across one rounded edge
+// `steps`: grid steps across each face's half of a rounded edge (2: four facets round the edge, 1: two).
+std::unique_ptr<Mesh> BuildRoundedBox(float r, int steps) {
     std::vector<float> coords;
-    for (int j = 0; j <= kBevel; ++j) coords.push_back(-0.5f + r * static_cast<float>(j) / kBevel);
-    for (int j = kBevel; j >= 0; --j) coords.push_back(0.5f - r * static_cast<float>(j) / kBevel);
+    for (int j = 0; j <= steps; ++j) coords.push_back(-0.5f + r * static_cast<float>(j) / static_cast<float>(steps));
+    for (int j = steps; j >= 0; --j) coords.push_back(0.5f - r * static_cast<float>(j) / static_cast<float>(steps));
     const int n = static_cast<int>(coords.size());
     Builder b;
     const float inner = 0.5f - r;
@@ -106,13 +117,62 @@ std::unique_ptr<Mesh> BuildRoundedBox(float r, int kBevel = 2) {  // kBevel: gri
         if (glm::length(glm::cross(p1 - p0, p2 - p0)) > 1e-9f) kept.insert(kept.end(), {b.i[t], b.i[t + 1], b.i[t + 2]});
     }
     b.i = std::move(kept);
-    return Finish(kBevel == 2 ? "RoundedBox" : "RoundedBox.coarse", b);
+    return Finish(steps >= 2 ? "RoundedBox" : "RoundedBox.coarse", b);
+}
+
+// The rounded box with each rounded edge cut by one flat facet: the flat faces inset by r, a quad
+// across every edge and a triangle at every corner (44 triangles). The vertices carry the faces'
+// normals, so the cuts shade like the rounding they stand for.
+std::unique_ptr<Mesh> BuildChamferedBox(float r) {
+    Builder b;
+    const float inner = 0.5f - r;
+    // Corner k of the face (axis, sign): u and w coordinates ±inner; the vertex index of each.
+    std::uint32_t at[3][2][2][2];  // [axis][sign][u side][w side]
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = 0; sign < 2; ++sign) {
+            glm::vec3 n(0.0f);
+            n[axis] = sign ? 1.0f : -1.0f;
+            const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+            for (int su = 0; su < 2; ++su)
+                for (int sw = 0; sw < 2; ++sw) {
+                    glm::vec3 p = n * 0.5f;
+                    p[u] = su ? inner : -inner;
+                    p[w] = sw ? inner : -inner;
+                    at[axis][sign][su][sw] = b.Add(p, n);
+                }
+            b.Quad(at[axis][sign][0][0], at[axis][sign][1][0], at[axis][sign][1][1], at[axis][sign][0][1]);
+        }
+    // The vertex of face (axis, sign) nearest the box corner or edge given by a sign per world axis
+    // (the face's own axis is ignored).
+    const auto vertexNear = [&](int axis, int sign, const int (&corner)[3]) {
+        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+        return at[axis][sign][corner[u]][corner[w]];
+    };
+    // Edges: along axis e, between the faces of the other two axes.
+    for (int e = 0; e < 3; ++e) {
+        const int a = (e + 1) % 3, c = (e + 2) % 3;
+        for (int sa = 0; sa < 2; ++sa)
+            for (int sc = 0; sc < 2; ++sc) {
+                int lo[3], hi[3];
+                lo[e] = 0;
+                hi[e] = 1;
+                lo[a] = hi[a] = sa;
+                lo[c] = hi[c] = sc;
+                b.Quad(vertexNear(a, sa, lo), vertexNear(a, sa, hi), vertexNear(c, sc, hi), vertexNear(c, sc, lo));
+            }
+    }
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            for (int z = 0; z < 2; ++z) {
+                const int corner[3] = {x, y, z};
+                b.Tri(vertexNear(0, x, corner), vertexNear(1, y, corner), vertexNear(2, z, corner));
+            }
+    return Finish("RoundedBox.coarsest", b);
 }
 
 // A sphere of radius `radius` centred at (0, centreY, 0), or one half of it (hemisphere > 0: top,
 // < 0: bottom) stretched by `stretch` along y for the capsule's cylinder part.
-void AddSphere(Builder& b, float radius, float halfStretch, int segments = kRoundSegments,
-               int sphereRings = kSphereRings) {
+void AddSphere(Builder& b, float radius, float halfStretch, int segments, int sphereRings) {
     const std::uint32_t base = static_cast<std::uint32_t>(b.v.size());
     const int rings = halfStretch > 0.0f ? sphereRings + 1 : sphereRings;  // capsule: duplicate equator
     for (int ring = 0; ring <= rings; ++ring) {
@@ -145,23 +205,24 @@ void AddSphere(Builder& b, float radius, float halfStretch, int segments = kRoun
         }
 }
 
-std::unique_ptr<Mesh> BuildSphere(int segments = kRoundSegments, int rings = kSphereRings) {
+// "Sphere", "Sphere.coarse", "Sphere.coarsest" by the number of segments round.
+std::string LevelName(const char* base, int segments) {
+    return std::string(base) + (segments >= kRoundSegments ? "" : segments >= kCoarseSegments ? ".coarse" : ".coarsest");
+}
+
+std::unique_ptr<Mesh> BuildSphere(int segments, int rings) {
     Builder b;
     AddSphere(b, 0.5f, 0.0f, segments, rings);
-    return Finish(segments == kRoundSegments ? "Sphere" : "Sphere.coarse", b);
+    return Finish(LevelName("Sphere", segments), b);
 }
 
-std::unique_ptr<Mesh> BuildCapsule(int segments = kRoundSegments, int rings = kSphereRings) {
+std::unique_ptr<Mesh> BuildCapsule(int segments, int rings) {
     Builder b;
     AddSphere(b, 0.5f, 0.5f, segments, rings);
-    return Finish(segments == kRoundSegments ? "Capsule" : "Capsule.coarse", b);
+    return Finish(LevelName("Capsule", segments), b);
 }
 
-// Coarse versions: half the segments round and fewer rings (a quarter of the triangles or so).
-constexpr int kCoarseSegments = 8;
-constexpr int kCoarseRings = 6;
-
-void AddDisc(Builder& b, float y, float radius, float normalY, int segments = kRoundSegments) {
+void AddDisc(Builder& b, float y, float radius, float normalY, int segments) {
     const std::uint32_t centre = b.Add({0.0f, y, 0.0f}, {0.0f, normalY, 0.0f});
     const std::uint32_t first = static_cast<std::uint32_t>(b.v.size());
     for (int s = 0; s < segments; ++s) {
@@ -169,11 +230,10 @@ void AddDisc(Builder& b, float y, float radius, float normalY, int segments = kR
         b.Add({radius * std::cos(theta), y, radius * std::sin(theta)}, {0.0f, normalY, 0.0f});
     }
     for (int s = 0; s < segments; ++s)
-        b.Tri(centre, first + static_cast<std::uint32_t>(s),
-              first + static_cast<std::uint32_t>((s + 1) % segments));
+        b.Tri(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % segments));
 }
 
-std::unique_ptr<Mesh> BuildCylinder(int segments = kRoundSegments) {
+std::unique_ptr<Mesh> BuildCylinder(int segments) {
     Builder b;
     for (int s = 0; s <= segments; ++s) {
         const float theta = glm::two_pi<float>() * static_cast<float>(s) / segments;
@@ -185,16 +245,16 @@ std::unique_ptr<Mesh> BuildCylinder(int segments = kRoundSegments) {
         b.Quad(2 * s, 2 * s + 1, 2 * s + 3, 2 * s + 2);
     AddDisc(b, 0.5f, 0.5f, 1.0f, segments);
     AddDisc(b, -0.5f, 0.5f, -1.0f, segments);
-    return Finish(segments == kFineSegments ? "Cylinder" : "Cylinder.coarse", b);
+    return Finish(LevelName("Cylinder", segments), b);
 }
 
-std::unique_ptr<Mesh> BuildCone() {
+std::unique_ptr<Mesh> BuildCone(int segments) {
     Builder b;
     // Side normals tilt up by the slope (radius 0.5 over height 1).
     const float ny = 0.5f / std::sqrt(1.25f), nr = 1.0f / std::sqrt(1.25f);
-    for (int s = 0; s < kRoundSegments; ++s) {
-        const float t0 = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
-        const float t1 = glm::two_pi<float>() * static_cast<float>(s + 1) / kRoundSegments;
+    for (int s = 0; s < segments; ++s) {
+        const float t0 = glm::two_pi<float>() * static_cast<float>(s) / segments;
+        const float t1 = glm::two_pi<float>() * static_cast<float>(s + 1) / segments;
         const float tm = 0.5f * (t0 + t1);
         const glm::vec3 n0(nr * std::cos(t0), ny, nr * std::sin(t0));
         const glm::vec3 n1(nr * std::cos(t1), ny, nr * std::sin(t1));
@@ -204,8 +264,8 @@ std::unique_ptr<Mesh> BuildCone() {
         const std::uint32_t apex = b.Add({0.0f, 0.5f, 0.0f}, nm);
         b.Tri(a, apex, c);
     }
-    AddDisc(b, -0.5f, 0.5f, -1.0f);
-    return Finish("Cone", b);
+    AddDisc(b, -0.5f, 0.5f, -1.0f, segments);
+    return Finish(LevelName("Cone", segments), b);
 }
 
 std::unique_ptr<Mesh> BuildPlane() {
@@ -244,6 +304,51 @@ Mesh::Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<std::
     }
 }
 
+void Mesh::SetCoarser(const Mesh* coarser, float error) {
+    coarser_ = coarser != this ? coarser : nullptr;
+    coarserError_ = std::max(error, 0.0f);
+}
+
+void Mesh::SetCoarser(const Mesh* coarser) { SetCoarser(coarser, 0.05f * 0.5f * glm::length(boundsMax_ - boundsMin_)); }
+
+namespace {
+
+// How far a sphere of diameter 1 made of `segments` × `rings` quads strays from the true one at most
+// (the middle of a quad, inside the surface).
+float SphereError(int segments, int rings) {
+    return 0.5f * (1.0f - std::cos(glm::pi<float>() / static_cast<float>(segments)) *
+                              std::cos(glm::pi<float>() / (2.0f * static_cast<float>(rings))));
+}
+
+// How far a quarter circle of radius 1 cut into `facets` chords strays from the arc.
+float ArcError(int facets) { return 1.0f - std::cos(glm::quarter_pi<float>() / static_cast<float>(facets)); }
+
+// A shape at three levels of detail, built together on first use and kept for the process.
+struct Levels {
+    std::unique_ptr<Mesh> fine, coarse, coarsest;
+    Levels(std::unique_ptr<Mesh> f, std::unique_ptr<Mesh> c, std::unique_ptr<Mesh> cc, float fineToCoarse,
+           float coarseToCoarsest)
+        : fine(std::move(f)), coarse(std::move(c)), coarsest(std::move(cc)) {
+        fine->SetCoarser(coarse.get(), fineToCoarse);
+        coarse->SetCoarser(coarsest.get(), coarseToCoarsest);
+    }
+};
+
+Levels RoundLevels(std::unique_ptr<Mesh> (*build)(int), float (*error)(int)) {
+    // The finer shape lies on the true one at the coarser's vertices and no farther out than it:
+    // the coarser strays from it by at most its own error against the true shape.
+    return Levels(build(kRoundSegments), build(kCoarseSegments), build(kCoarsestSegments), error(kCoarseSegments),
+                  error(kCoarsestSegments));
+}
+
+Levels SphereLevels(std::unique_ptr<Mesh> (*build)(int, int)) {
+    return Levels(build(kRoundSegments, kSphereRings), build(kCoarseSegments, kCoarseRings),
+                  build(kCoarsestSegments, kCoarsestRings), SphereError(kCoarseSegments, kCoarseRings),
+                  SphereError(kCoarsestSegments, kCoarsestRings));
+}
+
+}  // namespace
+
 // Primitives live for the whole process (function-local statics; GPU copies are the back end's).
 const Mesh& Mesh::Box() {
     static const std::unique_ptr<Mesh> m = BuildBox();
@@ -251,46 +356,36 @@ const Mesh& Mesh::Box() {
 }
 const Mesh& Mesh::RoundedBox(float radius) {
     static std::mutex lock;
-    static std::map<int, std::unique_ptr<Mesh>> byRadius;  // keyed by radius in thousandths
+    static std::map<int, Levels> byRadius;  // keyed by radius in thousandths
     const float r = std::clamp(radius, 0.01f, 0.5f);
     const int key = static_cast<int>(std::lround(r * 1000.0f));
-    static std::map<int, std::unique_ptr<Mesh>> coarse;    // one grid step across each rounded edge
     std::lock_guard guard(lock);
     auto it = byRadius.find(key);
     if (it == byRadius.end()) {
-        it = byRadius.emplace(key, BuildRoundedBox(static_cast<float>(key) / 1000.0f)).first;
-        auto c = BuildRoundedBox(static_cast<float>(key) / 1000.0f, 1);
-        it->second->SetCoarser(c.get());
-        coarse.emplace(key, std::move(c));
+        const float k = static_cast<float>(key) / 1000.0f;
+        // Four facets round each edge, then two, then one (the cut).
+        it = byRadius
+                 .emplace(key, Levels(BuildRoundedBox(k, 2), BuildRoundedBox(k, 1), BuildChamferedBox(k),
+                                      k * ArcError(2), k * ArcError(1)))
+                 .first;
     }
-    return *it->second;
+    return *it->second.fine;
 }
-namespace {
-// A primitive and its coarse version, built together on first use.
-std::unique_ptr<Mesh> WithCoarser(std::unique_ptr<Mesh> fine, std::unique_ptr<Mesh>& coarse, std::unique_ptr<Mesh> made) {
-    coarse = std::move(made);
-    fine->SetCoarser(coarse.get());
-    return fine;
-}
-}  // namespace
 const Mesh& Mesh::Sphere() {
-    static std::unique_ptr<Mesh> coarse;
-    static const std::unique_ptr<Mesh> m = WithCoarser(BuildSphere(), coarse, BuildSphere(kCoarseSegments, kCoarseRings));
-    return *m;
+    static const Levels m = SphereLevels(BuildSphere);
+    return *m.fine;
 }
 const Mesh& Mesh::Cylinder() {
-    static std::unique_ptr<Mesh> coarse;
-    static const std::unique_ptr<Mesh> m = WithCoarser(BuildCylinder(), coarse, BuildCylinder(kCoarseSegments));
-    return *m;
+    static const Levels m = RoundLevels(BuildCylinder, Sagitta);
+    return *m.fine;
 }
 const Mesh& Mesh::Capsule() {
-    static std::unique_ptr<Mesh> coarse;
-    static const std::unique_ptr<Mesh> m = WithCoarser(BuildCapsule(), coarse, BuildCapsule(kCoarseSegments, kCoarseRings));
-    return *m;
+    static const Levels m = SphereLevels(BuildCapsule);
+    return *m.fine;
 }
 const Mesh& Mesh::Cone() {
-    static const std::unique_ptr<Mesh> m = BuildCone();
-    return *m;
+    static const Levels m = RoundLevels(BuildCone, Sagitta);
+    return *m.fine;
 }
 const Mesh& Mesh::Plane() {
     static const std::unique_ptr<Mesh> m = BuildPlane();

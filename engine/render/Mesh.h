@@ -46,10 +46,15 @@ public:
     glm::vec3 boundsMax() const { return boundsMax_; }
 
     // A coarser version of the same shape and size (fewer vertices), drawn instead of this one where
-    // the mesh covers few pixels and in the shadow map; null when there is none. The primitives
-    // have one; it must outlive this mesh.
+    // its error covers under a couple of pixels (or shadow texels); null when there is none. It may
+    // have a coarser version of its own (the primitives have two levels). It must outlive this mesh.
     const Mesh* coarser() const { return coarser_; }
-    void SetCoarser(const Mesh* coarser) { coarser_ = coarser != this ? coarser : nullptr; }
+    // How far, in this mesh's units, the coarser surface strays from this one at most.
+    float coarserError() const { return coarserError_; }
+    void SetCoarser(const Mesh* coarser, float error);
+    // With an error of a twentieth of the bounding half-diagonal: for a round shape with half its
+    // segments, about what the eye accepts at 40 pixels of radius.
+    void SetCoarser(const Mesh* coarser);
 
 private:
     std::string name_;
@@ -58,6 +63,7 @@ private:
     std::vector<std::uint32_t> indices_;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     const Mesh* coarser_ = nullptr;
+    float coarserError_ = 0.0f;
 };
 
 }  // namespace engine

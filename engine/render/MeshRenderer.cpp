@@ -17,8 +17,27 @@ MeshRenderer::MeshRenderer(const Mesh& mesh, const Material& material)
     : MeshRenderer(mesh, std::make_shared<Material>(material)) {}
 
 void MeshRenderer::SetMesh(const Mesh& mesh) {
-    parts_.clear();
+    ClearParts();
     parts_.push_back({&mesh, glm::mat4(1.0f), 0});
+    GrowBounds(parts_.back());
+}
+
+void MeshRenderer::ClearParts() {
+    parts_.clear();
+    boundsMin_ = glm::vec3(1.0f);
+    boundsMax_ = glm::vec3(-1.0f);
+}
+
+void MeshRenderer::GrowBounds(const MeshPart& part) {
+    if (!part.mesh || part.mesh->vertices().empty()) return;
+    const glm::vec3 lo = part.mesh->boundsMin(), hi = part.mesh->boundsMax();
+    const bool first = boundsMin_.x > boundsMax_.x;
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+        const glm::vec3 p = glm::vec3(part.local * glm::vec4(corner, 1.0f));
+        boundsMin_ = first && k == 0 ? p : glm::min(boundsMin_, p);
+        boundsMax_ = first && k == 0 ? p : glm::max(boundsMax_, p);
+    }
 }
 
 void MeshRenderer::AddPart(const Mesh& mesh, glm::vec3 offset, glm::vec3 scale, glm::quat rotation,
@@ -26,6 +45,7 @@ void MeshRenderer::AddPart(const Mesh& mesh, glm::vec3 offset, glm::vec3 scale, 
     glm::mat4 local = glm::translate(glm::mat4(1.0f), offset) * glm::mat4_cast(rotation);
     local = glm::scale(local, scale);
     parts_.push_back({&mesh, local, std::max(materialIndex, 0)});
+    GrowBounds(parts_.back());
 }
 
 Material& MeshRenderer::material() {

@@ -33,7 +33,7 @@ public:
     // Adds a part (composed models: a robot arm of a box and a sphere, ...).
     void AddPart(const Mesh& mesh, glm::vec3 offset, glm::vec3 scale = glm::vec3(1.0f),
                  glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f), int materialIndex = 0);
-    void ClearParts() { parts_.clear(); }
+    void ClearParts();
     std::span<const MeshPart> parts() const { return parts_; }
     const Mesh* mesh() const { return parts_.empty() ? nullptr : parts_.front().mesh; }
 
@@ -50,13 +50,23 @@ public:
     const Material& MaterialForPart(const MeshPart& part) const;
 
     bool castShadows = true;
+    // Casts one cheap shape, a box with cut corners filling the parts' bounds, in place of the parts:
+    // for small objects of many pieces, whose shadow on a soft map cannot show the pieces anyway.
+    bool shadowBlob = false;
+
+    // The box around every part in the object's space; min above max while there are no parts.
+    glm::vec3 localBoundsMin() const { return boundsMin_; }
+    glm::vec3 localBoundsMax() const { return boundsMax_; }
 
     ~MeshRenderer() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    void GrowBounds(const MeshPart& part);
+
     std::vector<MeshPart> parts_;
+    glm::vec3 boundsMin_{1.0f}, boundsMax_{-1.0f};
     std::vector<std::shared_ptr<Material>> materials_;  // never empty
     std::vector<bool> owned_;                           // materials_[i] is this renderer's own copy
     int slot_ = -1;

@@ -29,6 +29,10 @@ struct RenderStats {
     int instances = 0;
     int particles = 0;
     int cameras = 0;
+    // Triangles sent to the vertex stages: the camera passes (meshes, outlines, particle quads) and
+    // the shadow map. The software rasteriser's frame cost follows these closely.
+    long triangles = 0;
+    long shadowTriangles = 0;
 };
 
 // Drives every CameraRig in the camera-rig hook of the frame. Add it headless as well as with a window

@@ -42,14 +42,59 @@ std::uint64_t MakeKey(std::uint64_t pass, std::uint64_t program, std::uint32_t m
 
 bool OnLayer(const GameObject& go, std::uint32_t mask) { return (mask >> (go.layer() & 31)) & 1u; }
 
-// Radius on screen, in pixels, below which a mesh is drawn with its coarser version: the facets of
-// the coarse primitives are then a pixel or two, and the vertex work of a busy frame halves.
-constexpr float kCoarsePixels = 40.0f;
+// How far, in screen pixels, a coarser version may stray from the mesh it stands for at most (the
+// stated errors are bounds: the outline strays less almost everywhere). At four pixels a sphere with
+// half its segments takes over below about 37 pixels of radius, a rounded box's two-facet edges
+// (smooth normals: only the outline shows them) below about 350 pixels of side.
+constexpr float kLodErrorPixels = 4.0f;
+// The same in shadow-map texels (the soft 2 × 2 filter blurs over about one).
+constexpr float kShadowErrorTexels = 1.0f;
+// How far an outline's hull may stray inside the mesh it surrounds, as a fraction of the width.
+constexpr float kOutlineHullError = 0.5f;
+// Casters whose bounding radius is under this many texels leave no mark the filter would show.
+constexpr float kShadowMinTexels = 0.5f;
+// A level-of-detail chain is walked this far at most (guards against a chain that loops).
+constexpr int kMaxLevels = 4;
 
-float BoundingRadius(const glm::mat4& model, const Mesh& mesh) {
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
-    return 0.5f * glm::length(mesh.boundsMax() - mesh.boundsMin()) * scale;
+float MaxScale(const glm::mat4& model) {
+    return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+}
+
+float BoundingRadius(const Mesh& mesh, float scale) { return 0.5f * glm::length(mesh.boundsMax() - mesh.boundsMin()) * scale; }
+
+// The coarsest version of `mesh` whose accumulated error stays within `allowed` (mesh units).
+const Mesh& CoarsestWithin(const Mesh& mesh, float allowed) {
+    const Mesh* m = &mesh;
+    float spent = 0.0f;
+    for (int k = 0; k < kMaxLevels; ++k) {
+        const Mesh* c = m->coarser();
+        if (!c || c->indices().empty() || spent + m->coarserError() > allowed) break;
+        spent += m->coarserError();
+        m = c;
+    }
+    return *m;
+}
+
+// The shadow a many-piece object casts in place of its pieces: a unit box (centred on the origin)
+// with its four upright edges cut at a quarter of the side, between a box's and a disc's footprint.
+// Without its bottom: every ray through a convex solid crosses its surface twice, so the top and
+// the sides cover the whole shadow from any side. 22 triangles; depth only, the normals are unused.
+const Mesh& ShadowBlob() {
+    static const Mesh blob = [] {
+        std::vector<MeshVertex> v;
+        const glm::vec2 ring[8] = {{0.5f, 0.25f},  {0.25f, 0.5f},  {-0.25f, 0.5f}, {-0.5f, 0.25f},
+                                   {-0.5f, -0.25f}, {-0.25f, -0.5f}, {0.25f, -0.5f}, {0.5f, -0.25f}};
+        for (float y : {0.5f, -0.5f})
+            for (const glm::vec2& p : ring) v.push_back({{p.x, y, p.y}, {0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f}});
+        std::vector<std::uint32_t> i;
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const std::uint32_t n = (k + 1) % 8;
+            i.insert(i.end(), {k, n, 8 + n, k, 8 + n, 8 + k});  // the side
+        }
+        for (std::uint32_t k = 1; k + 1 < 8; ++k) i.insert(i.end(), {0, k, k + 1});  // the top
+        return Mesh("ShadowBlob", std::move(v), std::move(i));
+    }();
+    return blob;
 }
 
 }  // namespace
@@ -196,22 +241,18 @@ void SceneRenderer::SetFrustum(const glm::mat4& m) {
 
 bool SceneRenderer::InFrustum(const glm::mat4& model, const Mesh& mesh) const {
     const glm::vec3 centre = glm::vec3(model * glm::vec4(0.5f * (mesh.boundsMin() + mesh.boundsMax()), 1.0f));
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
-    const float radius = 0.5f * glm::length(mesh.boundsMax() - mesh.boundsMin()) * scale;
+    const float radius = BoundingRadius(mesh, MaxScale(model));
     for (const glm::vec4& p : frustum_)
         if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
     return true;
 }
 
 const Mesh& SceneRenderer::LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye,
-                                         const glm::vec3& forward) const {
-    const Mesh* coarse = mesh.coarser();
-    if (!coarse || coarse->indices().empty()) return mesh;
-    const float radius = BoundingRadius(model, mesh) * pixelsPerUnit_;
-    if (orthographic_) return radius < kCoarsePixels ? *coarse : mesh;
-    const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
-    return radius < kCoarsePixels * std::max(depth, 1e-3f) ? *coarse : mesh;
+                                         const glm::vec3& forward, float allowed) const {
+    if (!mesh.coarser()) return mesh;
+    const float depth = orthographic_ ? 1.0f : std::max(glm::dot(glm::vec3(model[3]) - eye, forward), 1e-3f);
+    const float pixelsPerMeshUnit = MaxScale(model) * pixelsPerUnit_ / depth;
+    return CoarsestWithin(mesh, std::max(allowed, kLodErrorPixels / std::max(pixelsPerMeshUnit, 1e-6f)));
 }
 
 void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward) {
@@ -221,7 +262,7 @@ void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, con
         const Material& m = r.MaterialForPart(part);
         const glm::mat4 model = world * part.local;
         if (!InFrustum(model, *part.mesh)) continue;
-        const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward);
+        const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward, 0.0f);
         const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
         Program program = m.shader == ShaderKind::Hologram ? kHologram
                           : m.shader == ShaderKind::Unlit  ? kUnlit
@@ -249,8 +290,10 @@ void SceneRenderer::AddOutlines(RenderWorld& world, std::uint32_t mask, const gl
                     if (!part.mesh || part.mesh->indices().empty()) continue;
                     const glm::mat4 model = world * part.local;
                     if (!InFrustum(model, *part.mesh)) continue;
-                    // The hull of the very mesh the camera pass draws, so the outline hugs it.
-                    const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward);
+                    // A hull that strays inside the mesh by up to half the width still shows a rim
+                    // all round: a coarser version than the camera pass draws will often do.
+                    const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward,
+                                                     kOutlineHullError * width / std::max(MaxScale(model), 1e-6f));
                     const glm::vec3 centre = 0.5f * (mesh.boundsMin() + mesh.boundsMax());
                     const glm::vec3 half = 0.5f * (mesh.boundsMax() - mesh.boundsMin());
                     glm::vec3 grow(1.0f);
@@ -318,6 +361,7 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
         gl_.DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats.drawCalls;
         stats.instances += count;
+        (shadowPass ? stats.shadowTriangles : stats.triangles) += static_cast<long>(g.indexCount / 3) * count;
         k = runEnd;
     }
     gl_.BindVertexArray(0);
@@ -385,20 +429,34 @@ void SceneRenderer::RenderShadows(RenderWorld& world, const Light* sun, const Ca
     instances_.clear();
     SetFrustum(lightViewProjection_);
     const glm::vec3 eye = centre - l * radius * 3.0f;
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);  // world units
+    const auto cast = [&](const Mesh& shape, const glm::mat4& model) {
+        const float scale = MaxScale(model);
+        if (BoundingRadius(shape, scale) < kShadowMinTexels * texel || !InFrustum(model, shape)) return;
+        // A soft shadow cannot tell the first coarse version from the fine shape; beyond it, the
+        // versions that stray less than a texel.
+        const Mesh* first = shape.coarser() && !shape.coarser()->indices().empty() ? shape.coarser() : &shape;
+        const Mesh& mesh = CoarsestWithin(*first, kShadowErrorTexels * texel / std::max(scale, 1e-6f));
+        items_.push_back({MakeKey(kOpaque, kShadow, mesh.id(), glm::dot(glm::vec3(model[3]) - eye, l), false),
+                          static_cast<std::uint32_t>(instances_.size()), mesh.id()});
+        instances_.push_back({model, glm::vec4(0.0f), glm::vec4(0.0f)});
+        Upload(mesh);
+    };
     for (MeshRenderer* r : world.renderers.items()) {
         if (!r->castShadows) continue;
         const glm::mat4 worldM = r->transform().localToWorldMatrix();
+        if (r->shadowBlob) {
+            const glm::vec3 lo = r->localBoundsMin(), hi = r->localBoundsMax();
+            const bool opaque = std::any_of(r->parts().begin(), r->parts().end(), [r](const MeshPart& part) {
+                return part.mesh && !part.mesh->indices().empty() && !r->MaterialForPart(part).transparent();
+            });
+            if (opaque && lo.x <= hi.x)
+                cast(ShadowBlob(), glm::scale(glm::translate(worldM, 0.5f * (lo + hi)), glm::max(hi - lo, glm::vec3(1e-4f))));
+            continue;
+        }
         for (const MeshPart& part : r->parts()) {
             if (!part.mesh || part.mesh->indices().empty() || r->MaterialForPart(part).transparent()) continue;
-            const glm::mat4 model = worldM * part.local;
-            if (!InFrustum(model, *part.mesh)) continue;
-            // A soft 512-texel shadow cannot tell the coarse shapes from the fine ones.
-            const Mesh& mesh = part.mesh->coarser() && !part.mesh->coarser()->indices().empty() ? *part.mesh->coarser()
-                                                                                                 : *part.mesh;
-            items_.push_back({MakeKey(kOpaque, kShadow, mesh.id(), glm::dot(glm::vec3(model[3]) - eye, l), false),
-                              static_cast<std::uint32_t>(instances_.size()), mesh.id()});
-            instances_.push_back({model, glm::vec4(0.0f), glm::vec4(0.0f)});
-            Upload(mesh);
+            cast(*part.mesh, worldM * part.local);
         }
     }
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
@@ -592,6 +650,7 @@ void SceneRenderer::DrawParticles(RenderWorld& world, const Camera& camera, cons
     gl_.BindVertexArray(0);
     ++stats.drawCalls;
     stats.particles += count;
+    stats.triangles += 2L * count;
 }
 
 }  // namespace engine::gl

@@ -72,9 +72,11 @@ private:
     // Culling against the six planes of a view-projection matrix (bounding spheres).
     void SetFrustum(const glm::mat4& viewProjection);
     bool InFrustum(const glm::mat4& model, const Mesh& mesh) const;
-    // The mesh to draw for a part at `model` in the camera pass: the coarser version where the
-    // whole mesh spans fewer than kCoarsePixels pixels in radius.
-    const Mesh& LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye, const glm::vec3& forward) const;
+    // The mesh to draw for a part at `model` in the camera pass: the coarsest version in the mesh's
+    // chain whose error on screen stays under kLodErrorPixels, or under `allowed` (mesh units) when
+    // that is larger.
+    const Mesh& LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye, const glm::vec3& forward,
+                              float allowed) const;
     void AddOutlines(RenderWorld& world, std::uint32_t cullingMask, const glm::vec3& eye, const glm::vec3& forward);
     // Uploads instances_ in the order of items_ and issues one instanced draw per run of equal keys.
     void DrawItems(std::size_t begin, std::size_t end, bool shadowPass, RenderStats& stats);

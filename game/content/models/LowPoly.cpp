@@ -84,26 +84,25 @@ std::unique_ptr<Mesh> BuildPyramid(int sides) {
     return Finish("Pyramid" + std::to_string(sides), b);
 }
 
-std::unique_ptr<Mesh> BuildLowSphere() {
+std::unique_ptr<Mesh> BuildLowSphere(int segments, int rings) {
     Builder b;
-    constexpr int kSegments = 8, kRings = 6;
-    for (int ring = 0; ring <= kRings; ++ring) {
-        const float phi = glm::pi<float>() * static_cast<float>(ring) / kRings;
-        for (int s = 0; s <= kSegments; ++s) {
-            const float theta = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+    for (int ring = 0; ring <= rings; ++ring) {
+        const float phi = glm::pi<float>() * static_cast<float>(ring) / rings;
+        for (int s = 0; s <= segments; ++s) {
+            const float theta = glm::two_pi<float>() * static_cast<float>(s) / segments;
             const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi),
                               std::sin(phi) * std::sin(theta));
             b.Add(n * 0.5f, n);
         }
     }
-    for (int ring = 0; ring < kRings; ++ring)
-        for (int s = 0; s < kSegments; ++s) {
-            const auto a = static_cast<std::uint32_t>(ring * (kSegments + 1) + s);
-            const auto c = static_cast<std::uint32_t>((ring + 1) * (kSegments + 1) + s);
+    for (int ring = 0; ring < rings; ++ring)
+        for (int s = 0; s < segments; ++s) {
+            const auto a = static_cast<std::uint32_t>(ring * (segments + 1) + s);
+            const auto c = static_cast<std::uint32_t>((ring + 1) * (segments + 1) + s);
             if (ring != 0) b.Tri(a, c, a + 1);
-            if (ring != kRings - 1) b.Tri(a + 1, c, c + 1);
+            if (ring != rings - 1) b.Tri(a + 1, c, c + 1);
         }
-    return Finish("LowSphere", b);
+    return Finish(segments >= 8 ? "LowSphere" : "LowSphere.coarse", b);
 }
 
 // A tube of `sides` around a path of points (closed or open), smooth normals round the tube.
@@ -139,29 +138,38 @@ void Tube(Builder& b, const std::vector<glm::vec3>& path, float radius, int side
     }
 }
 
-// 12 segments round and 5 sides; the coarse version (drawn small on screen) 8 and 4.
-std::unique_ptr<Mesh> BuildRing(float tube, int segments = 12, int sides = 5) {
+// 12 segments round and 5 sides; the coarse versions (drawn small on screen) 8 and 4, 6 and 3.
+std::unique_ptr<Mesh> BuildRing(float tube, int segments, int sides) {
     Builder b;
     std::vector<glm::vec3> path;
     for (int s = 0; s < segments; ++s)
         path.push_back(OnCircle(0.5f - tube, glm::two_pi<float>() * static_cast<float>(s) / segments, 0.0f));
     Tube(b, path, tube, sides, true);
-    return Finish(segments == 12 ? "Ring" : "Ring.coarse", b);
+    return Finish(segments >= 12 ? "Ring" : segments >= 8 ? "Ring.coarse" : "Ring.coarsest", b);
 }
 
-std::unique_ptr<Mesh> BuildCoil(int turns) {
+// How far a ring of `segments` × `sides` strays inside the true torus (outer diameter 1), and so
+// inside any finer ring.
+float RingError(float tube, int segments, int sides) {
+    const float pi = glm::pi<float>();
+    return (0.5f - tube) * (1.0f - std::cos(pi / static_cast<float>(segments))) +
+           tube * (1.0f - std::cos(pi / static_cast<float>(sides)));
+}
+
+constexpr float kCoilTube = 0.07f;
+
+// `perTurn` path points a turn, a tube of `sides`: 8 and 4, coarse 6 and 3.
+std::unique_ptr<Mesh> BuildCoil(int turns, int perTurn, int sides) {
     Builder b;
-    constexpr int kPerTurn = 8;
-    constexpr float kTube = 0.07f;
     std::vector<glm::vec3> path;
-    const int steps = turns * kPerTurn;
+    const int steps = turns * perTurn;
     for (int k = 0; k <= steps; ++k) {
         const float f = static_cast<float>(k) / static_cast<float>(steps);
         const float theta = glm::two_pi<float>() * static_cast<float>(turns) * f;
-        path.push_back(OnCircle(0.5f - kTube, theta, -0.5f + kTube + f * (1.0f - 2.0f * kTube)));
+        path.push_back(OnCircle(0.5f - kCoilTube, theta, -0.5f + kCoilTube + f * (1.0f - 2.0f * kCoilTube)));
     }
-    Tube(b, path, kTube, 4, false);
-    return Finish("Coil" + std::to_string(turns), b);
+    Tube(b, path, kCoilTube, sides, false);
+    return Finish("Coil" + std::to_string(turns) + (perTurn >= 8 ? "" : ".coarse"), b);
 }
 
 std::unique_ptr<Mesh> BuildGear(int teeth) {
@@ -196,11 +204,15 @@ std::unique_ptr<Mesh> BuildGear(int teeth) {
 }
 
 template <class Key, class Make>
-const Mesh& Cached(std::map<Key, std::unique_ptr<Mesh>>& cache, Key key, Make make) {
+Mesh& Cached(std::map<Key, std::unique_ptr<Mesh>>& cache, Key key, Make make) {
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, make()).first;
     return *it->second;
 }
+
+// How far a regular polygon of `sides` (circumscribed radius 0.5) strays inside its circle, and so
+// inside any finer polygon on the same circle.
+float PolygonError(int sides) { return 0.5f * (1.0f - std::cos(glm::pi<float>() / static_cast<float>(sides))); }
 
 }  // namespace
 
@@ -208,7 +220,13 @@ const Mesh& Cached(std::map<Key, std::unique_ptr<Mesh>>& cache, Key key, Make ma
 const Mesh& Prism(int sides) {
     static std::map<int, std::unique_ptr<Mesh>> cache;
     const int n = std::clamp(sides, 3, 16);
-    return Cached(cache, n, [n] { return BuildPrism(n); });
+    return Cached(cache, n, [n] {
+        auto fine = BuildPrism(n);
+        // Eight sides and more step down two at a time, to six (flat-shaded: the facets are the look
+        // up close, and far away nobody counts them).
+        if (n >= 8) fine->SetCoarser(&Prism(n - 2), PolygonError(n - 2));
+        return fine;
+    });
 }
 
 const Mesh& Pyramid(int sides) {
@@ -218,17 +236,33 @@ const Mesh& Pyramid(int sides) {
 }
 
 const Mesh& LowSphere() {
-    static const std::unique_ptr<Mesh> m = BuildLowSphere();
+    static const std::unique_ptr<Mesh> coarse = BuildLowSphere(6, 4);
+    static const std::unique_ptr<Mesh> m = [] {
+        auto fine = BuildLowSphere(8, 6);
+        // The middle of a quad, the farthest from the true sphere: 0.054 at 8 × 6, 0.100 at 6 × 4.
+        const auto error = [](int segments, int rings) {
+            const float pi = glm::pi<float>();
+            return 0.5f * (1.0f - std::cos(pi / static_cast<float>(segments)) *
+                                      std::cos(pi / (2.0f * static_cast<float>(rings))));
+        };
+        fine->SetCoarser(coarse.get(), error(6, 4));
+        return fine;
+    }();
     return *m;
 }
 
 const Mesh& Ring(float tube) {
-    static std::map<int, std::unique_ptr<Mesh>> coarse;  // the renderer's version for small rings
+    static std::map<int, std::unique_ptr<Mesh>> coarsest;
+    static std::map<int, std::unique_ptr<Mesh>> coarse;  // the renderer's versions for small rings
     static std::map<int, std::unique_ptr<Mesh>> cache;
     const int key = static_cast<int>(std::lround(std::clamp(tube, 0.03f, 0.25f) * 1000.0f));
     return Cached(cache, key, [key] {
-        auto fine = BuildRing(static_cast<float>(key) / 1000.0f);
-        fine->SetCoarser(&Cached(coarse, key, [key] { return BuildRing(static_cast<float>(key) / 1000.0f, 8, 4); }));
+        const float t = static_cast<float>(key) / 1000.0f;
+        auto fine = BuildRing(t, 12, 5);
+        const Mesh& least = Cached(coarsest, key, [t] { return BuildRing(t, 6, 3); });
+        Mesh& middle = Cached(coarse, key, [t] { return BuildRing(t, 8, 4); });
+        middle.SetCoarser(&least, RingError(t, 6, 3));
+        fine->SetCoarser(&middle, RingError(t, 8, 4));
         return fine;
     });
 }
@@ -240,9 +274,20 @@ const Mesh& Gear(int teeth) {
 }
 
 const Mesh& Coil(int turns) {
+    static std::map<int, std::unique_ptr<Mesh>> coarse;
     static std::map<int, std::unique_ptr<Mesh>> cache;
     const int n = std::clamp(turns, 2, 8);
-    return Cached(cache, n, [n] { return BuildCoil(n); });
+    return Cached(cache, n, [n] {
+        auto fine = BuildCoil(n, 8, 4);
+        // The path's chords and the tube's sides both cut in: 0.033 + 0.021 fine, 0.058 + 0.035 coarse.
+        const float pi = glm::pi<float>(), path = 0.5f - kCoilTube;
+        const auto error = [&](int perTurn, int sides) {
+            return path * (1.0f - std::cos(pi / static_cast<float>(perTurn))) +
+                   kCoilTube * (1.0f - std::cos(pi / static_cast<float>(sides)));
+        };
+        fine->SetCoarser(&Cached(coarse, n, [n] { return BuildCoil(n, 6, 3); }), error(6, 3));
+        return fine;
+    });
 }
 
 }  // namespace game::content::lowpoly

@@ -1,5 +1,7 @@
 // Coarse procedural meshes for the many small models of a level (parts, props): prisms, a low
-// sphere, rings and a coil. Same unit sizes as engine::Mesh's primitives; built once, cached.
+// sphere, rings and a coil. Same unit sizes as engine::Mesh's primitives; built once, cached. Prisms
+// of 8 sides and more, the sphere, rings and coils carry coarser versions for the renderer to draw
+// small on screen (engine::Mesh::coarser).
 #pragma once
 
 #include "engine/render/Mesh.h"

@@ -263,8 +263,10 @@ engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant&
     materials.reserve(v.colours.size());
     for (const glm::vec4& c : v.colours) materials.push_back(SharedMaterial(c));
     r.SetSharedMaterials(std::move(materials));
-    // Small parts cast no shadow: hundreds of them would double the vertex work for specks.
+    // Small parts cast no shadow: hundreds of them would double the vertex work for specks. The
+    // larger ones cast one blob the size of the part, not a shadow per piece.
     r.castShadows = stage0 >= 4;
+    r.shadowBlob = true;
     // Every visual of a stage gets the same footprint, 2 × PartRadius across (its widest side), so
     // sizes grow with the stage whatever the design's proportions, and the collider fits.
     const UnitExtent unit = Measure(v);

@@ -1,4 +1,7 @@
 // Meshes are well formed and outward facing; materials are shared until a renderer asks for its own.
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.h"
@@ -9,6 +12,7 @@ namespace {
 
 using engine::Material;
 using engine::Mesh;
+using engine::MeshVertex;
 using engine::ShaderKind;
 
 struct MeshCase {
@@ -51,40 +55,90 @@ TEST(MeshTest, PrimitivesAreClosedUnitSizedAndWindOutwards) {
     EXPECT_EQ(&Mesh::RoundedBox(-4.0f), &Mesh::RoundedBox(0.01f)) << "radius clamped";
 }
 
-TEST(MeshTest, RoundPrimitivesHaveACoarserVersionOfTheSameSize) {
+TEST(MeshTest, RoundPrimitivesHaveCoarserVersionsOfTheSameSize) {
     const MeshCase cases[] = {
-        {"RoundedBox", &RoundedDefault, {1, 1, 1}},
-        {"Sphere", &Mesh::Sphere, {1, 1, 1}},
-        {"Cylinder", &Mesh::Cylinder, {1, 1, 1}},
-        {"Capsule", &Mesh::Capsule, {1, 2, 1}},
+        {"RoundedBox", &RoundedDefault, {1, 1, 1}}, {"Sphere", &Mesh::Sphere, {1, 1, 1}},
+        {"Cylinder", &Mesh::Cylinder, {1, 1, 1}},   {"Capsule", &Mesh::Capsule, {1, 2, 1}},
+        {"Cone", &Mesh::Cone, {1, 1, 1}},
     };
     for (const MeshCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Mesh& fine = c.get();
-        const Mesh* coarse = fine.coarser();
-        ASSERT_NE(coarse, nullptr);
-        EXPECT_EQ(coarse, fine.coarser()) << "built once";
-        EXPECT_EQ(coarse->coarser(), nullptr);
-        EXPECT_LT(coarse->vertices().size(), fine.vertices().size());
-        EXPECT_LE(coarse->indices().size() * 2, fine.indices().size()) << "at most half the triangles";
-        ASSERT_FALSE(coarse->indices().empty());
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(coarse->boundsMin()[k], fine.boundsMin()[k], 1e-3f);
-            EXPECT_NEAR(coarse->boundsMax()[k], fine.boundsMax()[k], 1e-3f);
+        ASSERT_NE(fine.coarser(), nullptr);
+        EXPECT_EQ(fine.coarser(), c.get().coarser()) << "built once";
+        EXPECT_LE(fine.coarser()->indices().size() * 2, fine.indices().size()) << "the first step halves the triangles";
+        int levels = 0;
+        float spent = 0.0f;  // the error stated so far, against the fine mesh
+        for (const Mesh* finer = &fine; finer->coarser(); finer = finer->coarser()) {
+            const Mesh* coarse = finer->coarser();
+            SCOPED_TRACE(coarse->name());
+            ASSERT_LT(++levels, 4) << "the chain ends";
+            EXPECT_LT(coarse->vertices().size(), finer->vertices().size());
+            EXPECT_LT(coarse->indices().size(), finer->indices().size());
+            ASSERT_FALSE(coarse->indices().empty());
+            // The error is what the renderer weighs against pixels: real, and small against the size.
+            EXPECT_GT(finer->coarserError(), 0.0f);
+            EXPECT_LT(finer->coarserError(), 0.12f);
+            spent += finer->coarserError();
+            for (int k = 0; k < 3; ++k) {  // the size stays, up to the stated error
+                EXPECT_NEAR(coarse->boundsMin()[k], fine.boundsMin()[k], spent + 1e-3f);
+                EXPECT_NEAR(coarse->boundsMax()[k], fine.boundsMax()[k], spent + 1e-3f);
+            }
+            for (std::size_t t = 0; t < coarse->indices().size(); t += 3) {
+                const auto& v = coarse->vertices();
+                const auto& i = coarse->indices();
+                const glm::vec3 n = v[i[t]].normal + v[i[t + 1]].normal + v[i[t + 2]].normal;
+                ASSERT_LT(glm::dot(glm::cross(v[i[t + 1]].position - v[i[t]].position, v[i[t + 2]].position - v[i[t]].position), n),
+                          0.0f)
+                    << "triangle " << t / 3 << " winds outwards";
+            }
         }
-        for (std::size_t t = 0; t < coarse->indices().size(); t += 3) {
-            const auto& v = coarse->vertices();
-            const auto& i = coarse->indices();
-            const glm::vec3 n = v[i[t]].normal + v[i[t + 1]].normal + v[i[t + 2]].normal;
-            ASSERT_LT(glm::dot(glm::cross(v[i[t + 1]].position - v[i[t]].position, v[i[t + 2]].position - v[i[t]].position), n),
-                      0.0f)
-                << "triangle " << t / 3 << " winds outwards";
-        }
+        EXPECT_EQ(levels, 2);
     }
     EXPECT_EQ(Mesh::Box().coarser(), nullptr) << "nothing coarser than a box";
     Mesh custom("Custom", {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}}, {0, 1, 2});
     custom.SetCoarser(&custom);
     EXPECT_EQ(custom.coarser(), nullptr) << "a mesh is not its own coarser version";
+}
+
+TEST(MeshTest, RoundedBoxCutEdgesKeepTheFacesAndCloseTheSurface) {
+    // The coarsest rounded box: six inset faces, a quad per edge, a triangle per corner; every edge
+    // of the surface shared by exactly two triangles (no cracks for light or shadow to leak through).
+    const Mesh* cut = Mesh::RoundedBox(0.2f).coarser()->coarser();
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->indices().size() / 3, 6u * 2u + 12u * 2u + 8u);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+    const auto& i = cut->indices();
+    for (std::size_t t = 0; t < i.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            std::uint32_t a = i[t + e], b = i[t + (e + 1) % 3];
+            if (a > b) std::swap(a, b);
+            ++edges[{a, b}];
+        }
+    for (const auto& [edge, count] : edges) EXPECT_EQ(count, 2) << edge.first << "-" << edge.second;
+    for (const MeshVertex& v : cut->vertices()) {
+        const glm::vec3 a = glm::abs(v.position);
+        EXPECT_NEAR(std::max({a.x, a.y, a.z}), 0.5f, 1e-5f) << "every vertex lies on the unit box";
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
+    }
+}
+
+TEST(MeshTest, RendererBoundsSpanEveryPartAndResetWithTheParts) {
+    // The box a blob shadow fills: each part's mesh bounds through its local pose.
+    engine::MeshRenderer r;
+    EXPECT_GT(r.localBoundsMin().x, r.localBoundsMax().x) << "no parts, no bounds";
+    r.AddPart(Mesh::Box(), {2.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 1.0f});
+    r.AddPart(Mesh::Sphere(), {-1.0f, 0.5f, 0.0f}, glm::vec3(0.5f));
+    const glm::vec3 lo = r.localBoundsMin(), hi = r.localBoundsMax();
+    EXPECT_NEAR(lo.x, -1.25f, 1e-4f);
+    EXPECT_NEAR(hi.x, 2.5f, 1e-4f);
+    EXPECT_NEAR(lo.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(hi.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(hi.z, 0.5f, 1e-4f);
+    r.SetMesh(Mesh::Box());
+    EXPECT_NEAR(r.localBoundsMax().x, 0.5f, 1e-4f) << "SetMesh starts the bounds over";
+    r.ClearParts();
+    EXPECT_GT(r.localBoundsMin().x, r.localBoundsMax().x);
 }
 
 TEST(MeshTest, CustomMeshDropsTrianglesThatPointPastItsVertices) {
