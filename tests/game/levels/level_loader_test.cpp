@@ -431,11 +431,21 @@ TEST_F(LevelBuild, EveryShippedLevelLoadsClean) {
             EXPECT_GE(count, 25) << asset;
             EXPECT_LE(count, 40) << asset;
         }
-        if (i >= 9) {
+        // Levels 13 on are generated (levelgen): a chapter of its own that starts on a smaller yard and
+        // grows again; the players certify each at its place.
+        const bool generated = eng_->resources().Exists("Levels/Level " + std::to_string(i) + ".cert");
+        if (i >= 9 && !generated) {
             EXPECT_GE(count, 150) << asset;
             EXPECT_LE(count, 300) << asset;
         }
-        EXPECT_GE(count, previousParts) << asset << ": part counts grow level by level";
+        if (generated) {
+            EXPECT_GE(count, 100) << asset;
+            EXPECT_LE(count, 300) << asset;
+        }
+        const bool chapterStart = generated && !eng_->resources().Exists("Levels/Level " + std::to_string(i - 1) + ".cert");
+        if (!chapterStart) {
+            EXPECT_GE(count, previousParts) << asset << ": part counts grow level by level";
+        }
         previousParts = count;
     }
 }
