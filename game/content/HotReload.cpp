@@ -130,17 +130,23 @@ void HotReload::Handle(const std::string& relative) {
     }
 }
 
+std::optional<nlohmann::json> HotReload::ReadAsset(const std::string& asset, const std::string& file) {
+    std::string error;
+    auto json = engine_.resources().LoadJson(asset, &error);
+    if (!json) {
+        Diagnostics d;
+        d.Error(file, "", error.empty() ? std::string("missing or unreadable") : error);
+        SetFaults(file, d);
+    }
+    return json;
+}
+
 // ---- levels ---------------------------------------------------------------------------------------
 
 void HotReload::HandleLevel(const std::string& asset, const std::string& file) {
+    const auto json = ReadAsset(asset, file);
+    if (!json) return;
     Diagnostics d;
-    std::string error;
-    const auto json = engine_.resources().LoadJson(asset, &error);
-    if (!json) {
-        d.Error(file, "", error.empty() ? std::string("missing or unreadable") : error);
-        SetFaults(file, d);
-        return;
-    }
     LevelDef def;
     ReadLevel(*json, file, def, d, &engine_.templates());
     ValidateLevel(def, file, d);
@@ -325,14 +331,9 @@ void HotReload::HandleShop(const std::string& file) {
 }
 
 void HotReload::HandleArenaData(const std::string& asset, const std::string& file) {
+    const auto json = ReadAsset(asset, file);
+    if (!json) return;
     Diagnostics d;
-    std::string error;
-    const auto json = engine_.resources().LoadJson(asset, &error);
-    if (!json) {
-        d.Error(file, "", error.empty() ? std::string("missing or unreadable") : error);
-        SetFaults(file, d);
-        return;
-    }
     std::vector<std::string> errors;
     if (asset == "SO_Weapon") {
         (void)SO_Weapon::FromJson(*json, file, errors);
@@ -382,13 +383,11 @@ void HotReload::HandleArenaData(const std::string& asset, const std::string& fil
 }
 
 void HotReload::HandleSettings(const std::string& file) {
-    Diagnostics d;
-    std::string error;
     const std::string asset = file.substr(0, file.size() - 5);
-    const auto json = engine_.resources().LoadJson(asset, &error);
-    if (!json) {
-        d.Error(file, "", error.empty() ? std::string("missing or unreadable") : error);
-    } else if (!json->is_object()) {
+    const auto json = ReadAsset(asset, file);
+    if (!json) return;
+    Diagnostics d;
+    if (!json->is_object()) {
         d.Error(file, "", "expected an object");
     } else if (asset == "SettingsData") {
         SettingsData check;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Core.h"
 #include "engine/core/Engine.h"
@@ -56,6 +58,8 @@ private:
     };
 
     void Handle(const std::string& relative);
+    // The asset's JSON; nullopt with its fault on the overlay when it is missing, unreadable or not JSON.
+    std::optional<nlohmann::json> ReadAsset(const std::string& asset, const std::string& file);
     void HandleLevel(const std::string& asset, const std::string& file);
     bool RebuildCurrentLevel(const LevelDef& def, const std::string& file);
     void SnapshotLevel(engine::GameObject& root);
