@@ -122,15 +122,6 @@ bool Parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-bool ReadFile(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
 bool WriteFile(const fs::path& p, const std::string& text) {
     const fs::path tmp = p.string() + ".tmp";
     {
@@ -320,7 +311,7 @@ int Generator::Run() {
                 Candidate cand;
                 cand.seed = o_.seed * 1000ull + static_cast<std::uint64_t>(c);
                 if (o_.certifyOnly) {
-                    if (!ReadFile(target, cand.text)) {
+                    if (!game::content::ReadFileBytes(target, cand.text)) {
                         std::fprintf(stderr, "levelgen: %s cannot be read\n", target.string().c_str());
                         return 2;
                     }
@@ -477,7 +468,7 @@ int main(int argc, char** argv) {
     levelgen::Rules rules;
     {
         std::string text;
-        if (!ReadFile(o.rules, text)) {
+        if (!game::content::ReadFileBytes(o.rules, text)) {
             std::fprintf(stderr, "levelgen: rules %s cannot be read (--rules FILE)\n", o.rules.c_str());
             return 2;
         }

@@ -29,9 +29,7 @@ std::string CertificateFileOf(std::string_view levelAsset) {
     return std::string(levelAsset) + ".cert.json";
 }
 
-namespace {
-
-bool ReadBytes(const fs::path& p, std::string& out) {
+bool ReadFileBytes(const fs::path& p, std::string& out) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
@@ -39,8 +37,6 @@ bool ReadBytes(const fs::path& p, std::string& out) {
     out = s.str();
     return true;
 }
-
-}  // namespace
 
 void CheckCertificates(const engine::Resources& resources, Diagnostics& out) {
     const fs::path folder = fs::path(resources.root()) / "Levels";
@@ -53,7 +49,7 @@ void CheckCertificates(const engine::Resources& resources, Diagnostics& out) {
         const std::string file = "Levels/" + name;
         const std::string templateName = "Level " + m[1].str() + ".json";
         std::string text, error;
-        if (!ReadBytes(entry.path(), text)) {
+        if (!ReadFileBytes(entry.path(), text)) {
             out.Error(file, "", "cannot be read");
             continue;
         }
@@ -68,7 +64,7 @@ void CheckCertificates(const engine::Resources& resources, Diagnostics& out) {
             continue;
         }
         std::string bytes;
-        if (!ReadBytes(folder / templateName, bytes)) {
+        if (!ReadFileBytes(folder / templateName, bytes)) {
             out.Error(file, "", "certifies \"Levels/" + templateName + "\", which is missing");
             continue;
         }

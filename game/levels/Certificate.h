@@ -2,6 +2,7 @@
 // (by content hash) the simulator's players certified, on which seeds, with what results.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ class Resources;
 }
 
 namespace game::content {
+
+// The whole file as bytes; false when it cannot be read. Hashes are of exactly these bytes.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& out);
 
 // FNV-1a of a template's bytes as 16 hex digits: what a certificate is bound to.
 std::string TemplateHash(std::string_view bytes);
