@@ -1,9 +1,10 @@
 // Simulator speed: game seconds per wall second for whole attempts (intro, shop, build phase, hand-over
 // and arena fight, reload) of the shipped game, played by the bot headless on one core, for the
-// shipped level with the fewest parts and the one with the most. Each iteration is one magbots-sim
+// shipped level with the fewest parts, Level 12 (the last hand-made level, the one the speed goal
+// names) and the one with the most. Each iteration is one magbots-sim
 // run of that level with up to two attempts (the first fights in the arena); the process boot (sprite
 // atlas, font bake, boot scene) is timed apart and taken out, so the figure is the attempts' own.
-// Goal: 2000x real time. Counters: x_realtime (game s / wall s), x_realtime_cpu (game s / CPU s of the
+// Goal: 1000x real time on Level 12, 1500x on the smallest level. Counters: x_realtime (game s / wall s), x_realtime_cpu (game s / CPU s of the
 // thread, steadier on a busy machine), game_s, parts.
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -87,14 +88,27 @@ void PinToOneCore() {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-void BM_WholeAttempts(benchmark::State& state, bool largest) {
+enum class Pick { Smallest, Level12, Largest };
+
+void BM_WholeAttempts(benchmark::State& state, Pick which) {
     PinToOneCore();
     const std::vector<int> parts = ShippedPartCounts();
     if (parts.empty()) {
         state.SkipWithError("no shipped level templates");
         return;
     }
-    const auto pick = largest ? std::max_element(parts.begin(), parts.end()) : std::min_element(parts.begin(), parts.end());
+    auto pick = parts.begin();
+    switch (which) {
+        case Pick::Smallest: pick = std::min_element(parts.begin(), parts.end()); break;
+        case Pick::Largest: pick = std::max_element(parts.begin(), parts.end()); break;
+        case Pick::Level12:
+            if (parts.size() < 12) {
+                state.SkipWithError("fewer than 12 shipped level templates");
+                return;
+            }
+            pick = parts.begin() + 11;
+            break;
+    }
     const int level = static_cast<int>(pick - parts.begin()) + 1;
     const Boot& boot = BootCost();
     std::FILE* sink = std::fopen("/dev/null", "w");
@@ -125,8 +139,9 @@ void BM_WholeAttempts(benchmark::State& state, bool largest) {
     state.counters["x_realtime_cpu"] = cpu > 0.0 ? game / cpu : 0.0;
     state.counters["boot_wall_ms"] = boot.wall * 1000.0;
 }
-BENCHMARK_CAPTURE(BM_WholeAttempts, SmallestLevel, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_WholeAttempts, LargestLevel, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeAttempts, SmallestLevel, Pick::Smallest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeAttempts, Level12, Pick::Level12)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeAttempts, LargestLevel, Pick::Largest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

@@ -8,10 +8,12 @@
 //  - Destroy takes effect at the end of the frame: OnDisable (if enabled), then OnDestroy (if awoken).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -33,6 +35,16 @@ std::uint32_t CastSlot() {
     static const std::uint32_t slot = NextCastSlot();
     return slot;
 }
+// Where the interface T lies inside objects of a given dynamic type, for the first few types that
+// turned out to implement it: the offset from an object's Component part to its T part is the same
+// for every object of one most-derived type, so a cross-cast known to succeed needs no type walk.
+template <class T>
+struct CrossCastOffsets {
+    static constexpr int kTypes = 16;
+    static inline const std::type_info* types[kTypes] = {};
+    static inline std::ptrdiff_t offsets[kTypes] = {};
+    static inline int count = 0;
+};
 }  // namespace detail
 
 class Component : public Object {
@@ -65,11 +77,29 @@ public:
             if constexpr (std::is_base_of_v<Component, Target>)
                 return static_cast<T*>(const_cast<Component*>(this));
             else
-                return dynamic_cast<T*>(const_cast<Component*>(this));  // a cross-cast to an interface
+                return CrossCast<T>();  // to an interface the component is known to implement
         }
         T* t = dynamic_cast<T*>(const_cast<Component*>(this));
         castKnown_ |= bit;
         if (t) castIs_ |= bit;
+        return t;
+    }
+
+    // dynamic_cast<T*>(this) for an interface T this component implements, through the offset
+    // remembered for its dynamic type.
+    template <class T>
+    T* CrossCast() const {
+        using Offsets = detail::CrossCastOffsets<std::remove_const_t<T>>;
+        auto* self = const_cast<Component*>(this);
+        const std::type_info* type = &typeid(*this);
+        for (int i = 0; i < Offsets::count; ++i)
+            if (Offsets::types[i] == type) return reinterpret_cast<T*>(reinterpret_cast<char*>(self) + Offsets::offsets[i]);
+        T* t = dynamic_cast<T*>(self);
+        if (t && Offsets::count < Offsets::kTypes) {
+            Offsets::types[Offsets::count] = type;
+            Offsets::offsets[Offsets::count] = reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(self);
+            ++Offsets::count;
+        }
         return t;
     }
 

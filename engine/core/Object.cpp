@@ -1,22 +1,28 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+
+constinit detail::ObjectSlotView detail::objectSlots{};
+
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;  // never 0, so a live id is never the null id
-};
+using detail::ObjectSlot;
 
 // Slot 0 is reserved so that a default ObjectId never resolves.
 struct Table {
-    std::vector<Slot> slots{Slot{}};
+    std::vector<ObjectSlot> slots{ObjectSlot{}};
     std::vector<std::uint32_t> freeList;
 };
 
+// Never destroyed: objects held by other statics may die after every static of this file, and
+// their handles must still resolve (to null) until the process ends.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* const t = [] {
+        auto* made = new Table;
+        detail::objectSlots = {made->slots.data(), static_cast<std::uint32_t>(made->slots.size())};
+        return made;
+    }();
+    return *t;
 }
 
 }  // namespace
@@ -29,7 +35,8 @@ Object::Object() {
         t.freeList.pop_back();
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
-        t.slots.push_back(Slot{});
+        t.slots.push_back(ObjectSlot{});
+        detail::objectSlots = {t.slots.data(), static_cast<std::uint32_t>(t.slots.size())};
     }
     t.slots[index].object = this;
     id_ = {index, t.slots[index].generation};
@@ -37,18 +44,10 @@ Object::Object() {
 
 Object::~Object() {
     Table& t = table();
-    Slot& s = t.slots[id_.index];
+    ObjectSlot& s = t.slots[id_.index];
     s.object = nullptr;
     if (++s.generation == 0) s.generation = 1;
     t.freeList.push_back(id_.index);
-}
-
-Object* Object::Find(ObjectId id) {
-    if (!id) return nullptr;
-    Table& t = table();
-    if (id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
 }
 
 }  // namespace engine

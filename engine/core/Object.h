@@ -16,6 +16,23 @@ struct ObjectId {
     explicit operator bool() const { return generation != 0; }
 };
 
+class Object;
+
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;  // never 0, so a live id is never the null id
+};
+// The slot table as Find reads it: the table's storage and length, republished by the table
+// (Object.cpp) whenever it grows. Plain globals, so a lookup is a bounds check and two loads (handles
+// are resolved millions of times a minute: contacts, Refs, sequences).
+struct ObjectSlotView {
+    const ObjectSlot* slots = nullptr;
+    std::uint32_t count = 0;
+};
+extern constinit ObjectSlotView objectSlots;
+}  // namespace detail
+
 class Object {
 public:
     Object();
@@ -25,8 +42,14 @@ public:
 
     ObjectId id() const { return id_; }
 
-    // Looks an id up; null once the object was destroyed (its slot's generation moved on).
-    static Object* Find(ObjectId id);
+    // Looks an id up; null once the object was destroyed (its slot's generation moved on). The null
+    // id never resolves: slot 0 is reserved and no slot's generation is 0.
+    static Object* Find(ObjectId id) {
+        const detail::ObjectSlotView& t = detail::objectSlots;
+        if (id.index >= t.count) return nullptr;
+        const detail::ObjectSlot& s = t.slots[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
 
 private:
     ObjectId id_;

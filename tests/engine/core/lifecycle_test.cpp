@@ -309,6 +309,79 @@ TEST_F(EngineTest, ComponentLookUpsFollowHierarchyOrderAndActivity) {
     EXPECT_EQ(own[0]->GetComponent<Marker>(), own[0]);  // Component::GetComponent looks at its object
 }
 
+// Interfaces a component may implement beside Component, at different places in different types.
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual int Greet() const = 0;
+};
+struct Counter {
+    virtual ~Counter() = default;
+    virtual int Count() const = 0;
+};
+struct GreeterFirst : Greeter, engine::Component {
+    int Greet() const override { return 10; }
+};
+struct GreeterLast : engine::Component, Counter, Greeter {
+    int Greet() const override { return 20; }
+    int Count() const override { return 2; }
+};
+struct GreeterDerived : GreeterLast {
+    long extra = 7;
+    int Greet() const override { return 30; }
+};
+
+TEST_F(EngineTest, InterfaceLookUpsFindTheInterfacePartOfEachTypeEveryTime) {
+    LoadEmptyScene();
+    engine::GameObject& go = scene().CreateGameObject("Go");
+    go.AddComponent<Marker>(1);
+    auto& first = go.AddComponent<GreeterFirst>();
+    auto& last = go.AddComponent<GreeterLast>();
+    auto& derived = go.AddComponent<GreeterDerived>();
+    const std::vector<engine::Component*> all = {go.components()[0].get(), &first, &last, &derived};
+    // Asked again and again (the answer is remembered after the first time), each answer is the one
+    // dynamic_cast gives, for every dynamic type, whatever order the types are asked in.
+    for (int round = 0; round < 3; ++round) {
+        for (engine::Component* c : all) {
+            EXPECT_EQ(c->As<Greeter>(), dynamic_cast<Greeter*>(c));
+            EXPECT_EQ(c->As<Counter>(), dynamic_cast<Counter*>(c));
+            EXPECT_EQ(c->As<const Greeter>(), dynamic_cast<const Greeter*>(c));
+        }
+    }
+    EXPECT_EQ(first.As<Greeter>()->Greet(), 10);
+    EXPECT_EQ(last.As<Greeter>()->Greet(), 20);
+    EXPECT_EQ(derived.As<Greeter>()->Greet(), 30);
+    EXPECT_EQ(derived.As<Counter>()->Count(), 2);
+    EXPECT_EQ(go.GetComponent<Greeter>(), static_cast<Greeter*>(&first));
+    std::vector<Greeter*> greeters;
+    go.GetComponents(greeters);
+    ASSERT_EQ(greeters.size(), 3u);
+    EXPECT_EQ(greeters[2], static_cast<Greeter*>(&derived));
+}
+
+TEST_F(EngineTest, HandlesResolveWhileTheObjectTableGrowsAndGoNullAfterDestroy) {
+    LoadEmptyScene();
+    engine::GameObject& first = scene().CreateGameObject("First");
+    const engine::Ref<engine::GameObject> ref(first);
+    std::vector<engine::ObjectId> ids;
+    // Enough objects that the table's storage moves more than once.
+    for (int i = 0; i < 5000; ++i) ids.push_back(scene().CreateGameObject("N" + std::to_string(i)).id());
+    EXPECT_EQ(ref.get(), &first);
+    for (std::size_t i = 0; i < ids.size(); i += 997) {
+        auto* go = static_cast<engine::GameObject*>(engine::Object::Find(ids[i]));
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->name, "N" + std::to_string(i));
+    }
+    EXPECT_EQ(engine::Object::Find({}), nullptr);
+    EXPECT_EQ(engine::Object::Find({0xFFFFFFF0u, 1}), nullptr);
+    eng.Destroy(first);
+    eng.Tick();
+    EXPECT_EQ(ref.get(), nullptr);
+    // The freed slot is taken again by a new object; the old handle still reads null.
+    engine::GameObject& reuse = scene().CreateGameObject("Reuse");
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(engine::Object::Find(reuse.id()), &reuse);
+}
+
 }  // namespace
 }  // namespace coretest
 
