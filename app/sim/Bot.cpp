@@ -106,9 +106,16 @@ void PickUpSphere(const game::Magnet& magnet, glm::vec2& centre, float& radius) 
     }
 }
 
-// The drop area's centre (x, z) and a radius inside which the magnet surely touches it.
-bool DropArea(engine::Scene& scene, glm::vec2& centre, float& radius) {
-    engine::GameObject* area = scene.FindWithTag("DropArea");
+// The drop area's centre (x, z) and a radius inside which the magnet surely touches it. `cache`
+// keeps the area found last: a level has one, so it is searched for again only once that one is
+// gone, hidden or retagged (a scene search compares the tag of every object, every frame).
+bool DropArea(engine::Scene& scene, engine::Ref<engine::GameObject>& cache, glm::vec2& centre, float& radius) {
+    engine::GameObject* area = cache.get();
+    if (!area || area->scene() != &scene || area->destroyed() || !area->activeInHierarchy() ||
+        !area->CompareTag("DropArea")) {
+        area = scene.FindWithTag("DropArea");
+        cache = area;
+    }
     if (!area) return false;
     centre = XZ(area->transform().position());
     radius = 0.5f;
@@ -208,6 +215,7 @@ void Bot::BeginAttempt() {
     leaving_ = false;
     wasDropping_ = false;
     targeted_ = givenUp_ = deliveries_ = 0;
+    dropArea_.reset();
     ResetHand();
     // The first card of the game shows when play first starts on the first level.
     readUntil_ = -1.0;
@@ -562,7 +570,7 @@ void Bot::Frame() {
 
     glm::vec2 drop{0.0f};
     float dropRadius = 0.5f;
-    const bool haveDrop = DropArea(eng_.activeScene(), drop, dropRadius);
+    const bool haveDrop = DropArea(eng_.activeScene(), dropArea_, drop, dropRadius);
     const glm::vec2 magnetPos = XZ(magnet->transform().position());
     const float toDrop = std::max(0.0f, glm::length(drop - magnetPos) - dropRadius * 0.5f);
     const float eta = toDrop / std::max(player->moveSpeed, 0.1f) + kDeliverMargin;

@@ -104,6 +104,7 @@ private:
     Thumb& thumb_;
     std::FILE* trace_;
     std::vector<Part> parts_;
+    engine::Ref<engine::GameObject> dropArea_;  // the level's drop area, as last found
     Persona persona_ = Persona::skilled;
     const PersonaTraits* traits_ = &TraitsOf(Persona::skilled);
     std::mt19937_64 rng_{0x5EEDu};

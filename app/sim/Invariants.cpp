@@ -1,5 +1,7 @@
 #include "app/sim/Invariants.h"
 
+#include <algorithm>
+
 namespace sim {
 
 void InvariantChecker::BeginAttempt() { havePrevious_ = false; }
@@ -11,13 +13,19 @@ bool InvariantChecker::Fail(std::string why) {
 
 bool InvariantChecker::Check(const Snapshot& now) {
     if (failed()) return false;
-    // A carried part is listed once, exists and knows it has been collected.
+    // A carried part is listed once, exists and knows it has been collected. The list rarely changes
+    // from one frame to the next: the same ids as in the last snapshot that passed hold no duplicate,
+    // and the pairwise search (quadratic in the load) runs only when the list changed.
+    const bool sameIds = havePrevious_ && carriedIds_.size() == now.carried.size() &&
+                         std::equal(carriedIds_.begin(), carriedIds_.end(), now.carried.begin(),
+                                    [](std::uint64_t id, const CarriedPart& c) { return id == c.id; });
     for (std::size_t i = 0; i < now.carried.size(); ++i) {
         const CarriedPart& c = now.carried[i];
         if (c.id == 0) return Fail("carried list entry " + std::to_string(i) + " is a missing object");
         if (c.saysLying)
             return Fail("part " + std::to_string(c.id) + " is both carried (entry " + std::to_string(i) +
                         ") and lying (not marked collected)");
+        if (sameIds) continue;
         for (std::size_t j = 0; j < i; ++j)
             if (now.carried[j].id == c.id)
                 return Fail("part " + std::to_string(c.id) + " is carried twice (entries " + std::to_string(j) +
@@ -44,6 +52,10 @@ bool InvariantChecker::Check(const Snapshot& now) {
             return Fail("the magnet went back to an earlier form");
     }
     havePrevious_ = true;
+    if (!sameIds) {
+        carriedIds_.clear();
+        for (const CarriedPart& c : now.carried) carriedIds_.push_back(c.id);
+    }
     stageDone_ = now.stageDone;
     magnetStage_ = now.magnetStage;
     stage2Form_ = now.stage2Form;

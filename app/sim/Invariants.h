@@ -47,6 +47,7 @@ struct Snapshot {
 // Checks snapshots of one attempt in order. The first broken invariant is kept in `failure()`.
 class InvariantChecker {
 public:
+    InvariantChecker() { carriedIds_.reserve(256); }
     // Forgets the last snapshot: a new attempt starts from a fresh scene.
     void BeginAttempt();
     // True while every invariant holds; false (with `failure()`) from the first one that breaks.
@@ -61,6 +62,7 @@ private:
     std::array<bool, kStages> stageDone_{};
     int magnetStage_ = 0;
     bool stage2Form_ = false, stage3Form_ = false;
+    std::vector<std::uint64_t> carriedIds_;  // the carried list of the last snapshot that passed
     std::string failure_;
 };
 

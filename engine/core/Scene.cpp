@@ -1,10 +1,16 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
+
+std::size_t detail::NextSceneSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Scene::Scene(Engine& engine, int buildIndex, std::string name)
     : engine_(&engine), buildIndex_(buildIndex), name_(std::move(name)) {}
@@ -12,6 +18,7 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
 Scene::~Scene() {
     Unload();
     systemOrder_.clear();
+    bySlot_.clear();
     systems_.clear();
 }
 

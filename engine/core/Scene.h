@@ -14,6 +14,16 @@ namespace engine {
 
 class Engine;
 
+namespace detail {
+// Numbers the scene system types (0, 1, 2 ... in order of first use).
+std::size_t NextSceneSystemSlot();
+template <class T>
+std::size_t SceneSystemSlot() {
+    static const std::size_t slot = NextSceneSystemSlot();
+    return slot;
+}
+}  // namespace detail
+
 // A per-scene service (physics world, navigation mesh). Created on first use through Scene::System<T>().
 class SceneSystem {
 public:
@@ -58,20 +68,28 @@ public:
         for (Transform* r : roots_) r->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
 
+    // Looked up through a number per system type (components ask for their scene's physics world
+    // every frame; a type-keyed map hashes the type's name on every ask).
     template <class T>
     T& System() {
+        const std::size_t slot = detail::SceneSystemSlot<T>();
+        if (slot < bySlot_.size() && bySlot_[slot]) return static_cast<T&>(*bySlot_[slot]);
         auto it = systems_.find(typeid(T));
         if (it == systems_.end()) {
             auto sys = std::make_unique<T>(*this);
             T& ref = *sys;
             systemOrder_.push_back(sys.get());
             systems_.emplace(typeid(T), std::move(sys));
+            RememberSystem(slot, &ref);
             return ref;
         }
+        RememberSystem(slot, it->second.get());
         return static_cast<T&>(*it->second);
     }
     template <class T>
     T* FindSystem() const {
+        const std::size_t slot = detail::SceneSystemSlot<T>();
+        if (slot < bySlot_.size() && bySlot_[slot]) return static_cast<T*>(bySlot_[slot]);
         auto it = systems_.find(typeid(T));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -111,8 +129,14 @@ private:
     std::vector<ObjectId> held_;  // objects made during the current build, in creation order
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
+    void RememberSystem(std::size_t slot, SceneSystem* system) {
+        if (slot >= bySlot_.size()) bySlot_.resize(slot + 1, nullptr);
+        bySlot_[slot] = system;
+    }
+
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemOrder_;
+    std::vector<SceneSystem*> bySlot_;  // by detail::SceneSystemSlot; null where not made yet
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "game/arena/KeepOnScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -32,11 +33,23 @@ void KeepOnScreen::LateUpdate() {
     engine::Camera* cam = Camera();
     if (!cam) return;
     const glm::vec3 world = transform().position();
-    const glm::vec3 s = cam->WorldToScreenPoint(world);
+    // The camera's matrices once for the three points (each Camera::WorldToScreenPoint builds both
+    // again); the same arithmetic, so the same pixels.
+    const glm::mat4 view = cam->ViewMatrix();
+    const glm::mat4 projection = cam->ProjectionMatrix();
+    const glm::vec4 rect = cam->pixelRect();
+    const auto toScreen = [&](const glm::vec3& p) {
+        const glm::vec4 v = view * glm::vec4(p, 1.0f);
+        const glm::vec4 clip = projection * v;
+        const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
+        const glm::vec2 ndc = glm::vec2(clip) / w;
+        return glm::vec3(rect.x + (ndc.x * 0.5f + 0.5f) * rect.z, rect.y + (ndc.y * 0.5f + 0.5f) * rect.w, v.z);
+    };
+    const glm::vec3 s = toScreen(world);
     if (!(s.z > 0.0f)) return;  // behind the camera: nothing to keep on screen
     // Pixels per world unit at the label's depth, along the camera's right and up.
-    const glm::vec3 sx = cam->WorldToScreenPoint(world + cam->transform().right());
-    const glm::vec3 sy = cam->WorldToScreenPoint(world + cam->transform().up());
+    const glm::vec3 sx = toScreen(world + cam->transform().right());
+    const glm::vec3 sy = toScreen(world + cam->transform().up());
     const glm::vec3 scale = glm::abs(transform().lossyScale());
     const glm::vec2 half{halfExtent.x * glm::length(glm::vec2(sx - s)) * scale.x,
                          halfExtent.y * glm::length(glm::vec2(sy - s)) * scale.y};

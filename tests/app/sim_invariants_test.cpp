@@ -69,13 +69,28 @@ const BrokenCase kBroken[] = {
 };
 
 TEST(SimInvariants, EachBrokenInvariantIsNamed) {
-    for (const BrokenCase& k : kBroken) {
-        InvariantChecker c;
-        Snapshot s = Healthy();
-        k.breakIt(s);
-        EXPECT_FALSE(c.Check(s)) << k.name;
-        EXPECT_NE(c.failure().find(k.expected), std::string::npos) << k.name << ": " << c.failure();
+    // On the first frame, and after healthy frames (the checker remembers the carried list that
+    // passed): a break is caught either way.
+    for (int healthyFrames : {0, 1, 3}) {
+        for (const BrokenCase& k : kBroken) {
+            InvariantChecker c;
+            Snapshot s = Healthy();
+            for (int i = 0; i < healthyFrames; ++i) ASSERT_TRUE(c.Check(s)) << c.failure();
+            k.breakIt(s);
+            EXPECT_FALSE(c.Check(s)) << k.name << " after " << healthyFrames;
+            EXPECT_NE(c.failure().find(k.expected), std::string::npos) << k.name << ": " << c.failure();
+        }
     }
+}
+
+TEST(SimInvariants, APartPickedUpTwiceIsCaughtAfterAnUnchangedLoad) {
+    InvariantChecker c;
+    Snapshot s = Healthy();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(c.Check(s)) << c.failure();
+    s.carried.push_back({12, false});  // the same part again, as the list grows
+    s.collectedAmount = 4;
+    EXPECT_FALSE(c.Check(s));
+    EXPECT_NE(c.failure().find("carried twice (entries 1 and 3)"), std::string::npos) << c.failure();
 }
 
 struct RegressionCase {

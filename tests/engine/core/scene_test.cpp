@@ -83,6 +83,44 @@ TEST_F(Scenes, ReloadingTheSameSceneMakesFreshObjects) {
     EXPECT_EQ(trace.Count("G.Awake"), 2);
 }
 
+struct CountingSystem : engine::SceneSystem {
+    explicit CountingSystem(Scene& s) : scene(&s) {}
+    Scene* scene;
+    int steps = 0;
+    void FixedStep(float) override { ++steps; }
+};
+struct OtherSystem : engine::SceneSystem {
+    explicit OtherSystem(Scene&) {}
+};
+
+TEST_F(Scenes, EachSceneHasItsOwnSystemsAndAReloadMakesThemAfresh) {
+    Scene& persistent = eng.scenes().persistentScene();
+    eng.scenes().LoadScene(1);
+    eng.Tick();
+    Scene& game = eng.activeScene();
+    EXPECT_EQ(game.FindSystem<CountingSystem>(), nullptr);
+    CountingSystem& a = game.System<CountingSystem>();
+    EXPECT_EQ(&game.System<CountingSystem>(), &a);
+    EXPECT_EQ(game.FindSystem<CountingSystem>(), &a);
+    EXPECT_EQ(a.scene, &game);
+    EXPECT_EQ(game.FindSystem<OtherSystem>(), nullptr);
+    EXPECT_EQ(persistent.FindSystem<CountingSystem>(), nullptr);
+    CountingSystem& p = persistent.System<CountingSystem>();
+    EXPECT_NE(&p, &a);
+    EXPECT_EQ(p.scene, &persistent);
+    EXPECT_EQ(game.systems().size(), 1u);
+    eng.Tick();
+    EXPECT_GT(a.steps, 0);
+
+    eng.scenes().LoadScene(1);
+    eng.Tick();
+    Scene& fresh = eng.activeScene();
+    EXPECT_EQ(fresh.FindSystem<CountingSystem>(), nullptr);
+    EXPECT_EQ(fresh.System<CountingSystem>().scene, &fresh);
+    EXPECT_EQ(fresh.System<CountingSystem>().steps, 0);
+    EXPECT_EQ(persistent.FindSystem<CountingSystem>(), &p);
+}
+
 TEST_F(Scenes, AsyncLoadClimbsToNinetyPercentAndWaitsForActivation) {
     auto op = eng.scenes().LoadSceneAsync(1);
     ASSERT_NE(op, nullptr);
