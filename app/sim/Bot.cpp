@@ -91,10 +91,10 @@ std::uint64_t Bits(engine::ObjectId id) {
     return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
 }
 
-// The world centre (x, z) and radius of the magnet's pick-up sphere; the car's own position and a
-// radius of 1 when the scene has none.
-void PickUpSphere(const game::Magnet& magnet, glm::vec2& centre, float& radius) {
-    centre = XZ(magnet.transform().position());
+// The world centre (x, z) and radius of the magnet's pick-up sphere; the magnet's own position
+// (`magnetXZ`) and a radius of 1 when the scene has none.
+void PickUpSphere(const game::Magnet& magnet, glm::vec2 magnetXZ, glm::vec2& centre, float& radius) {
+    centre = magnetXZ;
     radius = 1.0f;
     if (!magnet.magnet) return;
     if (const auto* s = magnet.magnet->GetComponent<engine::SphereCollider>()) {
@@ -117,15 +117,16 @@ bool DropArea(engine::Scene& scene, engine::Ref<engine::GameObject>& cache, glm:
         cache = area;
     }
     if (!area) return false;
-    centre = XZ(area->transform().position());
-    radius = 0.5f;
     if (const auto* c = area->GetComponent<engine::Collider>()) {
         const engine::ColliderWorldShape w = c->ComputeWorldShape();
         if (w.valid()) {
             centre = XZ(w.position);
             radius = w.shape == engine::ColliderShape::Sphere ? w.radius : std::min(w.halfExtents.x, w.halfExtents.z);
+            return true;
         }
     }
+    centre = XZ(area->transform().position());
+    radius = 0.5f;
     return true;
 }
 
@@ -553,7 +554,8 @@ void Bot::Frame() {
     const glm::vec2 car = XZ(player->transform().position());
     glm::vec2 sphere;
     float reach;
-    PickUpSphere(*magnet, sphere, reach);
+    const glm::vec2 magnetPos = XZ(magnet->transform().position());
+    PickUpSphere(*magnet, magnetPos, sphere, reach);
     // Where a part should lie for a quick pull: between the sphere's centre and the carry point (the
     // crane's arm tip stands off to one side), so its way to the carry point stays inside the sphere.
     const glm::vec2 carry = XZ(magnet->GetMovePos());
@@ -571,7 +573,6 @@ void Bot::Frame() {
     glm::vec2 drop{0.0f};
     float dropRadius = 0.5f;
     const bool haveDrop = DropArea(eng_.activeScene(), dropArea_, drop, dropRadius);
-    const glm::vec2 magnetPos = XZ(magnet->transform().position());
     const float toDrop = std::max(0.0f, glm::length(drop - magnetPos) - dropRadius * 0.5f);
     const float eta = toDrop / std::max(player->moveSpeed, 0.1f) + kDeliverMargin;
 

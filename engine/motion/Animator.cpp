@@ -311,7 +311,7 @@ void Animator::Fire(const std::string& method) {
     for (std::size_t i = 0; i < go.components().size(); ++i) {
         Component* c = go.components()[i].get();
         if (c->destroyed()) continue;
-        if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(c))
+        if (auto* receiver = c->As<AnimationEventReceiver>())
             handled = receiver->HandleAnimationEvent(method) || handled;
     }
     if (!handled) WarnOnce("event", method);

@@ -2,6 +2,8 @@
 // particle effects and the small looks-only components of pick-ups.
 #pragma once
 
+#include <limits>
+
 #include <memory>
 #include <string>
 
@@ -61,6 +63,9 @@ public:
 private:
     glm::vec3 rest_{0.0f};
     float t_ = 0.0f;
+    // The turn of one frame, kept while the frame's angle stays the same (frames are alike).
+    float stepDegrees_ = std::numeric_limits<float>::quiet_NaN();
+    glm::quat step_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game::content::combat

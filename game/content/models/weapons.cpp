@@ -306,8 +306,12 @@ void Spin::Update() {
     const float dt = engine().time().deltaTime();
     t_ += dt;
     if (bobPeriod > 0.0f && t_ > bobPeriod) t_ -= bobPeriod;
-    transform().localRotation =
-        glm::normalize(transform().localRotation * Euler(0.0f, degreesPerSecond * dt, 0.0f));
+    const float degrees = degreesPerSecond * dt;
+    if (!(degrees == stepDegrees_)) {
+        stepDegrees_ = degrees;
+        step_ = Euler(0.0f, degrees, 0.0f);
+    }
+    transform().localRotation = glm::normalize(transform().localRotation * step_);
     const float phase = bobPeriod > 0.0f ? t_ / bobPeriod : 0.0f;
     transform().localPosition =
         rest_ + glm::vec3(0.0f, bobHeight * std::sin(phase * glm::two_pi<float>()), 0.0f);
