@@ -1,7 +1,9 @@
 // The combat rig: turns a limbed robot model into an arena combatant — components, procedural
 // animation states, melee hit boxes, gun models, effects, and the health bar with its name tag.
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
@@ -58,8 +60,15 @@ struct Rest {
     std::array<glm::quat, kLimbCount> rotation{};
 };
 
+// Transform::Euler (yaw, then pitch, then roll) without the trigonometry for angles of exactly +0,
+// whose factor is the identity quaternion bit for bit (-0 and every other angle go through
+// angleAxis as there): most limbs turn about one axis, and this runs for every limb every frame.
 glm::quat Euler(float x, float y, float z) {
-    return Transform::Euler({x, y, z});
+    const auto about = [](float degrees, const glm::vec3& axis) {
+        return std::bit_cast<std::uint32_t>(degrees) == 0u ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f)
+                                                           : glm::angleAxis(glm::radians(degrees), axis);
+    };
+    return about(y, glm::vec3(0, 1, 0)) * about(x, glm::vec3(1, 0, 0)) * about(z, glm::vec3(0, 0, 1));
 }
 
 void Apply(const Pose& pose, const Rest& rest, std::span<Transform* const> t) {
