@@ -259,7 +259,27 @@ namespace {
 // Bit for bit: equal bits give equal results, whatever the values (NaN, -0) are.
 template <class T>
 bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+    constexpr std::size_t n = sizeof(T) / 4;
+    std::uint32_t x[n], y[n];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t diff = 0;
+    for (std::size_t i = 0; i < n; ++i) diff |= x[i] ^ y[i];
+    return diff == 0;
+}
+
+// Field by field (small fixed sizes compare as machine words).
+template <class T>
+bool Same(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameInputs(const RectTransform* rt, const Transform& t, const UiSystem::NodeInputs& in) {
+    if (rt && !(Same(rt->anchoredPosition, in.anchoredPosition) && Same(rt->sizeDelta, in.sizeDelta) &&
+                Same(rt->anchorMin, in.anchorMin) && Same(rt->anchorMax, in.anchorMax) && Same(rt->pivot, in.pivot)))
+        return false;
+    return Same(t.localPosition, in.position) && Same(t.localRotation, in.rotation) && Same(t.localScale, in.scale);
 }
 
 }  // namespace
@@ -396,11 +416,10 @@ bool UiSystem::UpdateNode(std::uint32_t index, const Node& parent, bool parentCh
     GameObject& go = n.transform->gameObject();
     if (!SameShape(go, index)) return false;
     if (!n.active) return true;
-    const NodeInputs inputs = InputsOf(n.rt, *n.transform);
-    const bool changed = parentChanged || !SameBits(inputs, n.inputs);
+    const bool changed = parentChanged || !SameInputs(n.rt, *n.transform, n.inputs);
     if (changed) {
         // The same sums as Visit, in the same order.
-        n.inputs = inputs;
+        n.inputs = InputsOf(n.rt, *n.transform);
         if (RectTransform* rt = n.rt) {
             const RectTransform::Layout layout = rt->ComputeLayout(parent.rect);
             n.rect = layout.rect;

@@ -99,6 +99,14 @@ public:
     // "Canvas/Panel/Button": the object's path from its root, for messages.
     static std::string PathOf(const GameObject& go);
 
+    // An element's layout inputs as a layout used them (compared bit for bit by the next one).
+    struct NodeInputs {
+        glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;  // zero without a RectTransform
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+
     // Canvases register themselves when enabled.
     void RegisterCanvas(Canvas& canvas);
     void UnregisterCanvas(Canvas& canvas);
@@ -120,12 +128,6 @@ private:
 
     // What a layout used and produced, per element in visiting order (depth first, parents before
     // children), so the next layout can tell what changed by comparing.
-    struct NodeInputs {
-        glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;  // zero without a RectTransform
-        glm::vec3 position;
-        glm::quat rotation;
-        glm::vec3 scale;
-    };
     struct Node {
         Transform* transform = nullptr;
         ObjectId object;
