@@ -3,14 +3,16 @@
 // frame what the physics and navigation held: every registered collider (shape, size, pose, trigger,
 // layer, object) and every crowd agent (parameters, target). The recording is then replayed in bare
 // Bullet (a collision world of kinematic objects, configured like ours: sphere-box algorithm, axis
-// sweep, only moved objects active, touching pairs read from the manifolds and sorted) and bare Detour
-// (a crowd on the same mesh, with the same avoidance settings, stepped at the frame's delta).
+// sweep without the query tree as the replay asks no queries, only moved objects active, touching pairs
+// read from the manifolds and sorted) and bare Detour (a crowd on the same mesh, with the same
+// avoidance settings, stepped at the frame's delta).
 //   BM_BuildFloor/Level12  the build phase of Level 12, the bot driving
 //   BM_BuildFloor/Largest  the build phase of the largest shipped level (the last one)
 //   BM_ArenaFloor          the busiest shipped fight
 // Counters: game_us (our whole frame), floor_us (Bullet + Detour for the same frame), ratio (game /
-// floor), all in this thread's CPU time, so other processes on the machine do not count. The floor leaves out rigid-body dynamics (the bodies' poses are replayed like the rest), the
-// game's logic, input and UI: it is what any frame of this world costs at least.
+// floor), all in this thread's CPU time, so other processes on the machine do not count. The floor
+// leaves out rigid-body dynamics (the bodies' poses are replayed like the rest), the game's logic,
+// input and UI: it is what any frame of this world costs at least.
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
@@ -231,7 +233,9 @@ struct FloorWorld {
     btDefaultCollisionConfiguration configuration;
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&configuration};
-    btAxisSweep3 broadphase{btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384};
+    // No query tree (Bullet's raycast accelerator): the replay asks no queries, and the game keeps its
+    // tree up to date only when a query comes.
+    btAxisSweep3 broadphase{btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384, nullptr, true};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     Filter filter;
     std::vector<std::unique_ptr<Item>> items;  // by slot

@@ -145,8 +145,10 @@ void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Colli
                                    ObjectId otherId) {
     const auto& components = receiver.components();
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (!Object::Find(otherId)) return;
         Component* c = components[i].get();
+        // Most components never handle Stay; theirs is the empty default, which marked them.
+        if (kind == ContactKind::Stay && !c->hearsTriggerStay()) continue;
+        if (!Object::Find(otherId)) return;
         if (!c->isActiveAndEnabled()) continue;
         switch (kind) {
             case ContactKind::Enter:

@@ -79,6 +79,27 @@ int AcquireSlot(std::vector<std::unique_ptr<Slot>>& slots, std::vector<int>& fre
 
 }  // namespace
 
+// ---- broadphase ------------------------------------------------------------------------------------
+
+QuerySweep::QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies)
+    : btAxisSweep3(worldMin, worldMax, maxProxies, nullptr, true) {}
+
+void QuerySweep::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                         const btVector3& aabbMin, const btVector3& aabbMax) {
+    (void)rayTo;  // the callback holds the ray (inverse direction, signs, length)
+    // Every handle once (the max edges of one axis), culled by its bounds grown by the ray's box, as
+    // Bullet's tree culls its nodes; the callback runs the exact test.
+    for (unsigned short i = 1; i < m_numHandles * 2 + 1; ++i) {
+        if (!m_pEdges[0][i].IsMax()) continue;
+        Handle* handle = getHandle(m_pEdges[0][i].m_handle);
+        const btVector3 bounds[2] = {handle->m_aabbMin - aabbMax, handle->m_aabbMax - aabbMin};
+        btScalar hit = 0;
+        if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, hit, 0,
+                       rayCallback.m_lambda_max))
+            rayCallback.process(handle);
+    }
+}
+
 // ---- filter ----------------------------------------------------------------------------------------
 
 bool PhysicsFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -211,6 +232,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.collider = &c;
     s.id = c.id();
     s.go = &c.gameObject();
+    s.transform = &c.transform();
     s.inWorld = false;
     s.applied = {};
     s.applied.shape = c.shape();
@@ -326,20 +348,32 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
     s.parent = s.collider->transform().parent();
 }
 
+bool PhysicsWorld::Impl::SameAsSynced(ColliderSlot& s, std::uint64_t pass) const {
+    const Collider& c = *s.collider;
+    if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.center != s.syncedCenter ||
+        c.isTrigger != s.trigger || s.go->layer() != s.layer)
+        return false;
+    return c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size == s.syncedSize
+                                           : static_cast<const SphereCollider&>(c).radius == s.syncedSize.x;
+}
+
+void PhysicsWorld::Impl::KeepAsSynced(ColliderSlot& s, bool updateAabbs) {
+    // Nothing this collider's volume depends on changed: Bullet holds it as it is.
+    if (!s.inWorld) return;  // degenerate, already warned about
+    const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
+    if (s.object.getActivationState() != state) s.object.forceActivationState(state);
+    if (!updateAabbs) s.changed = false;
+}
+
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
-    const std::uint64_t stamp = c.transform().ChangeStamp(pass);
-    const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
-                                                           : glm::vec3(static_cast<const SphereCollider&>(c).radius);
-    if (stamp == s.syncedStamp && !attachmentsDirty && !refilterAll && !s.dirty && c.center == s.syncedCenter &&
-        size == s.syncedSize && c.isTrigger == s.trigger && s.go->layer() == s.layer) {
-        // Nothing this collider's volume depends on changed: Bullet holds it as it is.
-        if (!s.inWorld) return;  // degenerate, already warned about
-        const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
-        if (s.object.getActivationState() != state) s.object.forceActivationState(state);
-        if (!updateAabbs) s.changed = false;
+    if (!attachmentsDirty && !refilterAll && SameAsSynced(s, pass)) {
+        KeepAsSynced(s, updateAabbs);
         return;
     }
+    const std::uint64_t stamp = s.transform->ChangeStamp(pass);
+    const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
+                                                           : glm::vec3(static_cast<const SphereCollider&>(c).radius);
     s.syncedStamp = stamp;
     s.syncedCenter = c.center;
     s.syncedSize = size;
@@ -554,13 +588,19 @@ void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
     const std::uint64_t pass = Transform::NewChangePass();
     for (auto& b : bodies)
         if (b->rb) SyncBodyMode(*b);
-    for (auto& s : colliders) {
-        if (!s->collider) continue;
-        if (s->go->scene() != owner.scene_) {
-            migrating.push_back(s->collider);
+    // Most colliders stand still: the cheap look first, the full sync for what changed.
+    const bool resyncAll = attachmentsDirty || refilterAll;
+    for (auto& slot : colliders) {
+        ColliderSlot& s = *slot;
+        if (!s.collider) continue;
+        if (s.go->scene() != owner.scene_) {
+            migrating.push_back(s.collider);
             continue;
         }
-        SyncCollider(*s, updateAabbs, pass);
+        if (!resyncAll && SameAsSynced(s, pass))
+            KeepAsSynced(s, updateAabbs);
+        else
+            SyncCollider(s, updateAabbs, pass);
     }
     attachmentsDirty = false;
     for (auto& b : bodies) {

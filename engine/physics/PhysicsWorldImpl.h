@@ -38,6 +38,7 @@ struct ColliderSlot {
     Collider* collider = nullptr;  // null while the slot is free
     ObjectId id;
     GameObject* go = nullptr;
+    const Transform* transform = nullptr;  // its object's (a component's transform never changes)
     btCollisionObject object;
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape sphere{0.5f};
@@ -98,6 +99,17 @@ struct ContactEvent {
     std::uint64_t serialA = 0, serialB = 0;
 };
 
+// Bullet's sweep and prune without its query tree (the "raycast accelerator", a btDbvtBroadphase that
+// every bounds update also moves): dozens of colliders move every step and queries are few (none in
+// the build phase), so box queries test the sweep's bounds one by one (Bullet's own path without the
+// tree) and rays do the same with Bullet's ray-box test in front of the exact test.
+class QuerySweep final : public btAxisSweep3 {
+public:
+    QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies);
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+};
+
 class PhysicsFilter final : public btOverlapFilterCallback {
 public:
     explicit PhysicsFilter(PhysicsWorld::Impl& impl) : impl_(impl) {}
@@ -122,7 +134,7 @@ struct PhysicsWorld::Impl {
     // Sweep and prune over a fixed box (see kWorldHalfSize in PhysicsWorld.cpp): most colliders stand
     // still, and a moving one only walks the end points it passes, where a tree would be updated and
     // searched for new pairs on every move.
-    btAxisSweep3 broadphase;
+    QuerySweep broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PhysicsFilter filter{*this};
@@ -158,6 +170,9 @@ struct PhysicsWorld::Impl {
     void Sync(float dt, bool updateAabbs);
     // `pass`: from Transform::NewChangePass, one per sweep over the colliders.
     void SyncCollider(ColliderSlot& slot, bool updateAabbs, std::uint64_t pass);
+    // Whether the transform (stamp) and the fields the volume depends on are as at the last full sync.
+    bool SameAsSynced(ColliderSlot& slot, std::uint64_t pass) const;
+    void KeepAsSynced(ColliderSlot& slot, bool updateAabbs);
     void RemoveFromWorld(ColliderSlot& slot);
     void EvaluateAttachment(ColliderSlot& slot);
     void SyncBodyMode(BodySlot& slot);
