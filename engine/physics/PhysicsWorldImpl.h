@@ -188,7 +188,6 @@ struct PhysicsWorld::Impl {
     void DeliverEvent(const ContactEvent& e);
     void DeliverTo(GameObject& receiver, ContactKind kind, Collider& other, ObjectId otherId);
     void DropPairsOf(int slot);
-    bool StillTouching(const ContactEvent& e) const;
 };
 
 }  // namespace engine

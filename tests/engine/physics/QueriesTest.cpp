@@ -1,6 +1,8 @@
 // Sphere overlaps and ray casts: exact volumes (not Bullet's padded bounds), layers, triggers, order.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 
@@ -198,6 +200,49 @@ TEST_F(PhysicsTest, StaticShortcutsUseTheScenesWorld) {
     RaycastHit hit;
     EXPECT_TRUE(engine::Physics::Raycast(scene(), {0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+}
+
+// Rays against a field of boxes: each ray meets the nearest box on its way, whatever its direction
+// (axis-aligned rays have zero direction components), including boxes moved since the last step.
+TEST_F(PhysicsTest, RaysMeetTheNearestColliderOfAField) {
+    std::vector<engine::BoxCollider*> boxes;
+    for (int x = -3; x <= 3; ++x)
+        for (int z = 2; z <= 8; z += 3)
+            boxes.push_back(&Box("Box" + std::to_string(x) + "_" + std::to_string(z),
+                                 {2.0f * static_cast<float>(x), 0.0f, static_cast<float>(z)}, {1, 1, 1}, false, false));
+    Step();
+    struct Case {
+        const char* name;
+        glm::vec3 origin, direction;
+        const char* expected;  // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 0, 0}, {0, 0, 1}, "Box0_2", 1.5f},
+        {"straight ahead from between rows", {0, 0, 4}, {0, 0, 1}, "Box0_5", 0.5f},
+        {"along x", {-10, 0, 5}, {1, 0, 0}, "Box-3_5", 3.5f},
+        {"along minus x", {10, 0, 8}, {-1, 0, 0}, "Box3_8", 3.5f},
+        {"down onto a box", {4, 10, 2}, {0, -1, 0}, "Box2_2", 9.5f},
+        {"between two columns", {1, 0, 0}, {0, 0, 1}, nullptr, 0.0f},
+        {"over the field", {0, 1, 0}, {0, 0, 1}, nullptr, 0.0f},
+        {"diagonal", {-2, 0, 0}, {2, 0, 5}, "Box0_5", 4.8466f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool any = world().Raycast(c.origin, c.direction, hit, 100.0f);
+        ASSERT_EQ(any, c.expected != nullptr);
+        if (!any) continue;
+        EXPECT_EQ(hit.collider->gameObject().name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+    // A box moved in front of the first one is met at its new place once synced.
+    boxes.back()->transform().localPosition = {0, 0, 1};
+    world().SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f));
+    EXPECT_EQ(hit.collider, boxes.back());
+    EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
 }
 
 }  // namespace
