@@ -67,7 +67,8 @@ public:
     std::uint64_t ChangeStamp(std::uint64_t pass) const {
         if (checkedPass_ == pass) return chainStamp_;
         if (!SameAsSeen()) NoteChange();
-        const std::uint64_t up = parent_ ? parent_->ChangeStamp(pass) : 0;
+        const std::uint64_t up =
+            !parent_ ? 0 : parent_->checkedPass_ == pass ? parent_->chainStamp_ : parent_->ChangeStamp(pass);
         chainStamp_ = ownStamp_ > up ? ownStamp_ : up;
         checkedPass_ = pass;
         return chainStamp_;

@@ -348,23 +348,6 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
     s.parent = s.collider->transform().parent();
 }
 
-bool PhysicsWorld::Impl::SameAsSynced(ColliderSlot& s, std::uint64_t pass) const {
-    const Collider& c = *s.collider;
-    if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.center != s.syncedCenter ||
-        c.isTrigger != s.trigger || s.go->layer() != s.layer)
-        return false;
-    return c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size == s.syncedSize
-                                           : static_cast<const SphereCollider&>(c).radius == s.syncedSize.x;
-}
-
-void PhysicsWorld::Impl::KeepAsSynced(ColliderSlot& s, bool updateAabbs) {
-    // Nothing this collider's volume depends on changed: Bullet holds it as it is.
-    if (!s.inWorld) return;  // degenerate, already warned about
-    const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
-    if (s.object.getActivationState() != state) s.object.forceActivationState(state);
-    if (!updateAabbs) s.changed = false;
-}
-
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
     if (!attachmentsDirty && !refilterAll && SameAsSynced(s, pass)) {

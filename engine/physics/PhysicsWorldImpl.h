@@ -171,8 +171,23 @@ struct PhysicsWorld::Impl {
     // `pass`: from Transform::NewChangePass, one per sweep over the colliders.
     void SyncCollider(ColliderSlot& slot, bool updateAabbs, std::uint64_t pass);
     // Whether the transform (stamp) and the fields the volume depends on are as at the last full sync.
-    bool SameAsSynced(ColliderSlot& slot, std::uint64_t pass) const;
-    void KeepAsSynced(ColliderSlot& slot, bool updateAabbs);
+    // Runs for every collider every step: kept inline in the sweep.
+    static bool SameAsSynced(const ColliderSlot& s, std::uint64_t pass) {
+        const Collider& c = *s.collider;
+        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.center != s.syncedCenter ||
+            c.isTrigger != s.trigger || s.go->layer() != s.layer)
+            return false;
+        return c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size == s.syncedSize
+                                               : static_cast<const SphereCollider&>(c).radius == s.syncedSize.x;
+    }
+    // Nothing this collider's volume depends on changed: Bullet holds it as it is; only what changed
+    // since the last step stays active in the next one.
+    static void KeepAsSynced(ColliderSlot& s, bool updateAabbs) {
+        if (!s.inWorld) return;  // degenerate, already warned about
+        const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
+        if (s.object.getActivationState() != state) s.object.forceActivationState(state);
+        if (!updateAabbs) s.changed = false;
+    }
     void RemoveFromWorld(ColliderSlot& slot);
     void EvaluateAttachment(ColliderSlot& slot);
     void SyncBodyMode(BodySlot& slot);
