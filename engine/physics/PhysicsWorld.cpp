@@ -84,6 +84,29 @@ int AcquireSlot(std::vector<std::unique_ptr<Slot>>& slots, std::vector<int>& fre
 QuerySweep::QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies)
     : btAxisSweep3(worldMin, worldMax, maxProxies, nullptr, true) {}
 
+void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    // Bullet's tree-less box test (each handle at its max x edge, bounds against bounds), skipping the
+    // handles whose quantized x end lies before the box's start: the x edges are sorted, and
+    // quantizing rounds a start down and an end up, so no handle that reaches the box is skipped.
+    unsigned short start[3];
+    quantize(start, aabbMin, 0);
+    const Edge* edges = m_pEdges[0];
+    const int end = m_numHandles * 2 + 1;  // edges 1 .. 2n lie between the two sentinels
+    int lo = 1, hi = end;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (edges[mid].m_pos < start[0])
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (int i = lo; i < end; ++i) {
+        if (!edges[i].IsMax()) continue;
+        Handle* handle = getHandle(edges[i].m_handle);
+        if (TestAabbAgainstAabb2(aabbMin, aabbMax, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
+    }
+}
+
 void QuerySweep::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                          const btVector3& aabbMin, const btVector3& aabbMax) {
     (void)rayTo;  // the callback holds the ray (inverse direction, signs, length)

@@ -102,10 +102,12 @@ struct ContactEvent {
 // Bullet's sweep and prune without its query tree (the "raycast accelerator", a btDbvtBroadphase that
 // every bounds update also moves): dozens of colliders move every step and queries are few (none in
 // the build phase), so box queries test the sweep's bounds one by one (Bullet's own path without the
-// tree) and rays do the same with Bullet's ray-box test in front of the exact test.
+// tree, started where the sorted x ends reach the box) and rays do the same with Bullet's ray-box test
+// in front of the exact test.
 class QuerySweep final : public btAxisSweep3 {
 public:
     QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies);
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
 };

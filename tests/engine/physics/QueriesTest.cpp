@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtx/string_cast.hpp>
+
 #include "PhysicsFixture.h"
 
 namespace physics_test {
@@ -243,6 +245,38 @@ TEST_F(PhysicsTest, RaysMeetTheNearestColliderOfAField) {
     ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f));
     EXPECT_EQ(hit.collider, boxes.back());
     EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
+}
+
+// Sphere queries over a row of balls and one long bar: whatever part of the row a query covers, it
+// finds exactly the balls within reach, and the bar that starts far before the query and ends far
+// after it; queries beyond the row, and beyond the broadphase's box, find what they touch.
+TEST_F(PhysicsTest, OverlapSphereOverARowFindsExactlyWhatItReaches) {
+    std::vector<glm::vec3> at;
+    for (int i = 0; i < 40; ++i) {
+        at.push_back({1.5f * static_cast<float>(i) - 30.0f, 0.0f, 0.0f});
+        Sphere("Ball" + std::to_string(i), at.back(), 0.5f, false, false);
+    }
+    Box("Bar", {0, 0, 3}, {80, 1, 1}, false, false);  // x from -40 to 40, z from 2.5 to 3.5
+    Box("Far", {1500, 0, 0}, {1, 1, 1}, false, false);  // outside the broadphase's box
+    Step();
+    struct Case {
+        glm::vec3 center;
+        float radius;
+    };
+    const Case cases[] = {{{-30, 0, 0}, 0.1f}, {{0, 0, 0}, 1.0f},   {{0, 0, 1.5f}, 1.2f}, {{25, 0, 1}, 6.0f},
+                          {{-45, 0, 0}, 0.5f}, {{-35, 0, 2}, 6.0f}, {{0, 0, 0}, 60.0f},   {{1500, 0, 0}, 1.0f},
+                          {{14.2f, 0, 0}, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(glm::to_string(c.center) + " r " + std::to_string(c.radius));
+        Lines expected;
+        for (std::size_t i = 0; i < at.size(); ++i)
+            if (glm::distance(at[i], c.center) <= 0.5f + c.radius) expected.push_back("Ball" + std::to_string(i));
+        const glm::vec3 barNearest = glm::clamp(c.center, glm::vec3(-40, -0.5f, 2.5f), glm::vec3(40, 0.5f, 3.5f));
+        if (glm::distance(barNearest, c.center) <= c.radius) expected.push_back("Bar");
+        const glm::vec3 farNearest = glm::clamp(c.center, glm::vec3(1499.5f, -0.5f, -0.5f), glm::vec3(1500.5f, 0.5f, 0.5f));
+        if (glm::distance(farNearest, c.center) <= c.radius) expected.push_back("Far");
+        EXPECT_EQ(Names(world().OverlapSphere(c.center, c.radius)), expected);
+    }
 }
 
 }  // namespace
