@@ -99,17 +99,32 @@ struct ContactEvent {
     std::uint64_t serialA = 0, serialB = 0;
 };
 
-// Bullet's sweep and prune without its query tree (the "raycast accelerator", a btDbvtBroadphase that
-// every bounds update also moves): dozens of colliders move every step and queries are few (none in
-// the build phase), so box queries test the sweep's bounds one by one (Bullet's own path without the
-// tree, started where the sorted x ends reach the box) and rays do the same with Bullet's ray-box test
-// in front of the exact test.
+// Bullet's sweep and prune whose query tree (the "raycast accelerator", a btDbvtBroadphase that
+// btAxisSweep3 moves at every bounds update) is brought up to date only when a query finds that
+// cheaper than answering without it. Dozens of colliders move every step and queries are few (none
+// in most build frames), so queries mostly walk the sweep's own bounds: boxes from where the sorted x
+// ends reach the box, rays over every handle with Bullet's ray-box test in front of the exact test.
+// A still world (nothing moved since the last query) is queried through the tree. Either way the
+// candidates are the same; only their order may differ.
 class QuerySweep final : public btAxisSweep3 {
 public:
     QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies);
+
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+
+private:
+    // Whether to answer through the tree instead of walking `walkedHandles` handles; brings the tree
+    // up to date when it says yes.
+    bool UseTree(int walkedHandles);
+
+    std::vector<unsigned short> stale_;  // handles whose tree bounds lag behind, each once
+    std::vector<std::uint8_t> marked_;   // by handle index: in stale_
+    long debt_ = 0;                      // instructions walked beyond what tree queries would have cost
 };
 
 class PhysicsFilter final : public btOverlapFilterCallback {

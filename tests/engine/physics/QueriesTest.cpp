@@ -279,5 +279,35 @@ TEST_F(PhysicsTest, OverlapSphereOverARowFindsExactlyWhatItReaches) {
     }
 }
 
+// Queries are answered by walking the sweep or through Bullet's tree, whichever is cheaper at the
+// time (a world that stands still goes to the tree after a few queries). Both must see every move:
+// a box moved after many queries of a still world is found at its new place and not at its old one,
+// by every later query, boxes and rays alike.
+TEST_F(PhysicsTest, QueriesSeeMovesWhetherThroughTheTreeOrNot) {
+    std::vector<engine::BoxCollider*> boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(&Box("Box" + std::to_string(i),
+                             {static_cast<float>(i % 20) * 3.0f, 0.0f, static_cast<float>(i / 20) * 3.0f}, {1, 1, 1},
+                             false, false));
+    Step();
+    const glm::vec3 oldPlace(30.0f, 0.0f, 21.0f);  // box 150
+    const glm::vec3 newPlace(200.0f, 0.0f, 200.0f);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int q = 0; q < 40; ++q) {
+            ASSERT_EQ(Names(world().OverlapSphere(oldPlace, 0.2f)), (Lines{round == 0 ? "Box150" : "Box" + std::to_string(150 + round)}));
+            RaycastHit hit;
+            ASSERT_TRUE(world().Raycast(oldPlace + glm::vec3(0, 5, 0), {0, -1, 0}, hit, 10.0f));
+            EXPECT_EQ(hit.collider->gameObject().name, round == 0 ? "Box150" : "Box" + std::to_string(150 + round));
+            ASSERT_EQ(Names(world().OverlapSphere(newPlace, 0.2f)).size(), round == 0 ? 0u : 1u);
+        }
+        // The box there leaves for the new place, the next one in the row takes its old place.
+        if (round > 0) boxes[150 + round]->transform().localPosition = {-50.0f * round, 0.0f, 0.0f};
+        if (round == 0) boxes[150]->transform().localPosition = newPlace;
+        boxes[151 + round]->transform().localPosition = oldPlace;
+        Step();
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
