@@ -43,6 +43,7 @@ Object::Object() {
 }
 
 Object::~Object() {
+    ++destructions_;
     Table& t = table();
     ObjectSlot& s = t.slots[id_.index];
     s.object = nullptr;

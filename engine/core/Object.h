@@ -50,9 +50,13 @@ public:
         const detail::ObjectSlot& s = t.slots[id.index];
         return s.generation == id.generation ? s.object : nullptr;
     }
+    // Objects destroyed so far in the process: while it stands still, whatever Find returned is still
+    // what it would return (callers that look the same ids up around callbacks skip the repeats).
+    static std::uint64_t destructions() { return destructions_; }
 
 private:
     ObjectId id_;
+    inline static std::uint64_t destructions_ = 0;
 };
 
 }  // namespace engine
