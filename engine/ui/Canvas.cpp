@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,6 +29,17 @@ float Sane(float v) { return std::isfinite(v) && v >= 1.0f ? v : 1.0f; }
 }  // namespace
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    if (memo_.valid && same(memo_.screen, screen) && same(memo_.referenceResolution, referenceResolution) &&
+        same(memo_.matchWidthOrHeight, matchWidthOrHeight) && same(memo_.scaleFactor, scaleFactor) &&
+        memo_.uiScaleMode == uiScaleMode && memo_.screenMatchMode == screenMatchMode)
+        return memo_.result;
+    memo_ = Memo{screen, referenceResolution, matchWidthOrHeight, scaleFactor, uiScaleMode, screenMatchMode,
+                 Compute(screen), true};
+    return memo_.result;
+}
+
+float CanvasScaler::Compute(glm::vec2 screen) const {
     float scale = 1.0f;
     if (uiScaleMode == ScaleMode::ConstantPixelSize) {
         scale = scaleFactor;

@@ -56,6 +56,20 @@ public:
     // Canvas units → pixels for a screen of that size. Zero, negative or non-finite sizes (a
     // minimised window, a bad reference) count as one pixel, so the result is always finite and > 0.
     float ComputeScaleFactor(glm::vec2 screenSize) const;
+
+private:
+    // The last answer and what it was computed from (the layout asks every frame; exp2 and log2 are
+    // not free). Compared bit for bit, so it is the same answer a fresh computation gives.
+    struct Memo {
+        glm::vec2 screen{0.0f}, referenceResolution{0.0f};
+        float matchWidthOrHeight = 0.0f, scaleFactor = 0.0f;
+        ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+        ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+        float result = 0.0f;
+        bool valid = false;
+    };
+    float Compute(glm::vec2 screenSize) const;
+    mutable Memo memo_;
 };
 
 }  // namespace engine

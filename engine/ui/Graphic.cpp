@@ -18,12 +18,29 @@ bool Graphic::Rebuild(const UiRect& rect, UiSystem& ui) {
     builtColor_ = color;
     mesh_.clear();
     PopulateMesh(mesh_, rect, ui);
-    for (const auto& c : gameObject().components()) {
+    RefreshModifiers();
+    const auto& components = gameObject().components();
+    // Modifiers run in component order; one that adds or removes components ends the run early
+    // rather than reach a stale slot (the next rebuild sees the new list).
+    for (std::size_t i = 0; i < modifiers_.size() && i < components.size(); ++i) {
+        IMeshModifier* modifier = modifiers_[i].modifier;
+        if (!modifier) continue;
+        const Component* c = components[i].get();
+        if (!(c->id() == modifiers_[i].component)) break;
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-        if (auto* modifier = c->As<IMeshModifier>()) modifier->ModifyMesh(mesh_, *this);
+        modifier->ModifyMesh(mesh_, *this);
     }
     ++rebuildCount_;
     return true;
+}
+
+void Graphic::RefreshModifiers() {
+    const auto& components = gameObject().components();
+    bool same = modifiers_.size() == components.size();
+    for (std::size_t i = 0; same && i < components.size(); ++i) same = components[i]->id() == modifiers_[i].component;
+    if (same) return;
+    modifiers_.clear();
+    for (const auto& c : components) modifiers_.push_back({c->id(), c->As<IMeshModifier>()});
 }
 
 Graphic* BaseMeshEffect::graphic() const { return GetComponent<Graphic>(); }

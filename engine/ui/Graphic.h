@@ -62,6 +62,16 @@ private:
     // Rebuilds the mesh if needed; returns true if it did.
     bool Rebuild(const UiRect& rect, UiSystem& ui);
 
+    // The object's components as the last rebuild saw them, each with its vertex-stream interface
+    // (null when it has none): the cross-cast is a dynamic_cast, so it is asked once per component,
+    // not once per rebuild. Ids (never reused) tell when components were added or removed.
+    struct ModifierSlot {
+        ObjectId component;
+        IMeshModifier* modifier = nullptr;
+    };
+    void RefreshModifiers();
+    std::vector<ModifierSlot> modifiers_;
+
     std::vector<UiVertex> mesh_;
     UiRect builtRect_;
     glm::vec4 builtColor_{0.0f};

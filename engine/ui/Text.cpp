@@ -38,12 +38,13 @@ void Text::SetCaret(bool visible, glm::vec4 caretColor, float caretWidth) {
 }
 
 bool Text::ContentChanged() {
-    const bool changed = !layoutValid_ || text != builtText_ || font != builtFont_ || fontSize != builtSize_ ||
+    const bool changed = !compared_ || text != builtText_ || font != builtFont_ || fontSize != builtSize_ ||
                          lineSpacing != builtSpacing_ || alignment != builtAlignment_ ||
                          horizontalOverflow != builtHorizontal_ || verticalOverflow != builtVertical_ ||
                          resizeTextForBestFit != builtBestFit_ || resizeTextMinSize != builtMin_ ||
                          resizeTextMaxSize != builtMax_;
     if (changed) {
+        compared_ = true;
         layoutValid_ = false;
         builtText_ = text;
         builtFont_ = font;

@@ -68,7 +68,10 @@ private:
     bool builtBestFit_ = false;
     int builtMin_ = 0, builtMax_ = 0;
     UiRect layoutRect_;
+    // The glyph layout matches the inputs above and layoutRect_ (a headless build skips it; it is
+    // then redone at the next build that gathers, which rebuilds every graphic).
     bool layoutValid_ = false;
+    bool compared_ = false;  // the inputs above were taken at least once
 };
 
 }  // namespace engine

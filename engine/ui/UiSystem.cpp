@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -42,6 +44,13 @@ glm::mat4 ChildMatrix(const glm::mat4& parent, const Transform& t, glm::vec2 pla
     glm::mat4 m = parent;
     m[3] = parent[0] * at.x + parent[1] * at.y + parent[2] * at.z + parent[3];
     return m;
+}
+
+// One vertex of a graphic's mesh in the output space (the same code for a full and a partial gather).
+UiVertex ToOutput(const UiVertex& v, const glm::mat4& toOutput) {
+    UiVertex out = v;
+    out.position = glm::vec3(toOutput * glm::vec4(v.position, 1.0f));
+    return out;
 }
 
 }  // namespace
@@ -109,15 +118,13 @@ void UiSystem::Render() {
 void UiSystem::Layout() {
     ++layoutCount_;
     laidOutFrame_ = engine_->time().frameCount();
+    const bool stale = layoutStale_;
     layoutStale_ = false;
     rebuildAll_ = gatherDrawData && !gatheredLast_;
     gatheredLast_ = gatherDrawData;
     const glm::ivec2 screen = engine_->platform().ScreenSize();
     screenSize_ = {std::max(screen.x, 1), std::max(screen.y, 1)};
 
-    vertices_.clear();
-    batches_.clear();
-    hitItems_.clear();
     sorted_.clear();
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& c) { return !c; }),
                     canvases_.end());
@@ -131,15 +138,29 @@ void UiSystem::Layout() {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->order_ < b->order_;
     });
-    for (Canvas* c : sorted_) LayoutCanvas(*c);
+    if (incrementalLayout && recordsValid_ && !stale && !rebuildAll_ && recordedGather_ == gatherDrawData &&
+        UpdateLayout())
+        return;
+    FullLayout();
 }
 
-void UiSystem::LayoutCanvas(Canvas& canvas) {
+void UiSystem::FullLayout() {
+    ++fullLayoutCount_;
+    vertices_.clear();
+    batches_.clear();
+    hitItems_.clear();
+    nodes_.clear();
+    seenComponents_.clear();
+    graphicSlots_.clear();
+    canvasSlots_.clear();
+    for (Canvas* c : sorted_) LayoutCanvas(*c);
+    recordsValid_ = true;
+    recordedGather_ = gatherDrawData;
+}
+
+void UiSystem::LayoutRoot(Canvas& canvas, RectTransform* rt, UiRect& rootRect, glm::mat4& output) const {
     GameObject& go = canvas.gameObject();
-    RectTransform* rt = go.GetComponent<RectTransform>();
     const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
-    UiRect rootRect;
-    glm::mat4 output(1.0f);
     if (screenSpace) {
         const CanvasScaler* scaler = go.GetComponent<CanvasScaler>();
         const float scale = scaler && scaler->isActiveAndEnabled() ? scaler->ComputeScaleFactor(screenSize_) : 1.0f;
@@ -164,7 +185,6 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
         // The root's Transform places the canvas in the world (its scale turns canvas units into metres).
         output = go.transform().localToWorldMatrix();
     }
-    const ObjectId worldCanvas = screenSpace ? ObjectId{} : canvas.id();
     if (rt) {
         rt->rect_ = rootRect;
         rt->canvasMatrix_ = glm::mat4(1.0f);
@@ -172,23 +192,121 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
         rt->screenSpace_ = screenSpace;
         rt->laidOut_ = true;
     }
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas) {
+    GameObject& go = canvas.gameObject();
+    RectTransform* rt = go.GetComponent<RectTransform>();
+    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    UiRect rootRect;
+    glm::mat4 output(1.0f);
+    LayoutRoot(canvas, rt, rootRect, output);
+    const ObjectId worldCanvas = screenSpace ? ObjectId{} : canvas.id();
+    const std::uint32_t index = RecordNode(go, rt, true);
+    canvasSlots_.push_back({&canvas, canvas.id(), canvas.renderMode, index});
+    nodes_[index].rect = rootRect;
+    nodes_[index].toOutput = output;
     // The root's own graphics (a full-screen background on the canvas object) and then its children.
     const glm::mat4 identity(1.0f);
     for (const auto& c : go.components())
         if (auto* g = c->As<Graphic>(); g && !c->destroyed() && g->isActiveAndEnabled()) {
             if (rebuildAll_) g->SetVerticesDirty();
             g->Rebuild(rootRect, *this);
-            Append(*g, output, worldCanvas);
-            hitItems_.push_back({g->id(), output, rootRect, worldCanvas});
+            RecordGraphic(*g, index, output, rootRect, worldCanvas);
         }
     for (Transform* child : go.transform().children())
         Visit(child->gameObject(), identity, rootRect, output, screenSpace, worldCanvas);
+    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
+}
+
+std::uint32_t UiSystem::RecordNode(GameObject& go, RectTransform* rt, bool active) {
+    const auto index = static_cast<std::uint32_t>(nodes_.size());
+    Node& n = nodes_.emplace_back();
+    n.transform = &go.transform();
+    n.object = go.id();
+    n.rt = rt;
+    n.active = active;
+    n.end = index + 1;
+    n.firstGraphic = static_cast<std::uint32_t>(graphicSlots_.size());
+    if (!active) return index;
+    n.firstComponent = static_cast<std::uint32_t>(seenComponents_.size());
+    n.componentCount = static_cast<std::uint32_t>(go.components().size());
+    for (const auto& c : go.components()) {
+        Graphic* g = c->As<Graphic>();
+        seenComponents_.push_back({c->id(), g, c->destroyed(), g && g->enabled()});
+    }
+    return index;
+}
+
+void UiSystem::RecordGraphic(Graphic& g, std::uint32_t node, const glm::mat4& toOutput, const UiRect& rect,
+                             ObjectId worldCanvas) {
+    GraphicSlot slot;
+    slot.graphic = &g;
+    slot.node = node;
+    slot.worldCanvas = worldCanvas;
+    slot.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+    Append(g, toOutput, worldCanvas);
+    slot.vertexCount = static_cast<std::uint32_t>(vertices_.size()) - slot.firstVertex;
+    slot.texture = g.texture();
+    slot.mode = g.textureMode();
+    graphicSlots_.push_back(slot);
+    ++nodes_[node].graphicCount;
+    hitItems_.push_back({g.id(), toOutput, rect, worldCanvas});
+}
+
+namespace {
+
+// Bit for bit: equal bits give equal results, whatever the values (NaN, -0) are.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+    constexpr std::size_t n = sizeof(T) / 4;
+    std::uint32_t x[n], y[n];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t diff = 0;
+    for (std::size_t i = 0; i < n; ++i) diff |= x[i] ^ y[i];
+    return diff == 0;
+}
+
+// Field by field (small fixed sizes compare as machine words).
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameInputs(const RectTransform* rt, const Transform& t, const UiSystem::NodeInputs& in) {
+    if (rt && !(Same(rt->anchoredPosition, in.anchoredPosition) && Same(rt->sizeDelta, in.sizeDelta) &&
+                Same(rt->anchorMin, in.anchorMin) && Same(rt->anchorMax, in.anchorMax) && Same(rt->pivot, in.pivot)))
+        return false;
+    return Same(t.localPosition, in.position) && Same(t.localRotation, in.rotation) && Same(t.localScale, in.scale);
+}
+
+}  // namespace
+
+UiSystem::NodeInputs UiSystem::InputsOf(const RectTransform* rt, const Transform& t) {
+    NodeInputs in{};
+    if (rt) {
+        in.anchorMin = rt->anchorMin;
+        in.anchorMax = rt->anchorMax;
+        in.pivot = rt->pivot;
+        in.anchoredPosition = rt->anchoredPosition;
+        in.sizeDelta = rt->sizeDelta;
+    }
+    in.position = t.localPosition;
+    in.rotation = t.localRotation;
+    in.scale = t.localScale;
+    return in;
 }
 
 void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect& parentRect, const glm::mat4& output,
                      bool screenSpace, ObjectId worldCanvas) {
-    if (!go.activeSelf() || go.destroyed()) return;
+    if (!go.activeSelf() || go.destroyed()) {
+        RecordNode(go, nullptr, false);
+        return;
+    }
     RectTransform* rt = go.GetComponent<RectTransform>();
+    const std::uint32_t index = RecordNode(go, rt, true);
     UiRect rect = parentRect;
     glm::mat4 matrix;
     if (rt) {
@@ -205,16 +323,145 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
     }
     const glm::mat4 toOutput = output * matrix;
     if (rt) rt->outputMatrix_ = toOutput;
+    {
+        Node& n = nodes_[index];
+        n.inputs = InputsOf(rt, go.transform());
+        n.rect = rect;
+        n.matrix = matrix;
+        n.toOutput = toOutput;
+    }
     for (const auto& c : go.components()) {
         auto* g = c->As<Graphic>();
         if (!g || c->destroyed() || !g->enabled()) continue;
         if (rebuildAll_) g->SetVerticesDirty();
         g->Rebuild(rect, *this);
-        Append(*g, toOutput, worldCanvas);
-        hitItems_.push_back({g->id(), toOutput, rect, worldCanvas});
+        RecordGraphic(*g, index, toOutput, rect, worldCanvas);
     }
     for (Transform* child : go.transform().children())
         Visit(child->gameObject(), matrix, rect, output, screenSpace, worldCanvas);
+    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
+}
+
+bool UiSystem::UpdateLayout() {
+    if (sorted_.size() != canvasSlots_.size()) return false;
+    for (std::size_t i = 0; i < sorted_.size(); ++i)
+        if (sorted_[i] != canvasSlots_[i].canvas || !(sorted_[i]->id() == canvasSlots_[i].id)) return false;
+    regather_ = false;
+    for (const CanvasSlot& slot : canvasSlots_)
+        if (!UpdateCanvas(slot)) return false;
+    if (regather_) {
+        // A graphic's vertex count, texture or mode changed: the batches change shape.
+        vertices_.clear();
+        batches_.clear();
+        for (GraphicSlot& slot : graphicSlots_) {
+            slot.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+            Append(*slot.graphic, nodes_[slot.node].toOutput, slot.worldCanvas);
+            slot.vertexCount = static_cast<std::uint32_t>(vertices_.size()) - slot.firstVertex;
+            slot.texture = slot.graphic->texture();
+            slot.mode = slot.graphic->textureMode();
+        }
+    }
+    return true;
+}
+
+// The object is the one recorded, with the same components (none added, removed or destroyed, the
+// graphics enabled as they were), active as it was, and the same children in the same order.
+bool UiSystem::SameShape(const GameObject& go, std::uint32_t index) const {
+    const Node& n = nodes_[index];
+    if (!(go.id() == n.object)) return false;
+    const bool active = go.activeSelf() && !go.destroyed();
+    if (active != n.active) return false;
+    if (!active) return true;
+    const auto& components = go.components();
+    if (components.size() != n.componentCount) return false;
+    const SeenComponent* seen = seenComponents_.data() + n.firstComponent;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const Component& c = *components[i];
+        if (!(c.id() == seen[i].id) || c.destroyed() != seen[i].destroyed) return false;
+        if (seen[i].graphic && seen[i].graphic->enabled() != seen[i].enabled) return false;
+    }
+    std::uint32_t child = index + 1;
+    for (const Transform* t : n.transform->children()) {
+        if (child >= n.end || nodes_[child].transform != t) return false;
+        child = nodes_[child].end;
+    }
+    return child == n.end;
+}
+
+bool UiSystem::UpdateCanvas(const CanvasSlot& slot) {
+    Canvas& canvas = *slot.canvas;
+    if (canvas.renderMode != slot.mode) return false;
+    GameObject& go = canvas.gameObject();
+    Node& n = nodes_[slot.root];
+    if (n.transform != &go.transform() || !SameShape(go, slot.root)) return false;
+    UiRect rootRect;
+    glm::mat4 output(1.0f);
+    LayoutRoot(canvas, n.rt, rootRect, output);
+    const bool changed = !SameBits(rootRect, n.rect) || !SameBits(output, n.toOutput);
+    if (changed) {
+        n.rect = rootRect;
+        n.toOutput = output;
+    }
+    UpdateGraphics(n, changed);
+    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    for (std::uint32_t child = slot.root + 1; child < n.end; child = nodes_[child].end)
+        if (!UpdateNode(child, n, changed, output, screenSpace)) return false;
+    return true;
+}
+
+bool UiSystem::UpdateNode(std::uint32_t index, const Node& parent, bool parentChanged, const glm::mat4& output,
+                          bool screenSpace) {
+    Node& n = nodes_[index];
+    // The parent's children were compared with the records: this transform is alive.
+    GameObject& go = n.transform->gameObject();
+    if (!SameShape(go, index)) return false;
+    if (!n.active) return true;
+    const bool changed = parentChanged || !SameInputs(n.rt, *n.transform, n.inputs);
+    if (changed) {
+        // The same sums as Visit, in the same order.
+        n.inputs = InputsOf(n.rt, *n.transform);
+        if (RectTransform* rt = n.rt) {
+            const RectTransform::Layout layout = rt->ComputeLayout(parent.rect);
+            n.rect = layout.rect;
+            n.matrix = ChildMatrix(parent.matrix, *n.transform, layout.pivotInParent);
+            n.toOutput = output * n.matrix;
+            rt->rect_ = n.rect;
+            rt->canvasMatrix_ = n.matrix;
+            rt->outputMatrix_ = n.toOutput;
+            rt->screenSpace_ = screenSpace;
+            rt->laidOut_ = true;
+        } else {
+            n.rect = parent.rect;
+            n.matrix = ChildMatrix(parent.matrix, *n.transform, glm::vec2(0.0f));
+            n.toOutput = output * n.matrix;
+        }
+    }
+    UpdateGraphics(n, changed);
+    for (std::uint32_t child = index + 1; child < n.end; child = nodes_[child].end)
+        if (!UpdateNode(child, n, changed, output, screenSpace)) return false;
+    return true;
+}
+
+void UiSystem::UpdateGraphics(const Node& n, bool moved) {
+    for (std::uint32_t k = n.firstGraphic; k < n.firstGraphic + n.graphicCount; ++k) {
+        GraphicSlot& slot = graphicSlots_[k];
+        Graphic& g = *slot.graphic;
+        const bool rebuilt = g.Rebuild(n.rect, *this);
+        if (moved) {
+            hitItems_[k].output = n.toOutput;
+            hitItems_[k].rect = n.rect;
+        }
+        if (!gatherDrawData || regather_ || !(rebuilt || moved)) continue;
+        const std::vector<UiVertex>& mesh = g.mesh();
+        const std::size_t count = mesh.empty() || !g.texture() ? 0 : mesh.size();
+        if (count != slot.vertexCount || (count != 0 && (g.texture() != slot.texture || g.textureMode() != slot.mode))) {
+            regather_ = true;
+            continue;
+        }
+        // Same count, texture and mode: the batches keep their shape; rewrite this graphic's part.
+        UiVertex* out = vertices_.data() + slot.firstVertex;
+        for (std::size_t i = 0; i < count; ++i) out[i] = ToOutput(mesh[i], n.toOutput);
+    }
 }
 
 void UiSystem::Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worldCanvas) {
@@ -230,11 +477,7 @@ void UiSystem::Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worl
         b.worldCanvas = worldCanvas;
         batches_.push_back(b);
     }
-    for (const UiVertex& v : mesh) {
-        UiVertex out = v;
-        out.position = glm::vec3(toOutput * glm::vec4(v.position, 1.0f));
-        vertices_.push_back(out);
-    }
+    for (const UiVertex& v : mesh) vertices_.push_back(ToOutput(v, toOutput));
     batches_.back().vertexCount += static_cast<std::uint32_t>(mesh.size());
 }
 

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Sprites.h"
@@ -20,8 +23,9 @@
 
 namespace engine {
 
-class Canvas;
 class Graphic;
+class RectTransform;
+class Transform;
 class InputField;
 class GameObject;
 class UiOverlayPass;
@@ -42,8 +46,19 @@ public:
 
     // Lays out every canvas and rebuilds changed meshes now (the frame does this once before drawing;
     // call it after building UI when you need rects at once).
+    //
+    // The UI's inputs are plain fields written anywhere (anchors, poses, flags, texts, colours), so a
+    // layout looks at every element each time, but it compares instead of recomputing: each element's
+    // inputs against those its last result came from. Only elements whose inputs or whose parent's
+    // results changed are laid out again, and only their draw data is rewritten. A change of shape
+    // (an object or component added, removed, activated, enabled, reordered, a canvas added) lays
+    // everything out from scratch. Either way the results are those of a layout from scratch.
     void Layout();
     std::uint64_t layoutCount() const { return layoutCount_; }
+    // Layouts that started from scratch (the first, and each one after a change of shape).
+    std::uint64_t fullLayoutCount() const { return fullLayoutCount_; }
+    // Off: every layout starts from scratch (tools and tests compare the two).
+    bool incrementalLayout = true;
     // Whether layouts gather the draw data below. A headless run that never draws (the simulator)
     // switches it off: rects and hit-testing stay exact; the vertex copies and the texts' glyph layout
     // are skipped (a text lays its glyphs out again at the first layout that gathers).
@@ -84,6 +99,14 @@ public:
     // "Canvas/Panel/Button": the object's path from its root, for messages.
     static std::string PathOf(const GameObject& go);
 
+    // An element's layout inputs as a layout used them (compared bit for bit by the next one).
+    struct NodeInputs {
+        glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;  // zero without a RectTransform
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+
     // Canvases register themselves when enabled.
     void RegisterCanvas(Canvas& canvas);
     void UnregisterCanvas(Canvas& canvas);
@@ -103,9 +126,59 @@ private:
         bool overUi = false;
     };
 
+    // What a layout used and produced, per element in visiting order (depth first, parents before
+    // children), so the next layout can tell what changed by comparing.
+    struct Node {
+        Transform* transform = nullptr;
+        ObjectId object;
+        RectTransform* rt = nullptr;
+        std::uint32_t end = 0;  // one past the last node of this subtree
+        std::uint32_t firstComponent = 0, componentCount = 0;  // in seenComponents_
+        std::uint32_t firstGraphic = 0, graphicCount = 0;      // in graphicSlots_ (and hitItems_)
+        bool active = false;  // inactive (or destroyed) nodes are leaves: nothing below was visited
+        NodeInputs inputs{};
+        UiRect rect;
+        glm::mat4 matrix{1.0f};    // to the canvas root's space
+        glm::mat4 toOutput{1.0f};  // to pixels or world
+    };
+    struct SeenComponent {
+        ObjectId id;
+        Graphic* graphic = nullptr;  // the component as a Graphic, if it is one
+        bool destroyed = false;
+        bool enabled = false;
+    };
+    struct GraphicSlot {
+        Graphic* graphic = nullptr;
+        std::uint32_t node = 0;
+        ObjectId worldCanvas;
+        // Its vertices in vertices_, and what decided the batches.
+        std::uint32_t firstVertex = 0, vertexCount = 0;
+        const UiTexture* texture = nullptr;
+        UiTextureMode mode = UiTextureMode::Rgba;
+    };
+    struct CanvasSlot {
+        Canvas* canvas = nullptr;
+        ObjectId id;
+        RenderMode mode = RenderMode::ScreenSpaceOverlay;
+        std::uint32_t root = 0;  // its object's node
+    };
+
+    void FullLayout();
     void LayoutCanvas(Canvas& canvas);
+    void LayoutRoot(Canvas& canvas, RectTransform* rt, UiRect& rootRect, glm::mat4& output) const;
     void Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect& parentRect, const glm::mat4& output,
                bool screenSpace, ObjectId worldCanvas);
+    std::uint32_t RecordNode(GameObject& go, RectTransform* rt, bool active);
+    void RecordGraphic(Graphic& g, std::uint32_t node, const glm::mat4& toOutput, const UiRect& rect,
+                       ObjectId worldCanvas);
+    // The incremental layout; false when the shape changed (the caller then lays out from scratch).
+    bool UpdateLayout();
+    bool UpdateCanvas(const CanvasSlot& slot);
+    bool UpdateNode(std::uint32_t index, const Node& parent, bool parentChanged, const glm::mat4& output,
+                    bool screenSpace);
+    bool SameShape(const GameObject& go, std::uint32_t index) const;
+    static NodeInputs InputsOf(const RectTransform* rt, const Transform& t);
+    void UpdateGraphics(const Node& node, bool moved);
     void Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worldCanvas);
     bool HitsItem(const HitItem& item, glm::vec2 screen, const Graphic& g) const;
     Finger& FingerState(int fingerId);
@@ -129,7 +202,15 @@ private:
     bool gatheredLast_ = true;   // the last layout gathered draw data
     bool rebuildAll_ = false;    // this layout rebuilds every graphic (gathering is back)
     std::uint64_t layoutCount_ = 0;
+    std::uint64_t fullLayoutCount_ = 0;
     std::int64_t laidOutFrame_ = -1;
+    bool recordsValid_ = false;
+    bool recordedGather_ = true;
+    bool regather_ = false;  // the incremental layout found the batches' shape changed
+    std::vector<Node> nodes_;
+    std::vector<SeenComponent> seenComponents_;
+    std::vector<GraphicSlot> graphicSlots_;
+    std::vector<CanvasSlot> canvasSlots_;
     glm::vec2 screenSize_{1.0f};
 
     std::vector<UiVertex> vertices_;

@@ -1,0 +1,258 @@
+// The layout reuses what did not change since the last one. Whatever game code writes between two
+// layouts, everything read afterwards (rects, matrices, meshes, draw data, hit-testing) must be
+// exactly what a layout from scratch gives: each case below changes one kind of input, lays out
+// incrementally, then from scratch, and compares the two bit for bit.
+#include <cstring>
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "ui_test_util.h"
+
+namespace uitest {
+namespace {
+
+using engine::GameObject;
+using engine::Image;
+using engine::RectTransform;
+using engine::Text;
+
+struct Snapshot {
+    struct Element {
+        engine::UiRect rect;
+        glm::mat4 canvasMatrix{1.0f}, outputMatrix{1.0f};
+        bool laidOut = false;
+    };
+    std::vector<Element> elements;
+    std::vector<engine::UiVertex> vertices;
+    std::vector<engine::UiSystem::Batch> batches;
+    std::vector<std::vector<engine::UiVertex>> meshes;
+    std::vector<std::uint64_t> rebuilds;
+    std::vector<engine::ObjectId> hits;  // topmost target at each point of a grid over the screen
+    std::vector<float> scales;
+};
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameBatches(const std::vector<engine::UiSystem::Batch>& a, const std::vector<engine::UiSystem::Batch>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].firstVertex != b[i].firstVertex || a[i].vertexCount != b[i].vertexCount ||
+            a[i].texture != b[i].texture || a[i].mode != b[i].mode || !(a[i].worldCanvas == b[i].worldCanvas))
+            return false;
+    return true;
+}
+
+struct IncrementalLayout : UiFixture {
+    IncrementalLayout() {
+        // The world canvas is hit through a fixed camera.
+        ui->SetViewProjectionProvider([](const engine::Canvas&, glm::mat4& vp) {
+            vp = glm::perspective(glm::radians(60.0f), 720.0f / 1280.0f, 0.1f, 100.0f) *
+                 glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+            return true;
+        });
+        canvas = &MakeCanvas("UI");
+        background = &canvas->AddComponent<Image>();
+        background->color = {0.1f, 0.2f, 0.3f, 1.0f};
+        background->raycastTarget = false;
+
+        panel = &MakeElement(*canvas, "Panel", {600, 900}, {0, 50});
+        panelImage = &panel->AddComponent<Image>();
+        panelImage->sprite = "panel";
+        panelImage->type = Image::Type::Sliced;
+        stretch = &MakeElement(*panel, "Inset", {0, 0});
+        stretch->GetComponent<RectTransform>()->anchorMin = {0.1f, 0.1f};
+        stretch->GetComponent<RectTransform>()->anchorMax = {0.9f, 0.6f};
+        button = &MakeImage(*stretch, "Button", {300, 120}, {0, -100});
+        label = &MakeElement(button->gameObject(), "Label", {280, 100}).AddComponent<Text>();
+        label->text = "PLAY";
+        label->fontSize = 40;
+        label->alignment = engine::TextAnchor::MiddleCenter;
+        label->gameObject().AddComponent<engine::Outline>();
+        fill = &MakeImage(*panel, "Fill", {400, 40}, {0, 380});
+        fill->type = Image::Type::Filled;
+        fill->fillMethod = Image::FillMethod::Horizontal;
+        fill->fillAmount = 0.5f;
+        // A plain object (no rectangle) in between: spans its parent's rectangle.
+        plain = &scene().CreateGameObject("Group", &panel->transform());
+        icon = &MakeImage(*plain, "Icon", {80, 80}, {-200, 200});
+        icon->sprite = "star";
+        hidden = &MakeImage(*panel, "Hidden", {100, 100}, {200, 200});
+        hidden->gameObject().SetActive(false);
+
+        overlay = &MakeCanvas("Overlay");
+        overlay->GetComponent<engine::Canvas>()->sortingOrder = 5;
+        badge = &MakeImage(*overlay, "Badge", {120, 120}, {250, 500});
+        badge->color = {1, 0, 0, 0.8f};
+
+        world = &scene().CreateGameObject("HpCanvas");
+        world->AddComponent<RectTransform>().sizeDelta = {200, 40};
+        world->AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
+        world->transform().localScale = glm::vec3(0.01f);
+        worldBar = &MakeImage(*world, "Bar", {180, 30});
+
+        ui->Layout();
+    }
+
+    Snapshot Take() {
+        Snapshot s;
+        std::vector<RectTransform*> rts;
+        scene().FindObjectsOfType(rts, true);
+        for (const RectTransform* rt : rts)
+            s.elements.push_back({rt->rect(), rt->canvasMatrix(), rt->outputMatrix(), rt->laidOut()});
+        s.vertices = ui->vertices();
+        s.batches = ui->batches();
+        std::vector<engine::Graphic*> graphics;
+        scene().FindObjectsOfType(graphics, true);
+        for (const engine::Graphic* g : graphics) {
+            s.meshes.push_back(g->mesh());
+            s.rebuilds.push_back(g->rebuildCount());
+        }
+        for (float x = 5.0f; x < 720.0f; x += 30.0f)
+            for (float y = 5.0f; y < 1280.0f; y += 30.0f) {
+                engine::Graphic* hit = ui->RaycastTopmost({x, y});
+                s.hits.push_back(hit ? hit->id() : engine::ObjectId{});
+            }
+        std::vector<engine::Canvas*> canvases;
+        scene().FindObjectsOfType(canvases, true);
+        for (const engine::Canvas* c : canvases) s.scales.push_back(c->scaleFactor());
+        return s;
+    }
+
+    // Lays out as the frame does, then from scratch, and compares.
+    void ExpectSameAsFullLayout(const char* what) {
+        SCOPED_TRACE(what);
+        ui->Layout();
+        ui->Layout();  // a second look with nothing changed keeps everything
+        const Snapshot incremental = Take();
+        ui->incrementalLayout = false;
+        ui->Layout();
+        ui->incrementalLayout = true;
+        const Snapshot full = Take();
+        ASSERT_EQ(incremental.elements.size(), full.elements.size());
+        for (std::size_t i = 0; i < full.elements.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::memcmp(&incremental.elements[i], &full.elements[i], sizeof(Snapshot::Element)), 0);
+        }
+        EXPECT_TRUE(SameBytes(incremental.vertices, full.vertices)) << "draw data differs";
+        EXPECT_TRUE(SameBatches(incremental.batches, full.batches)) << "batches differ";
+        ASSERT_EQ(incremental.meshes.size(), full.meshes.size());
+        for (std::size_t i = 0; i < full.meshes.size(); ++i)
+            EXPECT_TRUE(SameBytes(incremental.meshes[i], full.meshes[i])) << "mesh " << i;
+        // A rebuild the incremental layout missed would happen in the full one.
+        EXPECT_EQ(incremental.rebuilds, full.rebuilds);
+        EXPECT_EQ(incremental.hits, full.hits);
+        EXPECT_EQ(incremental.scales, full.scales);
+    }
+
+    RectTransform& Rt(GameObject& go) { return *go.GetComponent<RectTransform>(); }
+
+    GameObject *canvas, *panel, *stretch, *plain, *overlay, *world;
+    Image *background, *panelImage, *button, *fill, *icon, *hidden, *badge, *worldBar;
+    Text* label;
+};
+
+TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool reshapes;  // added, removed, (de)activated, enabled, reordered: laid out from scratch
+    };
+    const Case cases[] = {
+        {"anchorMin", [&] { Rt(*stretch).anchorMin = {0.2f, 0.05f}; }, false},
+        {"anchorMax", [&] { Rt(*stretch).anchorMax = {0.8f, 0.7f}; }, false},
+        {"pivot", [&] { Rt(*panel).pivot = {0.3f, 0.6f}; }, false},
+        {"sizeDelta", [&] { Rt(*panel).sizeDelta = {640, 1000}; }, false},
+        {"anchoredPosition", [&] { Rt(button->gameObject()).anchoredPosition = {20, -140}; }, false},
+        {"negative zero position", [&] { Rt(button->gameObject()).anchoredPosition.x = -0.0f; }, false},
+        {"size collapses", [&] { Rt(*stretch).sizeDelta = {-2000, -2000}; }, false},
+        {"size back", [&] { Rt(*stretch).sizeDelta = {0, 0}; }, false},
+        {"localPosition", [&] { panel->transform().localPosition = {12, -30, 0}; }, false},
+        {"localRotation", [&] { button->transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 0, 1)); }, false},
+        {"localScale", [&] { panel->transform().localScale = {1.2f, 1.2f, 1}; }, false},
+        {"scale to nothing", [&] { button->transform().localScale = glm::vec3(0.0f); }, false},
+        {"scale back", [&] { button->transform().localScale = glm::vec3(1.0f); }, false},
+        {"plain object moves", [&] { plain->transform().localPosition = {40, 40, 0}; }, false},
+        {"image colour", [&] { panelImage->color = {0.5f, 0.5f, 1, 1}; }, false},
+        {"root graphic colour", [&] { background->color = {0, 0, 0, 1}; }, false},
+        {"fill amount", [&] { fill->fillAmount = 0.25f; }, false},
+        {"fill empties (no vertices)", [&] { fill->fillAmount = 0.0f; }, false},
+        {"fill back", [&] { fill->fillAmount = 0.75f; }, false},
+        {"sprite", [&] { icon->sprite = "panel"; }, false},
+        {"image type", [&] { icon->type = Image::Type::Sliced; }, false},
+        {"text", [&] { label->text = "PLAY AGAIN NOW"; }, false},
+        {"text colour", [&] { label->color = {1, 1, 0, 1}; }, false},
+        {"font size", [&] { label->fontSize = 28; }, false},
+        {"outline distance", [&] { label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3}); }, false},
+        {"world canvas moves", [&] { world->transform().localPosition = {1, 2, 0}; }, false},
+        {"world element size", [&] { Rt(worldBar->gameObject()).sizeDelta = {90, 30}; }, false},
+        {"canvas scaler match", [&] { canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1.0f; }, false},
+        {"screen resize", [&] { platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340}); }, false},
+        {"root rectangle written by game code", [&] { Rt(*canvas).sizeDelta = {1, 1}; }, false},
+        {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); }, false},
+        {"canvas scaler enabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(true); }, false},
+        {"deactivate", [&] { stretch->SetActive(false); }, true},
+        {"activate", [&] { hidden->gameObject().SetActive(true); stretch->SetActive(true); }, true},
+        {"graphic disabled", [&] { panelImage->SetEnabled(false); }, true},
+        {"graphic enabled", [&] { panelImage->SetEnabled(true); }, true},
+        {"outline added", [&] { button->gameObject().AddComponent<engine::Outline>(); }, true},
+        {"element added", [&] { MakeImage(*stretch, "New", {50, 50}, {100, 0}).color = {0, 1, 0, 1}; }, true},
+        {"reparent", [&] { icon->transform().SetParent(&stretch->transform(), false); }, true},
+        {"child order", [&] { icon->transform().SetSiblingIndex(0); }, true},
+        {"sorting order", [&] { overlay->GetComponent<engine::Canvas>()->sortingOrder = -1; }, true},
+        {"canvas disabled", [&] { overlay->GetComponent<engine::Canvas>()->SetEnabled(false); }, true},
+        {"canvas enabled", [&] { overlay->GetComponent<engine::Canvas>()->SetEnabled(true); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t fullBefore = ui->fullLayoutCount();
+        c.change();
+        ExpectSameAsFullLayout(c.what);
+        // The forced full layout above is one; a change of shape makes the incremental one full too.
+        EXPECT_EQ(ui->fullLayoutCount() - fullBefore, c.reshapes ? 2u : 1u) << c.what;
+    }
+}
+
+TEST_F(IncrementalLayout, DestroyedObjectsAndComponentsLeaveTheLayout) {
+    // Destroy takes effect at the end of the frame: the layout of that frame already leaves them out.
+    eng.Destroy(icon->gameObject());
+    ExpectSameAsFullLayout("object being destroyed");
+    eng.Tick();
+    ExpectSameAsFullLayout("object destroyed");
+    eng.Destroy(*label->gameObject().GetComponent<engine::Outline>());
+    ExpectSameAsFullLayout("outline being removed");
+    eng.Tick();
+    ExpectSameAsFullLayout("outline removed");
+    // A new component at the same place (possibly the same address) as the removed one.
+    label->gameObject().AddComponent<engine::Outline>().SetEffectDistance({2, 2});
+    ExpectSameAsFullLayout("outline added again");
+}
+
+TEST_F(IncrementalLayout, FramesOfAnAnimationMatchLayoutsFromScratch) {
+    // A popup punching in while a bar drains and a label counts down, laid out by the frame.
+    for (int frame = 0; frame < 20; ++frame) {
+        const float t = static_cast<float>(frame) / 20.0f;
+        panel->transform().localScale = glm::vec3(0.8f + 0.2f * t, 0.8f + 0.2f * t, 1.0f);
+        fill->fillAmount = 1.0f - t;
+        label->text = std::to_string(20 - frame);
+        badge->color.w = t;
+        eng.Tick();
+        ExpectSameAsFullLayout("animation frame");
+    }
+}
+
+TEST_F(IncrementalLayout, NothingChangedRebuildsNothing) {
+    ui->Layout();
+    const std::uint64_t full = ui->fullLayoutCount();
+    const std::uint64_t rebuilds = label->rebuildCount() + fill->rebuildCount();
+    const Snapshot before = Take();
+    for (int i = 0; i < 5; ++i) eng.Tick();
+    EXPECT_EQ(ui->fullLayoutCount(), full);
+    EXPECT_EQ(label->rebuildCount() + fill->rebuildCount(), rebuilds);
+    EXPECT_TRUE(SameBytes(Take().vertices, before.vertices));
+}
+
+}  // namespace
+}  // namespace uitest
