@@ -180,7 +180,8 @@ struct DrawProfile {
         std::sort(order.rbegin(), order.rend());
         std::printf("%12s %12s %6s  draws by pass, program, mesh\n", "invocations", "passed", "draws");
         for (const auto& [n, label] : order)
-            std::printf("%12.0f %12.0f %6d  %s\n", n, entries[label].passed, entries[label].draws, label.c_str());
+            std::printf("%12.0f %12.0f %6d  %s\n", n, entries[label].passed, entries[label].draws,
+                        label.c_str());
         std::printf("%12.0f %12.0f %6d  in all\n", total.invocations, total.passed, total.draws);
     }
 };

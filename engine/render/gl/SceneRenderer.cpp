@@ -287,9 +287,10 @@ void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, con
             const float radius = BoundingRadius(mesh, MaxScale(model));
             std::uint32_t bits;
             std::memcpy(&bits, &radius, sizeof bits);
-            items_.push_back({(static_cast<std::uint64_t>(kBackdrop) << 60) | (static_cast<std::uint64_t>(program) << 56) |
-                                  (static_cast<std::uint64_t>(bits >> 8) << (kDepthBits + 8)) | DepthBits(depth, false),
-                              static_cast<std::uint32_t>(instances_.size()), mesh.id()});
+            items_.push_back(
+                {(static_cast<std::uint64_t>(kBackdrop) << 60) | (static_cast<std::uint64_t>(program) << 56) |
+                     (static_cast<std::uint64_t>(bits >> 8) << (kDepthBits + 8)) | DepthBits(depth, false),
+                 static_cast<std::uint32_t>(instances_.size()), mesh.id()});
         } else {
             const std::uint64_t pass = transparent ? kTransparent : kOpaque;
             items_.push_back({MakeKey(pass, program, mesh.id(), depth, transparent),
@@ -373,7 +374,8 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
     for (std::size_t k = begin; k < end;) {
         const std::uint64_t group = items_[k].key >> kDepthBits;
         std::size_t runEnd = k + 1;
-        while (runEnd < end && (items_[runEnd].key >> kDepthBits) == group && items_[runEnd].mesh == items_[k].mesh)
+        while (runEnd < end && (items_[runEnd].key >> kDepthBits) == group &&
+               items_[runEnd].mesh == items_[k].mesh)
             ++runEnd;
         const GpuMesh& g = meshes_[items_[k].mesh];
         gl_.BindVertexArray(g.vao);
@@ -385,11 +387,13 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
         const auto count = static_cast<GLsizei>(runEnd - k);
         if (drawProfile) {
             static const char* const kPassNames[] = {"opaque", "backdrop", "outline", "transparent"};
-            static const char* const kProgramNames[kProgramCount] = {"lit", "unlit", "hologram", "shadow", "particle", "sky"};
+            static const char* const kProgramNames[kProgramCount] = {"lit",    "unlit",    "hologram",
+                                                                     "shadow", "particle", "sky"};
             const auto pass = static_cast<std::size_t>(items_[k].key >> 60);
             const auto prog = static_cast<std::size_t>((items_[k].key >> 56) & 0xF);
-            std::snprintf(profileLabel_, sizeof profileLabel_, "%s %s %s", shadowPass ? "shadow" : kPassNames[pass & 3],
-                          kProgramNames[prog % kProgramCount], g.name.c_str());
+            std::snprintf(profileLabel_, sizeof profileLabel_, "%s %s %s",
+                          shadowPass ? "shadow" : kPassNames[pass & 3], kProgramNames[prog % kProgramCount],
+                          g.name.c_str());
             drawProfile(profileLabel_, true);
         }
         gl_.DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
@@ -624,7 +628,8 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
         gl_.Uniform3f(u.ambientSky, s.ambientSky.x, s.ambientSky.y, s.ambientSky.z);
         gl_.Uniform3f(u.ambientGround, s.ambientGround.x, s.ambientGround.y, s.ambientGround.z);
         gl_.Uniform1i(u.shadowTaps, shadowTaps_);
-        gl_.Uniform1f(u.shadowStrength, shadowTaps_ > 0 ? shadowStrength_ : 0.0f);  // 0: the lookup mixes away
+        // Without shadows the strength is 0: the lit shader's lookup then mixes away.
+        gl_.Uniform1f(u.shadowStrength, shadowTaps_ > 0 ? shadowStrength_ : 0.0f);
         gl_.Uniform1f(u.shadowBias, shadowBias_);
         const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
         gl_.Uniform2f(u.shadowTexel, texel, texel);

@@ -268,7 +268,8 @@ engine::GameObject& BuildGround(engine::Scene& scene, engine::Transform* parent,
     switch (shape) {
         case GroundShape::island:
             rimSize = size + glm::vec2(rimGrow * 2.0f);
-            seaHole = rimSize * (std::cos(glm::pi<float>() / 6.0f) / std::sqrt(2.0f)) - glm::vec2(2.0f * kInside);
+            seaHole =
+                rimSize * (std::cos(glm::pi<float>() / 6.0f) / std::sqrt(2.0f)) - glm::vec2(2.0f * kInside);
             break;
         case GroundShape::rounded:
             rimSize = size + glm::vec2(rimGrow);
@@ -302,8 +303,9 @@ engine::GameObject& BuildGround(engine::Scene& scene, engine::Transform* parent,
             // The rim's top face (y -0.1) lies inside the top slab (-0.3 to 0) wherever the top
             // covers it: only the band round the top is drawn.
             Slab(scene, &root.transform(), "Rim", rim)
-                .AddPart(lp::BoxOpenTop(glm::max(size - glm::vec2(2.0f * kInside), glm::vec2(0.0f)) / rimSize),
-                         {0.0f, -0.4f, 0.0f}, {rimSize.x, 0.6f, rimSize.y});
+                .AddPart(
+                    lp::BoxOpenTop(glm::max(size - glm::vec2(2.0f * kInside), glm::vec2(0.0f)) / rimSize),
+                    {0.0f, -0.4f, 0.0f}, {rimSize.x, 0.6f, rimSize.y});
             Slab(scene, &root.transform(), "Top", top)
                 .AddPart(Mesh::Box(), {0.0f, -0.15f, 0.0f}, {size.x, 0.3f, size.y});
             break;

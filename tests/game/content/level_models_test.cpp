@@ -140,7 +140,8 @@ SeaShape MeasureSea(const engine::MeshRenderer& sea) {
             const glm::vec2 a = glm::abs(glm::vec2(q.x, q.z));
             s.outer = glm::max(s.outer, a);
             // Inner corners: those not on the outer square.
-            if (std::abs(v.position.x) < 0.499f && std::abs(v.position.z) < 0.499f) s.hole = glm::max(s.hole, a);
+            if (std::abs(v.position.x) < 0.499f && std::abs(v.position.z) < 0.499f)
+                s.hole = glm::max(s.hole, a);
         }
     return s;
 }
@@ -154,7 +155,8 @@ float FlatArea(const engine::MeshRenderer& r, float y) {
         for (std::size_t t = 0; t + 2 < i.size(); t += 3) {
             glm::vec3 c[3];
             for (int k = 0; k < 3; ++k) c[k] = glm::vec3(p.local * glm::vec4(v[i[t + k]].position, 1.0f));
-            if (std::abs(c[0].y - y) > 1e-4f || std::abs(c[1].y - y) > 1e-4f || std::abs(c[2].y - y) > 1e-4f) continue;
+            if (std::abs(c[0].y - y) > 1e-4f || std::abs(c[1].y - y) > 1e-4f || std::abs(c[2].y - y) > 1e-4f)
+                continue;
             area += 0.5f * glm::length(glm::cross(c[1] - c[0], c[2] - c[0]));
         }
     }
@@ -176,7 +178,8 @@ TEST_F(LevelModels, GroundSeaHoleAndOpenRimStayHiddenUnderTheIsland) {
                                      std::to_string(size.x) + " x " + std::to_string(size.y);
             engine::GameObject* ground = nullptr;
             LoadNow(4, [&](engine::Scene& scene) {
-                ground = &game::content::BuildGround(scene, nullptr, shape, game::content::GroundTheme::grass, size, {0.0f, 0.0f});
+                ground = &game::content::BuildGround(scene, nullptr, shape, game::content::GroundTheme::grass,
+                                                     size, {0.0f, 0.0f});
             });
             ASSERT_NE(ground, nullptr) << what;
             auto part = [&](const char* name) {
@@ -217,8 +220,9 @@ TEST_F(LevelModels, GroundSeaHoleAndOpenRimStayHiddenUnderTheIsland) {
                 const float rimArea = (r.max.x - r.min.x) * (r.max.z - r.min.z);
                 const float topArea = (t.max.x - t.min.x) * (t.max.z - t.min.z);
                 const float band = FlatArea(*rim, r.max.y);
-                EXPECT_GT(band, rimArea - topArea - 1e-3f * rimArea) << what;  // the visible band is all there
-                EXPECT_LT(band, rimArea - 0.5f * topArea) << what;            // the covered middle is open
+                EXPECT_GT(band, rimArea - topArea - 1e-3f * rimArea)
+                    << what;                                        // the visible band is all there
+                EXPECT_LT(band, rimArea - 0.5f * topArea) << what;  // the covered middle is open
             }
         }
 }
