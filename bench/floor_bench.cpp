@@ -3,13 +3,16 @@
 // frame what the physics and navigation held: every registered collider (shape, size, pose, trigger,
 // layer, object) and every crowd agent (parameters, target). The recording is then replayed in bare
 // Bullet (a collision world of kinematic objects, configured like ours: sphere-box algorithm, axis
-// sweep, only moved objects active, touching pairs read from the manifolds and sorted) and bare Detour
-// (a crowd on the same mesh, with the same avoidance settings, stepped at the frame's delta).
-//   BM_Level12BuildFloor  the build phase of the largest shipped level, the bot driving
-//   BM_ArenaFloor         the busiest shipped fight
+// sweep without the query tree as the replay asks no queries, only moved objects active, touching pairs
+// read from the manifolds and sorted) and bare Detour (a crowd on the same mesh, with the same
+// avoidance settings, stepped at the frame's delta).
+//   BM_BuildFloor/Level12  the build phase of Level 12, the bot driving
+//   BM_BuildFloor/Largest  the build phase of the largest shipped level (the last one)
+//   BM_ArenaFloor          the busiest shipped fight
 // Counters: game_us (our whole frame), floor_us (Bullet + Detour for the same frame), ratio (game /
-// floor). The floor leaves out rigid-body dynamics (the bodies' poses are replayed like the rest), the
-// game's logic, input and UI: it is what any frame of this world costs at least.
+// floor), all in this thread's CPU time, so other processes on the machine do not count. The floor
+// leaves out rigid-body dynamics (the bodies' poses are replayed like the rest), the game's logic,
+// input and UI: it is what any frame of this world costs at least.
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
@@ -18,7 +21,7 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,7 +49,12 @@ std::FILE* Sink() {
     return sink;
 }
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// CPU seconds of this thread: the game and the floor each run on the benchmark's thread alone.
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // ---- recording -------------------------------------------------------------------------------------
 
@@ -225,7 +233,9 @@ struct FloorWorld {
     btDefaultCollisionConfiguration configuration;
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&configuration};
-    btAxisSweep3 broadphase{btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384};
+    // No query tree (Bullet's raycast accelerator): the replay asks no queries, and the game keeps its
+    // tree up to date only when a query comes.
+    btAxisSweep3 broadphase{btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384, nullptr, true};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     Filter filter;
     std::vector<std::unique_ptr<Item>> items;  // by slot
@@ -398,15 +408,20 @@ sim::SimOptions Options() {
     return o;
 }
 
-void BM_Level12BuildFloor(benchmark::State& state) {
+// `level`: 1-based level number, or 0 for the largest shipped level (the last one).
+void BM_BuildFloor(benchmark::State& state, int level) {
     sim::Session session(Options(), Sink());
     if (!session.Boot()) {
         state.SkipWithError(session.error().c_str());
         return;
     }
-    // The largest shipped level is the last one.
     const int count = game::LevelSpawnManager::scr ? game::LevelSpawnManager::scr->levelCount : 1;
-    if (!session.StartLevel(count - 1)) {
+    const int number = level > 0 ? level : count;
+    if (number > count) {
+        state.SkipWithError(("the game ships " + std::to_string(count) + " levels").c_str());
+        return;
+    }
+    if (!session.StartLevel(number - 1)) {
         state.SkipWithError(session.error().c_str());
         return;
     }
@@ -417,10 +432,11 @@ void BM_Level12BuildFloor(benchmark::State& state) {
         state.SkipWithError("the build phase ended inside the recorded frames");
         return;
     }
-    state.counters["level"] = count;
+    state.counters["level"] = number;
     ReplayFloor(state, rec);
 }
-BENCHMARK(BM_Level12BuildFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_BuildFloor, Level12, 12)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_BuildFloor, Largest, 0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The first level whose arena fights the most enemies (see arena_bench).
 int BusiestLevelIndex() {

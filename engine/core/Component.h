@@ -48,6 +48,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
+    // False once the empty default OnTriggerStay ran: the physics world stops calling it every step.
+    bool hearsTriggerStay() const { return hearsTriggerStay_; }
 
     template <class T>
     T* GetComponent() const;
@@ -97,7 +99,7 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerStay(Collider&) { hearsTriggerStay_ = false; }
     virtual void OnTriggerExit(Collider&) {}
     // Design-time validation: runs when an asset this component depends on is reloaded.
     virtual void OnValidate() {}
@@ -126,6 +128,7 @@ private:
     bool runsFixedUpdate_ = true;   // false once the empty FixedUpdate above ran
     bool runsUpdate_ = true;
     bool runsLateUpdate_ = true;
+    bool hearsTriggerStay_ = true;  // false once the empty OnTriggerStay above ran
     std::uint64_t loopOrder_ = 0;   // creation order in its engine (the frame loops' order)
     bool inLoops_ = false;          // a member of the frame loops (Engine::JoinLoops)
     mutable std::uint64_t castKnown_ = 0, castIs_ = 0;  // As<T>: asked / answered yes, by slot

@@ -36,6 +36,7 @@ Object::Object() {
 }
 
 Object::~Object() {
+    ++destructions_;
     Table& t = table();
     Slot& s = t.slots[id_.index];
     s.object = nullptr;

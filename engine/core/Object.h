@@ -27,9 +27,13 @@ public:
 
     // Looks an id up; null once the object was destroyed (its slot's generation moved on).
     static Object* Find(ObjectId id);
+    // Objects destroyed so far in the process: while it stands still, whatever Find returned is still
+    // what it would return (callers that look the same ids up around callbacks skip the repeats).
+    static std::uint64_t destructions() { return destructions_; }
 
 private:
     ObjectId id_;
+    inline static std::uint64_t destructions_ = 0;
 };
 
 }  // namespace engine

@@ -25,20 +25,9 @@ Transform::Transform(GameObject& owner)
 
 std::uint64_t Transform::NewChangePass() { return gPass.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-std::uint64_t Transform::ChangeStamp(std::uint64_t pass) const {
-    if (checkedPass_ == pass) return chainStamp_;
-    // Compared as bytes: a -0 written over a 0 counts as a change (a needless re-sync at worst), and a
-    // NaN left as it was does not.
-    static_assert(sizeof(Seen) == 10 * sizeof(float) + sizeof(const Transform*), "no padding in Seen");
-    const Seen now{localPosition, localRotation, localScale, parent_};
-    if (std::memcmp(&now, &seen_, sizeof(Seen)) != 0) {
-        seen_ = now;
-        ownStamp_ = NextStamp();
-    }
-    const std::uint64_t up = parent_ ? parent_->ChangeStamp(pass) : 0;
-    chainStamp_ = std::max(ownStamp_, up);
-    checkedPass_ = pass;
-    return chainStamp_;
+void Transform::NoteChange() const {
+    seen_ = Seen{localPosition, localRotation, localScale, parent_};
+    ownStamp_ = NextStamp();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -63,7 +64,15 @@ public:
     // The fields are plain, so the change is noticed at the look (a compare of the local pose with the
     // one seen last); `pass` (from NewChangePass) lets a parent shared by many children be compared
     // once per pass. Stamps come from one process-wide counter and only grow.
-    std::uint64_t ChangeStamp(std::uint64_t pass) const;
+    std::uint64_t ChangeStamp(std::uint64_t pass) const {
+        if (checkedPass_ == pass) return chainStamp_;
+        if (!SameAsSeen()) NoteChange();
+        const std::uint64_t up =
+            !parent_ ? 0 : parent_->checkedPass_ == pass ? parent_->chainStamp_ : parent_->ChangeStamp(pass);
+        chainStamp_ = ownStamp_ > up ? ownStamp_ : up;
+        checkedPass_ = pass;
+        return chainStamp_;
+    }
     static std::uint64_t NewChangePass();
 
     // Hierarchy.
@@ -97,6 +106,19 @@ private:
         glm::vec3 scale;
         const Transform* parent;
     };
+    // Compared as bytes (six 8-byte words, no call): a -0 written over a 0 counts as a change (a
+    // needless re-sync at worst), and a NaN left as it was does not.
+    bool SameAsSeen() const {
+        static_assert(sizeof(Seen) == 6 * sizeof(std::uint64_t), "Seen is six words, no padding");
+        const Seen current{localPosition, localRotation, localScale, parent_};
+        std::uint64_t now[6], seen[6];
+        std::memcpy(now, &current, sizeof(Seen));
+        std::memcpy(seen, &seen_, sizeof(Seen));
+        return ((now[0] ^ seen[0]) | (now[1] ^ seen[1]) | (now[2] ^ seen[2]) | (now[3] ^ seen[3]) |
+                (now[4] ^ seen[4]) | (now[5] ^ seen[5])) == 0;
+    }
+    void NoteChange() const;  // takes the local pose and parent as seen, with a new stamp
+
     mutable Seen seen_;
     mutable std::uint64_t ownStamp_;
     mutable std::uint64_t chainStamp_ = 0;

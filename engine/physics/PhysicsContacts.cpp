@@ -110,31 +110,37 @@ void PhysicsWorld::Impl::Deliver() {
     events.clear();
 }
 
-bool PhysicsWorld::Impl::StillTouching(const ContactEvent& e) const {
-    const Collider* a = FindCollider(e.a);
-    const Collider* b = FindCollider(e.b);
-    return a && b && a->world_ == &owner && b->world_ == &owner;
-}
-
 void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
     // Enter and Exit always go out together (a receiver sees every Enter closed by an Exit); a Stay is
     // dropped when a handler earlier in this step ended the contact.
-    if (e.kind == ContactKind::Stay && !StillTouching(e)) return;
+    // Handlers may destroy either collider: the two are looked up again after a handler only when
+    // something was destroyed meanwhile.
+    Collider* a = FindCollider(e.a);
+    Collider* b = FindCollider(e.b);
+    std::uint64_t seen = Object::destructions();
+    auto refresh = [&] {
+        if (Object::destructions() == seen) return;
+        a = FindCollider(e.a);
+        b = FindCollider(e.b);
+        seen = Object::destructions();
+    };
+    if (e.kind == ContactKind::Stay && !(a && b && a->world_ == &owner && b->world_ == &owner)) return;
     for (int side = 0; side < 2; ++side) {
-        const ObjectId selfId = side == 0 ? e.a : e.b;
+        refresh();
         const ObjectId otherId = side == 0 ? e.b : e.a;
-        Collider* self = FindCollider(selfId);
-        Collider* other = FindCollider(otherId);
+        Collider* self = side == 0 ? a : b;
+        Collider* other = side == 0 ? b : a;
         if (!self || !other) return;
         GameObject& receiver = self->gameObject();
         DeliverTo(receiver, e.kind, *other, otherId);
         // The body's object hears about its children's contacts too.
-        self = FindCollider(selfId);
+        refresh();
+        self = side == 0 ? a : b;
         if (!self) return;
         Rigidbody* rb = self->world_ == &owner
                             ? static_cast<Rigidbody*>(Object::Find(colliders[self->slot_]->attachedId))
                             : self->attachedRigidbody();
-        other = FindCollider(otherId);
+        other = side == 0 ? b : a;
         if (rb && other && &rb->gameObject() != &self->gameObject() &&
             &rb->gameObject() != &other->gameObject())
             DeliverTo(rb->gameObject(), e.kind, *other, otherId);
@@ -144,9 +150,15 @@ void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
 void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Collider& other,
                                    ObjectId otherId) {
     const auto& components = receiver.components();
+    std::uint64_t seen = Object::destructions();
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (!Object::Find(otherId)) return;
         Component* c = components[i].get();
+        // Most components never handle Stay; theirs is the empty default, which marked them.
+        if (kind == ContactKind::Stay && !c->hearsTriggerStay()) continue;
+        if (Object::destructions() != seen) {
+            if (!Object::Find(otherId)) return;
+            seen = Object::destructions();
+        }
         if (!c->isActiveAndEnabled()) continue;
         switch (kind) {
             case ContactKind::Enter:

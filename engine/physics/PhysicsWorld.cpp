@@ -79,6 +79,111 @@ int AcquireSlot(std::vector<std::unique_ptr<Slot>>& slots, std::vector<int>& fre
 
 }  // namespace
 
+// ---- broadphase ------------------------------------------------------------------------------------
+
+namespace {
+// Rough costs in instructions, measured in the simulator, to choose between the two ways of answering
+// a query (both give the same candidates; only the work differs).
+constexpr int kTreeQueryCost = 1500;  // one box or ray query through the tree
+constexpr int kLeafUpdateCost = 650;  // bringing one moved handle up to date in the tree
+constexpr int kWalkCostPerHandle = 25;
+}  // namespace
+
+QuerySweep::QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies)
+    : btAxisSweep3(worldMin, worldMax, maxProxies) {
+    stale_.reserve(maxProxies);
+    marked_.assign(std::size_t(maxProxies) + 1, 0);
+}
+
+void QuerySweep::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    const auto index = static_cast<unsigned short>(proxy->m_uniqueId);
+    if (marked_[index]) {
+        // Its tree proxy goes with it; a later handle in this slot starts in step with the tree.
+        stale_.erase(std::find(stale_.begin(), stale_.end(), index));
+        marked_[index] = 0;
+    }
+    btAxisSweep3::destroyProxy(proxy, dispatcher);
+}
+
+void QuerySweep::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                         btDispatcher* dispatcher) {
+    // The sweep part of btAxisSweep3::setAabb; the tree waits until a query wants it.
+    Handle* handle = static_cast<Handle*>(proxy);
+    handle->m_aabbMin = aabbMin;
+    handle->m_aabbMax = aabbMax;
+    const auto index = static_cast<unsigned short>(handle->m_uniqueId);
+    updateHandle(index, aabbMin, aabbMax, dispatcher);
+    if (!marked_[index]) {
+        marked_[index] = 1;
+        stale_.push_back(index);
+    }
+}
+
+bool QuerySweep::UseTree(int walkedHandles) {
+    const long walk = long(walkedHandles) * kWalkCostPerHandle;
+    if (walk <= kTreeQueryCost) return false;  // no tree query is cheaper
+    // Each walk that the tree would have answered cheaper runs up a debt; once the debt pays for
+    // bringing the tree up to date, it is.
+    debt_ += walk - kTreeQueryCost;
+    if (debt_ < long(stale_.size()) * kLeafUpdateCost) return false;
+    debt_ = 0;
+    // The tree only collects pairs into a null cache (deferred), so it needs no dispatcher.
+    for (const unsigned short index : stale_) {
+        const Handle* handle = getHandle(index);
+        m_raycastAccelerator->setAabb(handle->m_dbvtProxy, handle->m_aabbMin, handle->m_aabbMax, nullptr);
+        marked_[index] = 0;
+    }
+    stale_.clear();
+    return true;
+}
+
+void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    // Without the tree: Bullet's tree-less box test (each handle at its max x edge, bounds against
+    // bounds), skipping the handles whose quantized x end lies before the box's start: the x edges are
+    // sorted, and quantizing rounds a start down and an end up, so no handle that reaches the box is
+    // skipped.
+    unsigned short start[3];
+    quantize(start, aabbMin, 0);
+    const Edge* edges = m_pEdges[0];
+    const int end = m_numHandles * 2 + 1;  // edges 1 .. 2n lie between the two sentinels
+    int lo = 1, hi = end;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (edges[mid].m_pos < start[0])
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (UseTree((end - lo) / 2)) {
+        m_raycastAccelerator->aabbTest(aabbMin, aabbMax, callback);
+        return;
+    }
+    for (int i = lo; i < end; ++i) {
+        if (!edges[i].IsMax()) continue;
+        Handle* handle = getHandle(edges[i].m_handle);
+        if (TestAabbAgainstAabb2(aabbMin, aabbMax, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
+    }
+}
+
+void QuerySweep::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                         const btVector3& aabbMin, const btVector3& aabbMax) {
+    if (UseTree(m_numHandles)) {
+        m_raycastAccelerator->rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+        return;
+    }
+    // Without the tree: every handle once (the max edges of one axis), culled by its bounds grown by
+    // the ray's box, as the tree culls its nodes; the callback runs the exact test.
+    for (unsigned short i = 1; i < m_numHandles * 2 + 1; ++i) {
+        if (!m_pEdges[0][i].IsMax()) continue;
+        Handle* handle = getHandle(m_pEdges[0][i].m_handle);
+        const btVector3 bounds[2] = {handle->m_aabbMin - aabbMax, handle->m_aabbMax - aabbMin};
+        btScalar hit = 0;
+        if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, hit, 0,
+                       rayCallback.m_lambda_max))
+            rayCallback.process(handle);
+    }
+}
+
 // ---- filter ----------------------------------------------------------------------------------------
 
 bool PhysicsFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -211,6 +316,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.collider = &c;
     s.id = c.id();
     s.go = &c.gameObject();
+    s.transform = &c.transform();
     s.inWorld = false;
     s.applied = {};
     s.applied.shape = c.shape();
@@ -328,18 +434,13 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
 
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
-    const std::uint64_t stamp = c.transform().ChangeStamp(pass);
-    const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
-                                                           : glm::vec3(static_cast<const SphereCollider&>(c).radius);
-    if (stamp == s.syncedStamp && !attachmentsDirty && !refilterAll && !s.dirty && c.center == s.syncedCenter &&
-        size == s.syncedSize && c.isTrigger == s.trigger && s.go->layer() == s.layer) {
-        // Nothing this collider's volume depends on changed: Bullet holds it as it is.
-        if (!s.inWorld) return;  // degenerate, already warned about
-        const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
-        if (s.object.getActivationState() != state) s.object.forceActivationState(state);
-        if (!updateAabbs) s.changed = false;
+    if (!attachmentsDirty && !refilterAll && SameAsSynced(s, pass)) {
+        KeepAsSynced(s, updateAabbs);
         return;
     }
+    const std::uint64_t stamp = s.transform->ChangeStamp(pass);
+    const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
+                                                           : glm::vec3(static_cast<const SphereCollider&>(c).radius);
     s.syncedStamp = stamp;
     s.syncedCenter = c.center;
     s.syncedSize = size;
@@ -554,13 +655,19 @@ void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
     const std::uint64_t pass = Transform::NewChangePass();
     for (auto& b : bodies)
         if (b->rb) SyncBodyMode(*b);
-    for (auto& s : colliders) {
-        if (!s->collider) continue;
-        if (s->go->scene() != owner.scene_) {
-            migrating.push_back(s->collider);
+    // Most colliders stand still: the cheap look first, the full sync for what changed.
+    const bool resyncAll = attachmentsDirty || refilterAll;
+    for (auto& slot : colliders) {
+        ColliderSlot& s = *slot;
+        if (!s.collider) continue;
+        if (s.go->scene() != owner.scene_) {
+            migrating.push_back(s.collider);
             continue;
         }
-        SyncCollider(*s, updateAabbs, pass);
+        if (!resyncAll && SameAsSynced(s, pass))
+            KeepAsSynced(s, updateAabbs);
+        else
+            SyncCollider(s, updateAabbs, pass);
     }
     attachmentsDirty = false;
     for (auto& b : bodies) {

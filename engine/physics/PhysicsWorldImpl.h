@@ -38,6 +38,7 @@ struct ColliderSlot {
     Collider* collider = nullptr;  // null while the slot is free
     ObjectId id;
     GameObject* go = nullptr;
+    const Transform* transform = nullptr;  // its object's (a component's transform never changes)
     btCollisionObject object;
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape sphere{0.5f};
@@ -98,6 +99,34 @@ struct ContactEvent {
     std::uint64_t serialA = 0, serialB = 0;
 };
 
+// Bullet's sweep and prune whose query tree (the "raycast accelerator", a btDbvtBroadphase that
+// btAxisSweep3 moves at every bounds update) is brought up to date only when a query finds that
+// cheaper than answering without it. Dozens of colliders move every step and queries are few (none
+// in most build frames), so queries mostly walk the sweep's own bounds: boxes from where the sorted x
+// ends reach the box, rays over every handle with Bullet's ray-box test in front of the exact test.
+// A still world (nothing moved since the last query) is queried through the tree. Either way the
+// candidates are the same; only their order may differ.
+class QuerySweep final : public btAxisSweep3 {
+public:
+    QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies);
+
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+
+private:
+    // Whether to answer through the tree instead of walking `walkedHandles` handles; brings the tree
+    // up to date when it says yes.
+    bool UseTree(int walkedHandles);
+
+    std::vector<unsigned short> stale_;  // handles whose tree bounds lag behind, each once
+    std::vector<std::uint8_t> marked_;   // by handle index: in stale_
+    long debt_ = 0;                      // instructions walked beyond what tree queries would have cost
+};
+
 class PhysicsFilter final : public btOverlapFilterCallback {
 public:
     explicit PhysicsFilter(PhysicsWorld::Impl& impl) : impl_(impl) {}
@@ -122,7 +151,7 @@ struct PhysicsWorld::Impl {
     // Sweep and prune over a fixed box (see kWorldHalfSize in PhysicsWorld.cpp): most colliders stand
     // still, and a moving one only walks the end points it passes, where a tree would be updated and
     // searched for new pairs on every move.
-    btAxisSweep3 broadphase;
+    QuerySweep broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PhysicsFilter filter{*this};
@@ -158,6 +187,24 @@ struct PhysicsWorld::Impl {
     void Sync(float dt, bool updateAabbs);
     // `pass`: from Transform::NewChangePass, one per sweep over the colliders.
     void SyncCollider(ColliderSlot& slot, bool updateAabbs, std::uint64_t pass);
+    // Whether the transform (stamp) and the fields the volume depends on are as at the last full sync.
+    // Runs for every collider every step: kept inline in the sweep.
+    static bool SameAsSynced(const ColliderSlot& s, std::uint64_t pass) {
+        const Collider& c = *s.collider;
+        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.center != s.syncedCenter ||
+            c.isTrigger != s.trigger || s.go->layer() != s.layer)
+            return false;
+        return c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size == s.syncedSize
+                                               : static_cast<const SphereCollider&>(c).radius == s.syncedSize.x;
+    }
+    // Nothing this collider's volume depends on changed: Bullet holds it as it is; only what changed
+    // since the last step stays active in the next one.
+    static void KeepAsSynced(ColliderSlot& s, bool updateAabbs) {
+        if (!s.inWorld) return;  // degenerate, already warned about
+        const int state = s.changed ? ACTIVE_TAG : ISLAND_SLEEPING;
+        if (s.object.getActivationState() != state) s.object.forceActivationState(state);
+        if (!updateAabbs) s.changed = false;
+    }
     void RemoveFromWorld(ColliderSlot& slot);
     void EvaluateAttachment(ColliderSlot& slot);
     void SyncBodyMode(BodySlot& slot);
@@ -173,7 +220,6 @@ struct PhysicsWorld::Impl {
     void DeliverEvent(const ContactEvent& e);
     void DeliverTo(GameObject& receiver, ContactKind kind, Collider& other, ObjectId otherId);
     void DropPairsOf(int slot);
-    bool StillTouching(const ContactEvent& e) const;
 };
 
 }  // namespace engine

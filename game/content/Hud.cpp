@@ -1,4 +1,5 @@
 #include "game/content/Hud.h"
+#include "game/content/TutorialUi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,13 +96,9 @@ float MagnetShape(glm::vec2 p) {
     return std::min(arch, legs);
 }
 
+// A scene built without the registration (a test's own engine) still gets its icons at its first wake.
 struct HudIcons : engine::Component {
-    void Awake() override {
-        auto* ui = engine().FindSystem<engine::UiSystem>();
-        if (!ui || ui->sprites().Find("robot")) return;
-        ui->sprites().Add("robot", kIconSize, kIconSize, PaintIcon(RobotShape));
-        ui->sprites().Add("magnet", kIconSize, kIconSize, PaintIcon(MagnetShape));
-    }
+    void Awake() override { AddHudSprites(engine()); }
 };
 
 // The delivered-parts bar's count, "n / m" (parts delivered of the parts the robot needs). The target
@@ -191,8 +188,19 @@ UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, co
 
 }  // namespace
 
+void AddHudSprites(engine::Engine& engine) {
+    auto* ui = engine.FindSystem<engine::UiSystem>();
+    if (!ui || ui->sprites().Find("robot")) return;
+    ui->sprites().Add("robot", kIconSize, kIconSize, PaintIcon(RobotShape));
+    ui->sprites().Add("magnet", kIconSize, kIconSize, PaintIcon(MagnetShape));
+}
+
 void RegisterHudTemplates(engine::Engine& engine) {
     engine.templates().Register(kFloatingTextTemplate, BuildFloatingText);
+    // Painted here, while the boot scene's load gate runs anyway, rather than when the game scene
+    // wakes, which the first game frame waits for (~5 ms of the start).
+    AddHudSprites(engine);
+    AddTutorialSprites(engine);
 }
 
 HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& menu, engine::GameObject& game,

@@ -29,8 +29,12 @@ struct HudRefs {
 // Name of the floating-text template (a DamageTextScript root with a styled label).
 inline constexpr const char* kFloatingTextTemplate = "UI/FloatingText";
 
-// Registers the HUD's templates.
+// Registers the HUD's templates and paints the HUD's and the tutorial's sprites into the UI's sprite
+// library (when the engine has a UI).
 void RegisterHudTemplates(engine::Engine& engine);
+
+// Paints the delivered bar's and the countdown's icons ("robot", "magnet") once per sprite library.
+void AddHudSprites(engine::Engine& engine);
 
 // Builds the HUD under `canvas` (tint at the back, HUD holder, floating texts on top), the shop
 // buttons into the menu's safe area `menu`, the load text and full message into the in-game panel's

@@ -75,14 +75,10 @@ std::vector<std::uint8_t> PaintHand() {
     return rgba;
 }
 
-// Adds the hand sprite to the UI's sprite library the first time a cursor wakes (once per process
-// and library; headless runs without a UI system skip it).
+// The hand sprite is painted at registration; a scene built without it (a test's own engine) gets
+// it when its first cursor wakes.
 struct HandSprite : engine::Component {
-    void Awake() override {
-        auto* ui = engine().FindSystem<engine::UiSystem>();
-        if (!ui || ui->sprites().Find(kHandSprite)) return;
-        ui->sprites().Add(kHandSprite, kHandW, kHandH, PaintHand());
-    }
+    void Awake() override { AddTutorialSprites(engine()); }
 };
 
 // The shop tutorial's shade sits right behind the upgrade buttons' group, so the buttons stay lit
@@ -171,6 +167,12 @@ HintCardParts HintCard(UiBuilder& ui, engine::GameObject& parent, const std::str
 }
 
 }  // namespace
+
+void AddTutorialSprites(engine::Engine& engine) {
+    auto* ui = engine.FindSystem<engine::UiSystem>();
+    if (!ui || ui->sprites().Find(kHandSprite)) return;
+    ui->sprites().Add(kHandSprite, kHandW, kHandH, PaintHand());
+}
 
 TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
     engine::Scene& scene = ui.scene();

@@ -18,6 +18,9 @@ namespace game::content {
 // upgrade buttons and the tap-to-start prompt from the director at its first frame.
 TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas);
 
+// Paints the hand cursor's sprite once per sprite library (headless runs without a UI skip it).
+void AddTutorialSprites(engine::Engine& engine);
+
 // True when the two elements' laid-out rectangles overlap in the output (false before layout).
 bool OutputRectsOverlap(const engine::RectTransform& a, const engine::RectTransform& b);
 

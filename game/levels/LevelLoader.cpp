@@ -816,33 +816,45 @@ int HighestLevelTemplate(const engine::Resources& resources) {
     return highest;
 }
 
+namespace {
+
+// Reads and checks template n; its faults go to `out`. True when it can be played.
+bool TemplatePlayable(const engine::Resources& resources, int n, Diagnostics& out) {
+    const std::string path = "Levels/Level " + std::to_string(n), file = path + ".json";
+    std::string error;
+    const auto json = resources.LoadJson(path, &error);
+    if (!json) {
+        out.Error(file, "", resources.Exists(path) ? error : std::string("missing"));
+        return false;
+    }
+    Diagnostics d;
+    LevelDef def;
+    ReadLevel(*json, file, def, d);
+    ValidateLevel(def, file, d);
+    out.items.insert(out.items.end(), d.items.begin(), d.items.end());
+    return !d.HasErrors();
+}
+
+}  // namespace
+
 std::vector<int> PlayableLevelTemplates(const engine::Resources& resources, Diagnostics& out) {
     std::vector<int> playable;
     const int highest = HighestLevelTemplate(resources);
-    for (int n = 1; n <= highest; ++n) {
-        const std::string path = "Levels/Level " + std::to_string(n), file = path + ".json";
-        std::string error;
-        const auto json = resources.LoadJson(path, &error);
-        if (!json) {
-            out.Error(file, "", resources.Exists(path) ? error : std::string("missing"));
-            continue;
-        }
-        Diagnostics d;
-        LevelDef def;
-        ReadLevel(*json, file, def, d);
-        ValidateLevel(def, file, d);
-        if (!d.HasErrors()) playable.push_back(n);
-        out.items.insert(out.items.end(), d.items.begin(), d.items.end());
-    }
+    for (int n = 1; n <= highest; ++n)
+        if (TemplatePlayable(resources, n, out)) playable.push_back(n);
     return playable;
 }
 
 bool CheckPlayableLevels(const engine::Resources& resources, std::string& why) {
+    // One playable template is enough to start; the game checks each again when it loads it. This runs
+    // before the window opens, so it stops at the first that plays (checking all 24 took ~12 ms).
     Diagnostics d;
-    if (!PlayableLevelTemplates(resources, d).empty()) return true;
+    const int highest = HighestLevelTemplate(resources);
+    for (int n = 1; n <= highest; ++n)
+        if (TemplatePlayable(resources, n, d)) return true;
     const std::string folder = (std::filesystem::path(resources.root()) / "Levels").string();
     why = "no level template can be played: " + folder;
-    if (HighestLevelTemplate(resources) == 0) {
+    if (highest == 0) {
         why += " holds no \"Level N.json\" (N from 1); reinstall the game or give --assets DIR";
         return false;
     }

@@ -2,6 +2,9 @@
 #include "core_test_util.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -246,6 +249,69 @@ TEST_F(Transforms, LayerIsClampedAndTagCompares) {
     std::vector<GameObject*> all;
     scene().FindAllWithTag("Player", all);
     EXPECT_EQ(all.size(), 1u);
+}
+
+// The change stamp must notice a write to the pose through any path, on the transform or anywhere up
+// its chain, and stay the same while nothing was written (the physics sync skips what it did not see).
+TEST_F(Transforms, ChangeStampNoticesEveryWriteUpTheChainAndOnlyThose) {
+    GameObject& root = Make("Root", kParents[1]);
+    GameObject& mid = Make("Mid", kParents[2], &root.transform());
+    GameObject& leaf = Make("Leaf", kParents[3], &mid.transform());
+    GameObject& other = Make("Other", kParents[0]);
+    Transform& t = leaf.transform();
+
+    struct Write {
+        const char* name;
+        std::function<void()> apply;
+        bool seenByLeaf;
+    };
+    const Write writes[] = {
+        {"leaf localPosition", [&] { t.localPosition.x += 0.25f; }, true},
+        {"leaf localRotation", [&] { t.localRotation = Transform::Euler({0, 10, 0}) * t.localRotation; }, true},
+        {"leaf localScale", [&] { t.localScale.z = 3.0f; }, true},
+        {"leaf SetPosition", [&] { t.SetPosition(t.position() + glm::vec3(0, 1, 0)); }, true},
+        {"leaf SetEulerAngles", [&] { t.SetEulerAngles({0, 33, 0}); }, true},
+        {"leaf LookAt", [&] { t.LookAt({40, 0, 0}); }, true},
+        {"mid localPosition", [&] { mid.transform().localPosition.y -= 1.0f; }, true},
+        {"root localRotation", [&] { root.transform().localRotation = Transform::Euler({5, 0, 0}); }, true},
+        {"root localScale", [&] { root.transform().localScale = glm::vec3(1.5f); }, true},
+        {"zero over minus zero", [&] { t.localPosition = {-0.0f, 1.0f, 2.0f}; }, true},
+        {"minus zero over zero", [&] { t.localPosition = {0.0f, 1.0f, 2.0f}; }, true},
+        {"same value written again", [&] { t.localPosition = t.localPosition; }, false},
+        {"an unrelated transform", [&] { other.transform().localPosition.x += 1.0f; }, false},
+        {"reparent keeping the world pose", [&] { t.SetParent(&other.transform(), true); }, true},
+        {"reparent keeping the local pose", [&] { t.SetParent(&mid.transform(), false); }, true},
+        {"a former parent", [&] { other.transform().localPosition.x += 1.0f; }, false},
+    };
+    std::uint64_t last = t.ChangeStamp(Transform::NewChangePass());
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        // Looking again without a write answers the same, in a new pass and within the same pass.
+        const std::uint64_t pass = Transform::NewChangePass();
+        EXPECT_EQ(t.ChangeStamp(pass), last);
+        w.apply();
+        EXPECT_EQ(t.ChangeStamp(pass), last) << "within one pass the answer is kept";
+        const std::uint64_t now = t.ChangeStamp(Transform::NewChangePass());
+        if (w.seenByLeaf)
+            EXPECT_GT(now, last);
+        else
+            EXPECT_EQ(now, last);
+        last = now;
+    }
+}
+
+// A parent shared by many children is compared once per pass, and a change on it reaches each child
+// whichever child looks first.
+TEST_F(Transforms, ChangeStampOfASharedParentReachesEveryChild) {
+    GameObject& parent = Make("Parent", kParents[2]);
+    std::vector<Transform*> children;
+    for (int i = 0; i < 4; ++i) children.push_back(&Make("Child", kParents[i], &parent.transform()).transform());
+    std::vector<std::uint64_t> before;
+    const std::uint64_t first = Transform::NewChangePass();
+    for (Transform* c : children) before.push_back(c->ChangeStamp(first));
+    parent.transform().localPosition.z += 2.0f;
+    const std::uint64_t second = Transform::NewChangePass();
+    for (std::size_t i = children.size(); i-- > 0;) EXPECT_GT(children[i]->ChangeStamp(second), before[i]);
 }
 
 }  // namespace

@@ -358,5 +358,32 @@ TEST_F(PhysicsTest, ManyTogglesKeepPairsConsistent) {
     }
 }
 
+// Components without a Stay handler drop out of Stay delivery; that must not cost a handler on the same
+// object a single Stay, nor one added while the contact lasts, nor anyone's Enter or Exit.
+TEST_F(PhysicsTest, StayReachesEveryHandlerBesideComponentsWithoutOne) {
+    struct EnterExitOnly final : engine::Component {
+        int enters = 0, exits = 0;
+        void OnTriggerEnter(engine::Collider&) override { ++enters; }
+        void OnTriggerExit(engine::Collider&) override { ++exits; }
+    };
+    struct Plain final : engine::Component {};
+    Box("Wall", {0, 0, 0}, {1, 1, 1}, false, false);
+    auto& magnet = Sphere("Magnet", {0.8f, 0, 0}, 0.5f, true, false);
+    engine::GameObject& go = magnet.gameObject();
+    go.AddComponent<Plain>();
+    auto& edges = go.AddComponent<EnterExitOnly>();
+    go.AddComponent<Recorder>(log);
+    Step(4);  // Enter, then three Stays
+    EXPECT_EQ(Take(), (Lines{"Magnet enter Wall", "Magnet stay Wall", "Magnet stay Wall", "Magnet stay Wall"}));
+    go.AddComponent<Recorder>(log);  // joins while the contact lasts: hears the Stays from now on
+    Step(2);
+    EXPECT_EQ(Take(), (Lines{"Magnet stay Wall", "Magnet stay Wall", "Magnet stay Wall", "Magnet stay Wall"}));
+    magnet.transform().localPosition.x = 3.0f;
+    Step();
+    EXPECT_EQ(Take(), (Lines{"Magnet exit Wall", "Magnet exit Wall"}));
+    EXPECT_EQ(edges.enters, 1);
+    EXPECT_EQ(edges.exits, 1);
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -1,6 +1,10 @@
 // Sphere overlaps and ray casts: exact volumes (not Bullet's padded bounds), layers, triggers, order.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include <glm/gtx/string_cast.hpp>
 
 #include "PhysicsFixture.h"
 
@@ -198,6 +202,111 @@ TEST_F(PhysicsTest, StaticShortcutsUseTheScenesWorld) {
     RaycastHit hit;
     EXPECT_TRUE(engine::Physics::Raycast(scene(), {0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+}
+
+// Rays against a field of boxes: each ray meets the nearest box on its way, whatever its direction
+// (axis-aligned rays have zero direction components), including boxes moved since the last step.
+TEST_F(PhysicsTest, RaysMeetTheNearestColliderOfAField) {
+    std::vector<engine::BoxCollider*> boxes;
+    for (int x = -3; x <= 3; ++x)
+        for (int z = 2; z <= 8; z += 3)
+            boxes.push_back(&Box("Box" + std::to_string(x) + "_" + std::to_string(z),
+                                 {2.0f * static_cast<float>(x), 0.0f, static_cast<float>(z)}, {1, 1, 1}, false, false));
+    Step();
+    struct Case {
+        const char* name;
+        glm::vec3 origin, direction;
+        const char* expected;  // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 0, 0}, {0, 0, 1}, "Box0_2", 1.5f},
+        {"straight ahead from between rows", {0, 0, 4}, {0, 0, 1}, "Box0_5", 0.5f},
+        {"along x", {-10, 0, 5}, {1, 0, 0}, "Box-3_5", 3.5f},
+        {"along minus x", {10, 0, 8}, {-1, 0, 0}, "Box3_8", 3.5f},
+        {"down onto a box", {4, 10, 2}, {0, -1, 0}, "Box2_2", 9.5f},
+        {"between two columns", {1, 0, 0}, {0, 0, 1}, nullptr, 0.0f},
+        {"over the field", {0, 1, 0}, {0, 0, 1}, nullptr, 0.0f},
+        {"diagonal", {-2, 0, 0}, {2, 0, 5}, "Box0_5", 4.8466f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool any = world().Raycast(c.origin, c.direction, hit, 100.0f);
+        ASSERT_EQ(any, c.expected != nullptr);
+        if (!any) continue;
+        EXPECT_EQ(hit.collider->gameObject().name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+    // A box moved in front of the first one is met at its new place once synced.
+    boxes.back()->transform().localPosition = {0, 0, 1};
+    world().SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f));
+    EXPECT_EQ(hit.collider, boxes.back());
+    EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
+}
+
+// Sphere queries over a row of balls and one long bar: whatever part of the row a query covers, it
+// finds exactly the balls within reach, and the bar that starts far before the query and ends far
+// after it; queries beyond the row, and beyond the broadphase's box, find what they touch.
+TEST_F(PhysicsTest, OverlapSphereOverARowFindsExactlyWhatItReaches) {
+    std::vector<glm::vec3> at;
+    for (int i = 0; i < 40; ++i) {
+        at.push_back({1.5f * static_cast<float>(i) - 30.0f, 0.0f, 0.0f});
+        Sphere("Ball" + std::to_string(i), at.back(), 0.5f, false, false);
+    }
+    Box("Bar", {0, 0, 3}, {80, 1, 1}, false, false);  // x from -40 to 40, z from 2.5 to 3.5
+    Box("Far", {1500, 0, 0}, {1, 1, 1}, false, false);  // outside the broadphase's box
+    Step();
+    struct Case {
+        glm::vec3 center;
+        float radius;
+    };
+    const Case cases[] = {{{-30, 0, 0}, 0.1f}, {{0, 0, 0}, 1.0f},   {{0, 0, 1.5f}, 1.2f}, {{25, 0, 1}, 6.0f},
+                          {{-45, 0, 0}, 0.5f}, {{-35, 0, 2}, 6.0f}, {{0, 0, 0}, 60.0f},   {{1500, 0, 0}, 1.0f},
+                          {{14.2f, 0, 0}, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(glm::to_string(c.center) + " r " + std::to_string(c.radius));
+        Lines expected;
+        for (std::size_t i = 0; i < at.size(); ++i)
+            if (glm::distance(at[i], c.center) <= 0.5f + c.radius) expected.push_back("Ball" + std::to_string(i));
+        const glm::vec3 barNearest = glm::clamp(c.center, glm::vec3(-40, -0.5f, 2.5f), glm::vec3(40, 0.5f, 3.5f));
+        if (glm::distance(barNearest, c.center) <= c.radius) expected.push_back("Bar");
+        const glm::vec3 farNearest = glm::clamp(c.center, glm::vec3(1499.5f, -0.5f, -0.5f), glm::vec3(1500.5f, 0.5f, 0.5f));
+        if (glm::distance(farNearest, c.center) <= c.radius) expected.push_back("Far");
+        EXPECT_EQ(Names(world().OverlapSphere(c.center, c.radius)), expected);
+    }
+}
+
+// Queries are answered by walking the sweep or through Bullet's tree, whichever is cheaper at the
+// time (a world that stands still goes to the tree after a few queries). Both must see every move:
+// a box moved after many queries of a still world is found at its new place and not at its old one,
+// by every later query, boxes and rays alike.
+TEST_F(PhysicsTest, QueriesSeeMovesWhetherThroughTheTreeOrNot) {
+    std::vector<engine::BoxCollider*> boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(&Box("Box" + std::to_string(i),
+                             {static_cast<float>(i % 20) * 3.0f, 0.0f, static_cast<float>(i / 20) * 3.0f}, {1, 1, 1},
+                             false, false));
+    Step();
+    const glm::vec3 oldPlace(30.0f, 0.0f, 21.0f);  // box 150
+    const glm::vec3 newPlace(200.0f, 0.0f, 200.0f);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int q = 0; q < 40; ++q) {
+            ASSERT_EQ(Names(world().OverlapSphere(oldPlace, 0.2f)), (Lines{round == 0 ? "Box150" : "Box" + std::to_string(150 + round)}));
+            RaycastHit hit;
+            ASSERT_TRUE(world().Raycast(oldPlace + glm::vec3(0, 5, 0), {0, -1, 0}, hit, 10.0f));
+            EXPECT_EQ(hit.collider->gameObject().name, round == 0 ? "Box150" : "Box" + std::to_string(150 + round));
+            ASSERT_EQ(Names(world().OverlapSphere(newPlace, 0.2f)).size(), round == 0 ? 0u : 1u);
+        }
+        // The box there leaves for the new place, the next one in the row takes its old place.
+        if (round > 0) boxes[150 + round]->transform().localPosition = {-50.0f * round, 0.0f, 0.0f};
+        if (round == 0) boxes[150]->transform().localPosition = newPlace;
+        boxes[151 + round]->transform().localPosition = oldPlace;
+        Step();
+    }
 }
 
 }  // namespace
