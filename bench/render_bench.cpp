@@ -6,11 +6,13 @@
 // renderer sent to the vertex stages in the last frame (shadowTriangles of it in the shadow map).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +24,9 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlFunctions.h"
+#include "engine/render/gl/SceneRenderer.h"
 
 #ifdef MAGBOTS_RENDER_BUILD_PHASE
-#include <algorithm>
-#include <map>
 
 #include "app/sim/Bot.h"
 #include "app/sim/Sim.h"
@@ -112,6 +113,79 @@ double ProcessCpuSeconds() {
 struct PipelineCounts {
     double fragments = -1.0, primitives = -1.0;
 };
+// MAGBOTS_BENCH_PROFILE=1: one more frame with every draw call wrapped in a fragment shader
+// invocation query and a samples-passed query, printed by pass, program and mesh. Invocations count
+// every fragment rasterised (llvmpipe counts the ones its early depth test then drops too); passed,
+// the ones that were shaded and kept. Their difference is overdraw the depth test caught.
+struct DrawProfile {
+    struct Entry {
+        double invocations = 0.0, passed = 0.0;
+        int draws = 0;
+    };
+    std::map<std::string, Entry> entries;
+    std::string open;
+    GLuint queries[2] = {};
+    void (*genQueries)(GLsizei, GLuint*) = nullptr;
+    void (*deleteQueries)(GLsizei, const GLuint*) = nullptr;
+    void (*beginQuery)(GLenum, GLuint) = nullptr;
+    void (*endQuery)(GLenum) = nullptr;
+    void (*getQuery)(GLuint, GLenum, GLuint64*) = nullptr;
+
+    static DrawProfile*& Current() {
+        static DrawProfile* current = nullptr;
+        return current;
+    }
+    static void Hook(const char* label, bool begin) {
+        DrawProfile& p = *Current();
+        if (begin) {
+            p.open = label;
+            p.beginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, p.queries[0]);
+            p.beginQuery(GL_SAMPLES_PASSED, p.queries[1]);
+            return;
+        }
+        p.endQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        p.endQuery(GL_SAMPLES_PASSED);
+        GLuint64 invocations = 0, passed = 0;
+        p.getQuery(p.queries[0], GL_QUERY_RESULT, &invocations);
+        p.getQuery(p.queries[1], GL_QUERY_RESULT, &passed);
+        Entry& e = p.entries[p.open];
+        e.invocations += static_cast<double>(invocations);
+        e.passed += static_cast<double>(passed);
+        e.draws += 1;
+    }
+    void Run(const std::function<void()>& frame) {
+        genQueries = reinterpret_cast<decltype(genQueries)>(SDL_GL_GetProcAddress("glGenQueries"));
+        deleteQueries = reinterpret_cast<decltype(deleteQueries)>(SDL_GL_GetProcAddress("glDeleteQueries"));
+        beginQuery = reinterpret_cast<decltype(beginQuery)>(SDL_GL_GetProcAddress("glBeginQuery"));
+        endQuery = reinterpret_cast<decltype(endQuery)>(SDL_GL_GetProcAddress("glEndQuery"));
+        getQuery = reinterpret_cast<decltype(getQuery)>(SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+        if (!genQueries || !deleteQueries || !beginQuery || !endQuery || !getQuery ||
+            !SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query"))
+            return;
+        genQueries(2, queries);
+        Current() = this;
+        engine::gl::drawProfile = &Hook;
+        frame();
+        engine::gl::drawProfile = nullptr;
+        Current() = nullptr;
+        deleteQueries(2, queries);
+        std::vector<std::pair<double, std::string>> order;
+        Entry total;
+        for (const auto& [label, e] : entries) {
+            order.push_back({e.invocations, label});
+            total.invocations += e.invocations;
+            total.passed += e.passed;
+            total.draws += e.draws;
+        }
+        std::sort(order.rbegin(), order.rend());
+        std::printf("%12s %12s %6s  draws by pass, program, mesh\n", "invocations", "passed", "draws");
+        for (const auto& [n, label] : order)
+            std::printf("%12.0f %12.0f %6d  %s\n", n, entries[label].passed, entries[label].draws,
+                        label.c_str());
+        std::printf("%12.0f %12.0f %6d  in all\n", total.invocations, total.passed, total.draws);
+    }
+};
+
 PipelineCounts CountPipeline(const std::function<void()>& frame) {
     using GenQueries = void (*)(GLsizei, GLuint*);
     using BeginQuery = void (*)(GLenum, GLuint);
@@ -162,6 +236,11 @@ void FrameCounters(benchmark::State& state, const RenderStats& s, double cpu0, d
     state.counters["instances"] = s.instances;
     state.counters["drawnTriangles"] = static_cast<double>(s.triangles + s.shadowTriangles);
     state.counters["shadowTriangles"] = static_cast<double>(s.shadowTriangles);
+    static bool profiled = false;  // once per process: the benchmark runs its frames in several rounds
+    if (!profiled && std::getenv("MAGBOTS_BENCH_PROFILE")) {
+        profiled = true;
+        DrawProfile().Run(frame);
+    }
     const PipelineCounts counts = CountPipeline(frame);
     state.counters["fragments"] = counts.fragments;
     state.counters["primitives"] = counts.primitives;

@@ -20,6 +20,7 @@
 #include "game/arena/SO_Weapon.h"
 #include "game/buildphase/GameManager.h"
 #include "game/content/UiBuilder.h"
+#include "game/content/models/LowPoly.h"
 #include "game/content/models/Palette.h"
 #include "game/levels/DataLimits.h"
 #include "game/levels/Diagnostics.h"
@@ -210,11 +211,17 @@ void BuildSurroundings(engine::Scene& scene, engine::GameObject& arena, float ha
                        const ArenaLayout& layout) {
     engine::GameObject& land = Child(scene, arena, "Island", glm::vec3(0.0f));
     engine::MeshRenderer& r = Draw(land, palette::kArenaRim, false);
-    r.AddPart(Mesh::Plane(), {0.0f, -0.62f, 0.0f}, {160.0f, 1.0f, 160.0f}, glm::quat(1, 0, 0, 0), 2);
-    r.AddPart(Mesh::RoundedBox(0.05f), {0.0f, -0.55f, 0.0f},
-              {2.0f * half + 10.0f, 0.7f, 2.0f * half + 10.0f});
-    r.AddPart(Mesh::Box(), {0.0f, -0.22f, 0.0f}, {2.0f * half + 7.0f, 0.1f, 2.0f * half + 7.0f},
-              glm::quat(1, 0, 0, 0), 1);
+    // The sea has a hole inside the rim's solid (y -0.9 to -0.2 round the sea's -0.62; its corners
+    // are rounded by 0.05 of the side), and the grass slab's top (y -0.17) opens inside the floor
+    // slab (y -0.5 to 0): pixels there were rasterised only to fail the depth test.
+    const float rimSide = 2.0f * half + 10.0f, grassSide = 2.0f * half + 7.0f;
+    const float floorSide = 2.0f * half + 2.0f * kFenceThickness;
+    constexpr float kSeaSide = 160.0f, kInside = 0.05f;
+    r.AddPart(lowpoly::Frame(glm::vec2((0.9f * rimSide) / kSeaSide)), {0.0f, -0.62f, 0.0f},
+              {kSeaSide, 1.0f, kSeaSide}, glm::quat(1, 0, 0, 0), 2);
+    r.AddPart(Mesh::RoundedBox(0.05f), {0.0f, -0.55f, 0.0f}, {rimSide, 0.7f, rimSide});
+    r.AddPart(lowpoly::BoxOpenTop(glm::vec2((floorSide - 2.0f * kInside) / grassSide)), {0.0f, -0.22f, 0.0f},
+              {grassSide, 0.1f, grassSide}, glm::quat(1, 0, 0, 0), 1);
     // Bridge planks from the island's near shore toward the build area (world z 25 and beyond).
     const float nearShore = -(half + 5.0f);
     const float reach = std::max(4.0f, (layout.origin.z + nearShore) - 22.0f);

@@ -59,8 +59,11 @@ void BuildBackdrop(engine::Scene& scene, bool stage) {
     for (const Ground& g : grounds) {
         if (!stage && &g != &grounds[0]) break;  // the sea only
         engine::MeshRenderer& r = Model(scene, g.name, g.at, g.color);
-        r.AddPart(g.mesh, glm::vec3(0.0f), g.scale);
         r.castShadows = false;
+        // Without the stage the level builds its own ground over a wider sea of the same colour:
+        // this one would only rasterise the screen's lower part once more to fail the depth test.
+        // The object stays (empty), so the scene holds the same objects in the same order.
+        if (stage) r.AddPart(g.mesh, glm::vec3(0.0f), g.scale);
     }
     if (!stage) return;
 

@@ -1,4 +1,5 @@
 #include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/SceneRenderer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -282,7 +283,9 @@ void GlDevice::DrawUi(const glm::mat4& viewProjection, std::span<const UiVertex>
         gl_->BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIboCapacity_), nullptr, GL_STREAM_DRAW);
     }
     gl_->BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices.data());
+    if (gl::drawProfile) gl::drawProfile(mode == UiTextureMode::Coverage ? "ui text" : "ui image", true);
     gl_->DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    if (gl::drawProfile) gl::drawProfile("ui", false);
     gl_->BindVertexArray(0);
     gl_->Disable(GL_SCISSOR_TEST);
 }

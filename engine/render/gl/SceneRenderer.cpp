@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -53,6 +54,9 @@ constexpr float kShadowErrorTexels = 1.0f;
 constexpr float kOutlineHullError = 0.5f;
 // Casters whose bounding radius is under this many texels leave no mark the filter would show.
 constexpr float kShadowMinTexels = 0.5f;
+// An opaque mesh whose bounding circle on screen has a radius over this share of the viewport's
+// height is drawn after the other opaque meshes (see kBackdrop).
+constexpr float kBackdropScreenShare = 0.25f;
 // A level-of-detail chain is walked this far at most (guards against a chain that loops).
 constexpr int kMaxLevels = 4;
 
@@ -98,6 +102,8 @@ const Mesh& ShadowBlob() {
 }
 
 }  // namespace
+
+DrawProfileHook drawProfile = nullptr;
 
 SceneRenderer::SceneRenderer(GlDevice& device) : device_(device), gl_(device.functions()) {}
 
@@ -217,6 +223,7 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const Mesh& mesh) {
     }
     gl_.BindVertexArray(0);
     g.indexCount = static_cast<int>(mesh.indices().size());
+    g.name = mesh.name();
     return g;
 }
 
@@ -255,6 +262,12 @@ const Mesh& SceneRenderer::LevelOfDetail(const Mesh& mesh, const glm::mat4& mode
     return CoarsestWithin(mesh, std::max(allowed, kLodErrorPixels / std::max(pixelsPerMeshUnit, 1e-6f)));
 }
 
+bool SceneRenderer::IsBackdrop(const glm::mat4& model, const Mesh& mesh, float depth) const {
+    const float radius = BoundingRadius(mesh, MaxScale(model));
+    if (orthographic_) return radius * pixelsPerUnit_ > backdropPixels_;
+    return depth <= radius || radius * pixelsPerUnit_ > backdropPixels_ * depth;
+}
+
 void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, const glm::vec3& forward) {
     const glm::mat4 world = r.transform().localToWorldMatrix();
     for (const MeshPart& part : r.parts()) {
@@ -268,9 +281,21 @@ void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, con
                           : m.shader == ShaderKind::Unlit  ? kUnlit
                                                            : kLit;
         const bool transparent = m.transparent();
-        const std::uint64_t pass = transparent ? kTransparent : kOpaque;
-        items_.push_back({MakeKey(pass, program, mesh.id(), depth, transparent),
-                          static_cast<std::uint32_t>(instances_.size()), mesh.id()});
+        if (!transparent && IsBackdrop(model, mesh, depth)) {
+            // Smaller backdrops first: the ground before the sea around it, an island's top before
+            // the wider rim under it. Grouped by size, so runs of one mesh form only among equals.
+            const float radius = BoundingRadius(mesh, MaxScale(model));
+            std::uint32_t bits;
+            std::memcpy(&bits, &radius, sizeof bits);
+            items_.push_back(
+                {(static_cast<std::uint64_t>(kBackdrop) << 60) | (static_cast<std::uint64_t>(program) << 56) |
+                     (static_cast<std::uint64_t>(bits >> 8) << (kDepthBits + 8)) | DepthBits(depth, false),
+                 static_cast<std::uint32_t>(instances_.size()), mesh.id()});
+        } else {
+            const std::uint64_t pass = transparent ? kTransparent : kOpaque;
+            items_.push_back({MakeKey(pass, program, mesh.id(), depth, transparent),
+                              static_cast<std::uint32_t>(instances_.size()), mesh.id()});
+        }
         instances_.push_back({model, m.color, m.shaderParams()});
         Upload(mesh);
     }
@@ -349,7 +374,9 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
     for (std::size_t k = begin; k < end;) {
         const std::uint64_t group = items_[k].key >> kDepthBits;
         std::size_t runEnd = k + 1;
-        while (runEnd < end && (items_[runEnd].key >> kDepthBits) == group) ++runEnd;
+        while (runEnd < end && (items_[runEnd].key >> kDepthBits) == group &&
+               items_[runEnd].mesh == items_[k].mesh)
+            ++runEnd;
         const GpuMesh& g = meshes_[items_[k].mesh];
         gl_.BindVertexArray(g.vao);
         gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -358,7 +385,19 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
             gl_.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                     reinterpret_cast<void*>(base + (a - 2) * sizeof(glm::vec4)));
         const auto count = static_cast<GLsizei>(runEnd - k);
+        if (drawProfile) {
+            static const char* const kPassNames[] = {"opaque", "backdrop", "outline", "transparent"};
+            static const char* const kProgramNames[kProgramCount] = {"lit",    "unlit",    "hologram",
+                                                                     "shadow", "particle", "sky"};
+            const auto pass = static_cast<std::size_t>(items_[k].key >> 60);
+            const auto prog = static_cast<std::size_t>((items_[k].key >> 56) & 0xF);
+            std::snprintf(profileLabel_, sizeof profileLabel_, "%s %s %s",
+                          shadowPass ? "shadow" : kPassNames[pass & 3], kProgramNames[prog % kProgramCount],
+                          g.name.c_str());
+            drawProfile(profileLabel_, true);
+        }
         gl_.DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        if (drawProfile) drawProfile(profileLabel_, false);
         ++stats.drawCalls;
         stats.instances += count;
         (shadowPass ? stats.shadowTriangles : stats.triangles) += static_cast<long>(g.indexCount / 3) * count;
@@ -517,7 +556,9 @@ void SceneRenderer::DrawSky(const Camera& camera, const glm::ivec4& vp) {
     gl_.Uniform4f(uniforms_[kSky].top, bg.x, bg.y, bg.z, bg.w);
     gl_.Uniform4f(uniforms_[kSky].bottom, h.x, h.y, h.z, h.w);
     gl_.BindVertexArray(emptyVao_);
+    if (drawProfile) drawProfile("sky", true);
     gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+    if (drawProfile) drawProfile("sky", false);
     gl_.BindVertexArray(0);
     gl_.Disable(GL_SCISSOR_TEST);
 }
@@ -536,6 +577,7 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
     const glm::mat4 viewProjection = projection * camera.ViewMatrix();
     pixelsPerUnit_ = std::abs(projection[1][1]) * 0.5f * static_cast<float>(vp.w);
     orthographic_ = camera.orthographic;
+    backdropPixels_ = kBackdropScreenShare * static_cast<float>(vp.w);
     const Transform& ct = camera.transform();
     const glm::vec3 eye = ct.position(), forward = ct.forward();
 
@@ -567,7 +609,7 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
         std::size_t end = k + 1;
         while (end < items_.size() && (items_[end].key >> 56) == (items_[k].key >> 56)) ++end;
         // Render state of the pass.
-        if (pass == kOpaque || pass == kOutline) {
+        if (pass == kOpaque || pass == kBackdrop || pass == kOutline) {
             gl_.Disable(GL_BLEND);
             gl_.DepthMask(GL_TRUE);
             gl_.Enable(GL_CULL_FACE);
@@ -586,7 +628,8 @@ void SceneRenderer::RenderCamera(RenderWorld& world, const Camera& camera, Rende
         gl_.Uniform3f(u.ambientSky, s.ambientSky.x, s.ambientSky.y, s.ambientSky.z);
         gl_.Uniform3f(u.ambientGround, s.ambientGround.x, s.ambientGround.y, s.ambientGround.z);
         gl_.Uniform1i(u.shadowTaps, shadowTaps_);
-        gl_.Uniform1f(u.shadowStrength, shadowStrength_);
+        // Without shadows the strength is 0: the lit shader's lookup then mixes away.
+        gl_.Uniform1f(u.shadowStrength, shadowTaps_ > 0 ? shadowStrength_ : 0.0f);
         gl_.Uniform1f(u.shadowBias, shadowBias_);
         const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
         gl_.Uniform2f(u.shadowTexel, texel, texel);
@@ -646,7 +689,9 @@ void SceneRenderer::DrawParticles(RenderWorld& world, const Camera& camera, cons
     gl_.Uniform3f(uniforms_[kParticle].cameraUp, up.x, up.y, up.z);
     gl_.BindVertexArray(particleVao_);
     const auto count = static_cast<GLsizei>(particleSorted_.size());
+    if (drawProfile) drawProfile("particles", true);
     gl_.DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, count);
+    if (drawProfile) drawProfile("particles", false);
     gl_.BindVertexArray(0);
     ++stats.drawCalls;
     stats.particles += count;

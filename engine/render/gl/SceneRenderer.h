@@ -21,6 +21,11 @@ struct RenderStats;
 namespace engine::gl {
 
 struct GlFunctions;
+// For measuring tools (render_bench): when set, called with `begin` true just before each draw call
+// of the 3D passes and the UI and with false just after, `label` naming the pass, program and mesh
+// (valid until the next call). Left null in the game.
+using DrawProfileHook = void (*)(const char* label, bool begin);
+extern DrawProfileHook drawProfile;
 
 class SceneRenderer {
 public:
@@ -50,10 +55,13 @@ public:
 
 private:
     enum Program { kLit, kUnlit, kHologram, kShadow, kParticle, kSky, kProgramCount };
-    enum Pass : std::uint64_t { kOpaque = 0, kOutline = 1, kTransparent = 2 };
+    // Opaque meshes that fill much of the view (ground, sea, long walls) come after the rest: what
+    // stands on them is shaded first and the depth test skips the ground's shading under it.
+    enum Pass : std::uint64_t { kOpaque = 0, kBackdrop = 1, kOutline = 2, kTransparent = 3 };
     struct GpuMesh {
         std::uint32_t vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
+        std::string name;  // the mesh's, for drawProfile's labels
     };
     struct DrawItem {
         std::uint64_t key;
@@ -77,6 +85,8 @@ private:
     // that is larger.
     const Mesh& LevelOfDetail(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye, const glm::vec3& forward,
                               float allowed) const;
+    // True when the opaque mesh at `model` (centre `depth` along the view) fills much of the view.
+    bool IsBackdrop(const glm::mat4& model, const Mesh& mesh, float depth) const;
     void AddOutlines(RenderWorld& world, std::uint32_t cullingMask, const glm::vec3& eye, const glm::vec3& forward);
     // Uploads instances_ in the order of items_ and issues one instanced draw per run of equal keys.
     void DrawItems(std::size_t begin, std::size_t end, bool shadowPass, RenderStats& stats);
@@ -114,6 +124,8 @@ private:
     glm::vec4 frustum_[6];
     float pixelsPerUnit_ = 0.0f;  // screen pixels per world unit at distance 1 (perspective) or anywhere (orthographic)
     bool orthographic_ = false;
+    char profileLabel_[160] = {};
+    float backdropPixels_ = 0.0f;  // screen radius from which an opaque mesh counts as a backdrop
 };
 
 }  // namespace engine::gl

@@ -57,25 +57,28 @@ uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 layout(location = 0) out vec4 fragColor;
 
+// Software rasterisers run both sides of every branch on a block of pixels, so the shadow term is
+// straight-line code with one lookup: a pixel outside the map (or with shadows off, strength 0)
+// mixes the lookup away instead of returning early.
 float Lightness(vec3 n) {
-    if (uShadowTaps == 0) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, -uLightDirection), 0.0, 1.0);
     float z = p.z - uShadowBias * (1.0 + 3.0 * slope);
     // Hard: the comparison of the texel itself (at its centre the bilinear filter reads it alone).
-    if (uShadowTaps == 1) return texture(uShadowMap, vec3((floor(p.xy / uShadowTexel) + 0.5) * uShadowTexel, z));
     // Soft: one bilinear comparison, a 2 × 2 filter; on the default 512 map its blur is as wide as four
     // taps 1.5 texels apart were on a 1024 one, at a quarter of the lookups (the lit pass is fill bound).
-    return texture(uShadowMap, vec3(p.xy, z));
+    vec2 at = uShadowTaps == 1 ? (floor(p.xy / uShadowTexel) + 0.5) * uShadowTexel : p.xy;
+    float shadow = texture(uShadowMap, vec3(at, z));
+    bool inside = p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0;
+    return inside ? shadow : 1.0;
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float direct = max(dot(n, -uLightDirection), 0.0);
-    // Faces turned away from the light get no direct light, so their shadow lookups change nothing.
-    float lit = direct > 0.0 ? mix(1.0, Lightness(n), uShadowStrength) : 1.0;
+    // Faces turned away from the light get no direct light, so their shadow term changes nothing.
+    float lit = mix(1.0, Lightness(n), uShadowStrength);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 colour = vColor.rgb * (ambient + uLightColor * direct * lit) + vColor.rgb * vParams.z;
     fragColor = vec4(colour, vColor.a);

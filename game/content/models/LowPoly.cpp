@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -203,6 +204,53 @@ std::unique_ptr<Mesh> BuildGear(int teeth) {
     return Finish("Gear" + std::to_string(teeth), b);
 }
 
+// The ring between the square of half side 0.5 and a centred rectangle of half sides `inner`, at
+// height y, facing up: eight triangles, no T-junction (neighbouring quads share whole edges).
+void SquareRing(Builder& b, glm::vec2 inner, float y) {
+    const glm::vec3 n(0.0f, 1.0f, 0.0f);
+    const glm::vec2 corners[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    std::uint32_t outer[4], hole[4];
+    for (int k = 0; k < 4; ++k) {
+        outer[k] = b.Add({0.5f * corners[k].x, y, 0.5f * corners[k].y}, n);
+        hole[k] = b.Add({inner.x * corners[k].x, y, inner.y * corners[k].y}, n);
+    }
+    for (int k = 0; k < 4; ++k) b.Quad(outer[k], outer[(k + 1) % 4], hole[(k + 1) % 4], hole[k]);
+}
+
+std::unique_ptr<Mesh> BuildFrame(glm::vec2 hole) {
+    Builder b;
+    SquareRing(b, 0.5f * hole, 0.0f);
+    return Finish("Frame", b);
+}
+
+// engine::Mesh::Box()'s faces, the top one with the hole.
+std::unique_ptr<Mesh> BuildBoxOpenTop(glm::vec2 hole) {
+    Builder b;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            if (axis == 1 && sign > 0) continue;
+            glm::vec3 n(0.0f);
+            n[axis] = static_cast<float>(sign);
+            const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+            std::uint32_t idx[4];
+            for (int k = 0; k < 4; ++k) {
+                glm::vec3 p = n * 0.5f;
+                p[u] = (k == 1 || k == 2) ? 0.5f : -0.5f;
+                p[w] = (k >= 2) ? 0.5f : -0.5f;
+                idx[k] = b.Add(p, n);
+            }
+            b.Quad(idx[0], idx[1], idx[2], idx[3]);
+        }
+    SquareRing(b, 0.5f * hole, 0.5f);
+    return Finish("BoxOpenTop", b);
+}
+
+// Hole sizes in thousandths of the side, rounded down so the hole never grows past what was asked.
+std::pair<int, int> HoleKey(glm::vec2 hole) {
+    const glm::vec2 h = glm::clamp(hole, glm::vec2(0.0f), glm::vec2(0.98f));
+    return {static_cast<int>(std::floor(h.x * 1000.0f)), static_cast<int>(std::floor(h.y * 1000.0f))};
+}
+
 template <class Key, class Make>
 Mesh& Cached(std::map<Key, std::unique_ptr<Mesh>>& cache, Key key, Make make) {
     auto it = cache.find(key);
@@ -288,6 +336,18 @@ const Mesh& Coil(int turns) {
         fine->SetCoarser(&Cached(coarse, n, [n] { return BuildCoil(n, 6, 3); }), error(6, 3));
         return fine;
     });
+}
+
+const Mesh& Frame(glm::vec2 hole) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Mesh>> cache;
+    const auto key = HoleKey(hole);
+    return Cached(cache, key, [key] { return BuildFrame(glm::vec2(key.first, key.second) / 1000.0f); });
+}
+
+const Mesh& BoxOpenTop(glm::vec2 hole) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Mesh>> cache;
+    const auto key = HoleKey(hole);
+    return Cached(cache, key, [key] { return BuildBoxOpenTop(glm::vec2(key.first, key.second) / 1000.0f); });
 }
 
 }  // namespace game::content::lowpoly

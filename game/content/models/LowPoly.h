@@ -22,4 +22,11 @@ const engine::Mesh& Gear(int teeth);
 // A coil spring along y: height 1, outer diameter 1, `turns` 2..8, tube radius 0.07.
 const engine::Mesh& Coil(int turns);
 
+// A unit square in the xz plane (y = 0, facing up, like engine::Mesh::Plane()) with a centred
+// rectangular hole of `hole` (fractions of the side, 0..0.98): a sea drawn round an island, not
+// under it, where the island's solid hides it anyway.
+const engine::Mesh& Frame(glm::vec2 hole);
+// engine::Mesh::Box() with such a hole in its top face: a rim slab whose middle a top slab covers.
+const engine::Mesh& BoxOpenTop(glm::vec2 hole);
+
 }  // namespace game::content::lowpoly

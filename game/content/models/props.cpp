@@ -1,8 +1,11 @@
 // Level props (crates, barrels, rocks, trees, fences, tyres, scrap, cones ...), the ground slabs the
 // levels stand on and the drop area's pad. Props are decoration only: the vehicle drives by position.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Material.h"
@@ -255,10 +258,32 @@ engine::GameObject& BuildGround(engine::Scene& scene, engine::Transform* parent,
     }
     engine::GameObject& root = scene.CreateGameObject("Ground", parent);
     root.transform().localPosition = {at.x, 0.0f, at.y};
+    const float rimGrow = kIslandRimWidth;  // world units the rim shows beyond the top
+    // The rim's footprint and a rectangle that stays inside its solid at the sea's height (a
+    // cylinder drawn as coarse as a hexagon, a rounded box's corners): the sea has a hole there,
+    // so the many pixels under the island are not rasterised only to fail the depth test.
+    constexpr float kSeaSize = 400.0f, kSeaY = -0.62f;
+    constexpr float kInside = 0.05f;  // world units of margin inside the hiding solid
+    glm::vec2 rimSize{0.0f}, seaHole{0.0f};
+    switch (shape) {
+        case GroundShape::island:
+            rimSize = size + glm::vec2(rimGrow * 2.0f);
+            seaHole =
+                rimSize * (std::cos(glm::pi<float>() / 6.0f) / std::sqrt(2.0f)) - glm::vec2(2.0f * kInside);
+            break;
+        case GroundShape::rounded:
+            rimSize = size + glm::vec2(rimGrow);
+            seaHole = rimSize * 0.8f - glm::vec2(2.0f * kInside);
+            break;
+        case GroundShape::rect:
+            rimSize = size + glm::vec2(rimGrow);
+            seaHole = rimSize - glm::vec2(2.0f * kInside);
+            break;
+    }
     // The sea sits a little below the one the menu backdrop draws, so the two never fight.
     Slab(scene, &root.transform(), "Sea", kSea)
-        .AddPart(Mesh::Plane(), {0.0f, -0.62f, 0.0f}, {400.0f, 1.0f, 400.0f});
-    const float rimGrow = kIslandRimWidth;  // world units the rim shows beyond the top
+        .AddPart(lp::Frame(glm::max(seaHole, glm::vec2(0.0f)) / kSeaSize), {0.0f, kSeaY, 0.0f},
+                 {kSeaSize, 1.0f, kSeaSize});
     switch (shape) {
         case GroundShape::island:
             Slab(scene, &root.transform(), "Rim", rim)
@@ -275,8 +300,12 @@ engine::GameObject& BuildGround(engine::Scene& scene, engine::Transform* parent,
                 .AddPart(Mesh::RoundedBox(0.15f), {0.0f, -0.15f, 0.0f}, {size.x, 0.3f, size.y});
             break;
         case GroundShape::rect:
+            // The rim's top face (y -0.1) lies inside the top slab (-0.3 to 0) wherever the top
+            // covers it: only the band round the top is drawn.
             Slab(scene, &root.transform(), "Rim", rim)
-                .AddPart(Mesh::Box(), {0.0f, -0.4f, 0.0f}, {size.x + rimGrow, 0.6f, size.y + rimGrow});
+                .AddPart(
+                    lp::BoxOpenTop(glm::max(size - glm::vec2(2.0f * kInside), glm::vec2(0.0f)) / rimSize),
+                    {0.0f, -0.4f, 0.0f}, {rimSize.x, 0.6f, rimSize.y});
             Slab(scene, &root.transform(), "Top", top)
                 .AddPart(Mesh::Box(), {0.0f, -0.15f, 0.0f}, {size.x, 0.3f, size.y});
             break;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -189,6 +190,64 @@ TEST_P(RenderProfile, SceneColoursLandWhereExpected) {
 
 INSTANTIATE_TEST_SUITE_P(CoreAndEs, RenderProfile, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
+
+// Meshes that fill much of the view are drawn after the rest, ordered by size: two of one size but
+// different meshes must each keep their own shape (a run of instances shares one mesh), and what
+// stands on them still shows in front.
+TEST(RenderSmoke, BackdropsKeepTheirMeshesAndStayBehindWhatStandsOnThem) {
+    OffscreenContext ctx(false);
+    if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
+    HeadlessPlatform platform(rendertest::ScreenOptions());
+    Engine eng(platform, {MAGBOTS_ASSET_DIR});
+    std::string error;
+    RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
+    ASSERT_NE(rs, nullptr) << error;
+    eng.scenes().Register(0, "Backdrops", [](Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    Scene& scene = eng.activeScene();
+    auto& camGo = scene.CreateGameObject("Main Camera");
+    camGo.tag = "MainCamera";
+    camGo.transform().SetPosition({0, 40, 0});
+    camGo.transform().LookAt({0, 0, 0.01f});
+    Camera& cam = camGo.AddComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {0, 0, 0, 1};
+    auto add = [&](const Mesh& mesh, glm::vec3 at, float scale, glm::vec4 colour) {
+        auto& go = scene.CreateGameObject("Piece");
+        go.transform().SetPosition(at);
+        go.transform().localScale = glm::vec3(scale);
+        go.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Unlit, colour));
+    };
+    // An octahedron with the unit box's bounds, wound as the engine's primitives are.
+    std::vector<MeshVertex> corners;
+    std::vector<std::uint32_t> faces;
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2)
+            for (int sz = -1; sz <= 1; sz += 2) {
+                const glm::vec3 p[3] = {{0.5f * sx, 0, 0}, {0, 0.5f * sy, 0}, {0, 0, 0.5f * sz}};
+                const glm::vec3 n = glm::normalize(glm::vec3(sx, sy, sz));
+                const auto base = static_cast<std::uint32_t>(corners.size());
+                for (const glm::vec3& q : p) corners.push_back({q, n});
+                const bool flip = glm::dot(glm::cross(p[1] - p[0], p[2] - p[0]), n) > 0.0f;
+                faces.insert(faces.end(), {base, flip ? base + 2 : base + 1, flip ? base + 1 : base + 2});
+            }
+    const Mesh diamond("Diamond", std::move(corners), std::move(faces));
+    // Same bounds, same scale, so the same size: a red box above, a blue diamond below on screen.
+    add(Mesh::Box(), {0, 0, 12}, 20.0f, {1, 0, 0, 1});
+    add(diamond, {0, 0, -12}, 20.0f, {0, 0, 1, 1});
+    add(Mesh::Box(), {0, 10.5f, 12}, 2.0f, {0, 1, 0, 1});  // small, on top of the red box
+    eng.Tick();
+    Image img;
+    ASSERT_TRUE(rs->CaptureFrame(img.rgba, img.size));
+    const auto at = [&](glm::vec3 p) { return img.At(cam.WorldToScreenPoint(p)); };
+    EXPECT_TRUE(Dominant(at({0, 10, 12}), 1)) << "the small box in front of the big one";
+    EXPECT_TRUE(Dominant(at({8.5f, 10, 12 + 8.5f}), 0)) << "the big box's corner";
+    EXPECT_TRUE(Dominant(at({0, 10, -12}), 2)) << "the diamond";
+    // Inside the diamond's bounding square but outside its outline: the background.
+    const glm::ivec3 beside = at({8.5f, 0, -12 - 8.5f});
+    EXPECT_LT(Brightness(beside), 60) << beside.x << "," << beside.y << "," << beside.z;
+}
 
 TEST(RenderSmoke, SdlWindowScreenshotIsAPngOfTheFrame) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

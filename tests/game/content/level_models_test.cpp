@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/render/MeshRenderer.h"
 #include "frame_fixture.h"
@@ -122,3 +125,104 @@ TEST_F(LevelModels, MarkersAndDropAreaAreTemplatesToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sea's hole (half sides, world units, in the ground's xz) and the sea's own half sides.
+struct SeaShape {
+    glm::vec2 hole{0.0f}, outer{0.0f};
+};
+SeaShape MeasureSea(const engine::MeshRenderer& sea) {
+    SeaShape s;
+    for (const engine::MeshPart& p : sea.parts())
+        for (const engine::MeshVertex& v : p.mesh->vertices()) {
+            const glm::vec3 q = glm::vec3(p.local * glm::vec4(v.position, 1.0f));
+            const glm::vec2 a = glm::abs(glm::vec2(q.x, q.z));
+            s.outer = glm::max(s.outer, a);
+            // Inner corners: those not on the outer square.
+            if (std::abs(v.position.x) < 0.499f && std::abs(v.position.z) < 0.499f)
+                s.hole = glm::max(s.hole, a);
+        }
+    return s;
+}
+
+// Triangles of a renderer's parts whose corners all lie in the plane y = `y` (ground space).
+float FlatArea(const engine::MeshRenderer& r, float y) {
+    float area = 0.0f;
+    for (const engine::MeshPart& p : r.parts()) {
+        const auto& v = p.mesh->vertices();
+        const auto& i = p.mesh->indices();
+        for (std::size_t t = 0; t + 2 < i.size(); t += 3) {
+            glm::vec3 c[3];
+            for (int k = 0; k < 3; ++k) c[k] = glm::vec3(p.local * glm::vec4(v[i[t + k]].position, 1.0f));
+            if (std::abs(c[0].y - y) > 1e-4f || std::abs(c[1].y - y) > 1e-4f || std::abs(c[2].y - y) > 1e-4f)
+                continue;
+            area += 0.5f * glm::length(glm::cross(c[1] - c[0], c[2] - c[0]));
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+// The sea is not drawn under the island (the pixels there were rasterised only to fail the depth
+// test): its hole must stay inside the rim's solid, at the sea's height, for every shape and size,
+// and a box rim's top face may open only where the top slab covers it.
+TEST_F(LevelModels, GroundSeaHoleAndOpenRimStayHiddenUnderTheIsland) {
+    using game::content::GroundShape;
+    const GroundShape shapes[] = {GroundShape::island, GroundShape::rect, GroundShape::rounded};
+    const glm::vec2 sizes[] = {{30.0f, 30.0f}, {16.0f, 48.0f}, {4.0f, 4.0f}};
+    for (GroundShape shape : shapes)
+        for (glm::vec2 size : sizes) {
+            const std::string what = "shape " + std::to_string(static_cast<int>(shape)) + " size " +
+                                     std::to_string(size.x) + " x " + std::to_string(size.y);
+            engine::GameObject* ground = nullptr;
+            LoadNow(4, [&](engine::Scene& scene) {
+                ground = &game::content::BuildGround(scene, nullptr, shape, game::content::GroundTheme::grass,
+                                                     size, {0.0f, 0.0f});
+            });
+            ASSERT_NE(ground, nullptr) << what;
+            auto part = [&](const char* name) {
+                engine::Transform* t = ground->transform().Find(name);
+                return t ? t->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+            };
+            const engine::MeshRenderer* sea = part("Sea");
+            const engine::MeshRenderer* rim = part("Rim");
+            const engine::MeshRenderer* top = part("Top");
+            ASSERT_TRUE(sea && rim && top) << what;
+            const SeaShape s = MeasureSea(*sea);
+            EXPECT_GE(s.outer.x, 199.0f) << what;  // still the whole sea around
+            EXPECT_GT(s.hole.x, 0.0f) << what;
+            const Extent r = Measure(*rim);
+            const glm::vec2 half = 0.5f * glm::vec2(r.max.x - r.min.x, r.max.z - r.min.z);
+            // The sea's height lies inside the rim slab.
+            const float seaY = sea->parts().front().local[3].y;
+            EXPECT_LT(r.min.y, seaY) << what;
+            EXPECT_GT(r.max.y, seaY) << what;
+            const glm::vec2 corner = s.hole / half;  // the hole's corner in the rim's unit footprint
+            switch (shape) {
+                case GroundShape::island:  // inside the circle a hexagon of the rim's radius contains
+                    EXPECT_LE(glm::length(corner), std::cos(glm::pi<float>() / 6.0f)) << what;
+                    break;
+                case GroundShape::rounded: {  // inside the rounded square (corner radius 0.15 of the side)
+                    const glm::vec2 q = glm::max(0.5f * corner - glm::vec2(0.5f - 0.15f), glm::vec2(0.0f));
+                    EXPECT_LE(glm::length(q), 0.15f) << what;
+                    break;
+                }
+                case GroundShape::rect:
+                    EXPECT_LE(corner.x, 1.0f) << what;
+                    EXPECT_LE(corner.y, 1.0f) << what;
+                    break;
+            }
+            if (shape == GroundShape::rect) {
+                // The rim's top face: the band round the top slab, none of it outside the rim.
+                const Extent t = Measure(*top);
+                const float rimArea = (r.max.x - r.min.x) * (r.max.z - r.min.z);
+                const float topArea = (t.max.x - t.min.x) * (t.max.z - t.min.z);
+                const float band = FlatArea(*rim, r.max.y);
+                EXPECT_GT(band, rimArea - topArea - 1e-3f * rimArea)
+                    << what;                                        // the visible band is all there
+                EXPECT_LT(band, rimArea - 0.5f * topArea) << what;  // the covered middle is open
+            }
+        }
+}
