@@ -49,6 +49,26 @@ void BM_BakeArena60(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeArena60)->Arg(25)->Arg(30)->Unit(benchmark::kMillisecond);
 
+// What a reloaded arena pays for its mesh once the first load baked it: the memo's lookup (the key of
+// every box and setting compared bit for bit) and a copy of the remembered data.
+void BM_BakeArena60Again(benchmark::State& state) {
+    const std::vector<engine::NavBuildBox> boxes = ArenaBoxes();
+    const engine::NavMeshBuildSettings settings;
+    engine::NavBakeCache::Clear();
+    if (!engine::NavBakeCache::Bake(boxes, settings).ok) state.SkipWithError("the arena did not bake");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        engine::NavMeshBakeResult r = engine::NavBakeCache::Bake(boxes, settings);
+        bytes = r.data.size();
+        benchmark::DoNotOptimize(r.data.data());
+    }
+    const engine::NavBakeCache::Stats stats = engine::NavBakeCache::stats();
+    state.counters["bakes"] = static_cast<double>(stats.misses);
+    state.counters["nav_bytes"] = static_cast<double>(bytes);
+    engine::NavBakeCache::Clear();
+}
+BENCHMARK(BM_BakeArena60Again)->Unit(benchmark::kMicrosecond);
+
 void BM_CrowdUpdate6(benchmark::State& state) {
     engine::HeadlessPlatform platform;
     engine::Engine eng(platform, {MAGBOTS_ASSET_DIR});

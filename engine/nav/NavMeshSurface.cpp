@@ -1,7 +1,9 @@
 #include "engine/nav/NavMeshSurface.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -16,50 +18,82 @@ namespace {
 bool InMask(const GameObject& go, std::uint32_t mask) { return (mask >> go.layer()) & 1u; }
 
 // The bake is a pure function of its boxes and settings, and a scene that is loaded again (every
-// attempt reloads the arena) bakes the same input: the last few good bakes are kept by their input.
+// attempt reloads the arena) bakes the same input.
 struct BakeMemo {
-    std::vector<float> key;
-    NavMeshBakeResult result;
+    std::vector<std::uint32_t> key;  // the input's bits (BakeKey)
+    NavMeshBakeResult result;        // pristine: only ever copied out
 };
-constexpr std::size_t kBakeMemoSize = 4;
 
-void BakeKey(const std::vector<NavBuildBox>& boxes, const NavMeshBuildSettings& s, std::vector<float>& key) {
+struct BakeMemory {
+    std::mutex mutex;
+    std::vector<BakeMemo> memo;  // newest last, at most NavBakeCache::kCapacity
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+};
+
+BakeMemory& Memory() {
+    static BakeMemory memory;
+    return memory;
+}
+
+void BakeKey(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& s, std::vector<std::uint32_t>& key) {
+    auto bits = [&key](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
     key.clear();
-    key.reserve(boxes.size() * 23 + 7);
-    key.insert(key.end(), {s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlope, s.cellSize, s.cellHeight,
-                           s.minRegionArea});
+    key.reserve(boxes.size() * 23 + 8);
+    key.push_back(static_cast<std::uint32_t>(boxes.size()));
+    for (float v : {s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlope, s.cellSize, s.cellHeight, s.minRegionArea})
+        bits(v);
     for (const NavBuildBox& b : boxes) {
         for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) key.push_back(b.localToWorld[c][r]);
-        key.insert(key.end(), {b.center.x, b.center.y, b.center.z, b.size.x, b.size.y, b.size.z,
-                               static_cast<float>(static_cast<int>(b.area))});
+            for (int r = 0; r < 4; ++r) bits(b.localToWorld[c][r]);
+        for (float v : {b.center.x, b.center.y, b.center.z, b.size.x, b.size.y, b.size.z}) bits(v);
+        key.push_back(static_cast<std::uint32_t>(b.area));
     }
 }
 
-// Same bits (so -0 differs from 0 and a NaN never matches): exactly the input that was baked.
-bool SameKey(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
+}  // namespace
 
-NavMeshBakeResult CachedBake(const std::vector<NavBuildBox>& boxes, const NavMeshBuildSettings& settings) {
-    static std::vector<BakeMemo> memo;  // newest last
-    std::vector<float> key;
+NavMeshBakeResult NavBakeCache::Bake(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& settings) {
+    std::vector<std::uint32_t> key;
     BakeKey(boxes, settings, key);
-    for (std::size_t i = 0; i < memo.size(); ++i) {
-        if (!SameKey(memo[i].key, key)) continue;
-        NavMeshBakeResult hit = memo[i].result;
+    BakeMemory& m = Memory();
+    std::lock_guard lock(m.mutex);
+    for (const BakeMemo& entry : m.memo) {
+        if (entry.key != key) continue;
+        ++m.hits;
+        NavMeshBakeResult hit = entry.result;
         hit.milliseconds = 0.0;
         return hit;
     }
+    ++m.misses;
     NavMeshBakeResult bake = BakeNavMesh(boxes, settings);
     if (bake.ok) {
-        if (memo.size() == kBakeMemoSize) memo.erase(memo.begin());
-        memo.push_back({std::move(key), bake});
+        if (m.memo.size() == kCapacity) m.memo.erase(m.memo.begin());
+        m.memo.push_back({std::move(key), bake});
     }
     return bake;
 }
 
-}  // namespace
+NavBakeCache::Stats NavBakeCache::stats() {
+    BakeMemory& m = Memory();
+    std::lock_guard lock(m.mutex);
+    Stats s;
+    s.entries = m.memo.size();
+    s.hits = m.hits;
+    s.misses = m.misses;
+    for (const BakeMemo& entry : m.memo)
+        s.bytes += entry.key.size() * sizeof(std::uint32_t) + entry.result.data.size() + entry.result.error.size();
+    return s;
+}
+
+void NavBakeCache::Clear() {
+    BakeMemory& m = Memory();
+    std::lock_guard lock(m.mutex);
+    m.memo.clear();
+    m.memo.shrink_to_fit();
+    m.hits = 0;
+    m.misses = 0;
+}
 
 void NavMeshSurface::CollectSources(std::vector<NavBuildBox>& out) {
     std::vector<NavMeshSource*> sources;
@@ -89,7 +123,7 @@ void NavMeshSurface::CollectSources(std::vector<NavBuildBox>& out) {
 bool NavMeshSurface::BuildNavMesh() {
     std::vector<NavBuildBox> boxes;
     CollectSources(boxes);
-    NavMeshBakeResult bake = CachedBake(boxes, settings);
+    NavMeshBakeResult bake = NavBakeCache::Bake(boxes, settings);
     NavWorld& world = gameObject().scene()->System<NavWorld>();
     const bool ok = world.SetMesh(bake);
     if (bake.ok) {

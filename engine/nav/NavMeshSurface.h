@@ -7,12 +7,36 @@
 // scene until the next bake or the scene's unload.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/core/Component.h"
 #include "engine/nav/NavMeshBuilder.h"
 
 namespace engine {
+
+// The process-wide memo of the last few good bakes, keyed by their exact input: every box's matrix,
+// center, size and area and every setting, compared bit for bit (so -0 differs from 0 and a NaN never
+// matches). Every attempt reloads the arena and bakes the same boxes again; a hit hands back a copy of
+// the remembered result (the same bytes a fresh bake gives, milliseconds 0) and the memo keeps its own
+// copy untouched, so each NavWorld's dtNavMesh owns the data it was given. Failed bakes are not kept.
+// At most kCapacity entries (the oldest goes first). Safe to call from several threads.
+class NavBakeCache {
+public:
+    static constexpr std::size_t kCapacity = 4;
+    struct Stats {
+        std::size_t entries = 0;
+        std::uint64_t hits = 0;
+        std::uint64_t misses = 0;  // lookups that ran BakeNavMesh
+        std::size_t bytes = 0;     // nav data and keys held
+    };
+    // BakeNavMesh(boxes, settings), from the memo when the same input was baked before.
+    static NavMeshBakeResult Bake(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& settings);
+    static Stats stats();
+    // Forgets every entry and zeroes the counters.
+    static void Clear();
+};
 
 class NavMeshSurface : public Component {
 public:
