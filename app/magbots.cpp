@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/replay/Replay.h"
@@ -14,6 +16,7 @@
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/ui/Sprites.h"
 #include "game/content/Content.h"
 #include "game/content/HotReload.h"
 #include "game/content/Systems.h"
@@ -214,6 +217,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "magbots: %s\n", error.c_str());
             return 1;
         }
+    }
+
+    // The UI's built-in sprites are drawn on their own thread while the window and GL context start
+    // (the UI system takes the finished atlas, or waits for it); joined when main returns.
+    std::jthread atlas;
+    try {
+        atlas = std::jthread([] { engine::SpriteLibrary::PrepareBuiltInAtlas(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the UI system draws the atlas itself.
     }
 
     if (!options->recordPath.empty() && !options->replayPath.empty()) {

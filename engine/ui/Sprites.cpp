@@ -267,6 +267,8 @@ const std::vector<std::string>& SpriteLibrary::BuiltInNames() {
     return names;
 }
 
+void SpriteLibrary::PrepareBuiltInAtlas() { BuiltAtlas(); }
+
 SpriteLibrary::SpriteLibrary(std::string assetDir) : assetDir_(std::move(assetDir)) { BuildAtlas(); }
 SpriteLibrary::~SpriteLibrary() = default;
 

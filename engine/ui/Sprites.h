@@ -41,6 +41,10 @@ public:
     const UiTexture& atlas() const { return atlas_; }
     // Names of the built-in sprites.
     static const std::vector<std::string>& BuiltInNames();
+    // Draws the built-in sprites' atlas (once per process; tens of milliseconds of CPU). A program
+    // calls it on a thread of its own while its window and GL context start; a library made
+    // meanwhile waits for that drawing instead of starting its own.
+    static void PrepareBuiltInAtlas();
 
 private:
     const Sprite* LoadPng(const std::string& name);
