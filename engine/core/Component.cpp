@@ -61,6 +61,18 @@ void Component::CallOnDisable() {
     OnDisable();
 }
 
+void Component::PauseUpdates() {
+    if (!runsUpdate_) return;
+    runsUpdate_ = false;  // the update loop and a later JoinLoops skip it
+    if (inLoops_) engine().Leave(engine().updates_, *this);
+}
+
+void Component::ResumeUpdates() {
+    if (runsUpdate_) return;
+    runsUpdate_ = true;
+    if (inLoops_) engine().Join(engine().updates_, *this);
+}
+
 SequenceHandle Component::StartSequence(Sequence sequence) { return engine().StartSequence(*this, std::move(sequence)); }
 void Component::StopSequence(SequenceHandle handle) { engine().StopSequence(handle); }
 void Component::StopAllSequences() { engine().StopSequencesOf(*this); }

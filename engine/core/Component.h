@@ -138,6 +138,14 @@ public:
     bool started() const { return started_; }
     bool destroyed() const { return destroyRequested_; }
 
+protected:
+    // A component whose Update has nothing to do for a while can leave the update loop and come back
+    // when it has work again (in its creation-order place, so the frame's order is unchanged). While
+    // out, Update is not called; enabling and disabling keep the choice.
+    void PauseUpdates();
+    void ResumeUpdates();
+    bool updatesPaused() const { return !runsUpdate_; }
+
 private:
     friend class GameObject;
     friend class Engine;

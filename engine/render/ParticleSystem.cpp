@@ -74,6 +74,7 @@ void ParticleSystem::Play(bool withChildren) {
         ps.time_ = 0.0f;
         ps.emitAccumulator_ = 0.0f;
         ps.nextBurst_ = 0;
+        ps.ResumeUpdates();
         // Bursts due at once appear in this frame, before the first Simulate.
         ps.Simulate(0.0f);
     });
@@ -121,6 +122,7 @@ void ParticleSystem::Emit(int count) {
     const glm::vec3 origin = transform().position();
     const glm::quat rotation = transform().rotation();
     for (int k = 0; k < count && alive_ < capacity_; ++k) EmitOne(origin, rotation);
+    if (alive_ > 0) ResumeUpdates();
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -169,6 +171,13 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
+    // Neither playing nor anything alive: Simulate would change nothing (no particle to age, no
+    // clock, no random draw), and only Play or Emit end that, so the system sits out the update loop
+    // until one of them brings it back.
+    if (!playing_ && alive_ == 0) {
+        PauseUpdates();
+        return;
+    }
     const Time& t = engine().time();
     Simulate(useUnscaledTime ? t.unscaledDeltaTime() : t.deltaTime());
 }

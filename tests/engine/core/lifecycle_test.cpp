@@ -382,6 +382,83 @@ TEST_F(EngineTest, HandlesResolveWhileTheObjectTableGrowsAndGoNullAfterDestroy) 
     EXPECT_EQ(engine::Object::Find(reuse.id()), &reuse);
 }
 
+// A probe that can sit out the update loop, as an idle effect does.
+class Pausable : public Probe {
+public:
+    using Probe::Probe;
+    using Component::PauseUpdates;
+    using Component::ResumeUpdates;
+    using Component::updatesPaused;
+};
+
+TEST_F(Lifecycle, PausedUpdatesSkipOnlyUpdateAndResumeInCreationOrder) {
+    LoadEmptyScene();
+    Probe& a = AddProbe(scene().CreateGameObject("A"), "A");
+    Pausable& b = scene().CreateGameObject("B").AddComponent<Pausable>(trace, "B");
+    Probe& c = AddProbe(scene().CreateGameObject("C"), "C");
+    Ticks(2);
+    const auto updates = [this] {
+        Lines out;
+        for (const auto& line : trace.lines)
+            if (Trace::EndsWith(line, ".Update")) out.push_back(line);
+        return out;
+    };
+    b.hook = [](Probe& self, std::string_view what) {
+        if (what == "Update") static_cast<Pausable&>(self).PauseUpdates();
+    };
+    trace.Clear();
+    eng.Tick();  // B pauses from inside its own Update: the rest of the pass goes on
+    EXPECT_EQ(updates(), (Lines{"A.Update", "B.Update", "C.Update"}));
+    EXPECT_TRUE(b.updatesPaused());
+    b.hook = nullptr;
+    trace.Clear();
+    Ticks(3);
+    EXPECT_EQ(trace.Count("B.Update"), 0);
+    EXPECT_EQ(trace.Count("B.LateUpdate"), 3) << "only Update is paused";
+    EXPECT_EQ(trace.Count("A.Update"), 3);
+
+    // Resumed by a component that runs earlier in the pass: B runs in the same pass, in its place.
+    a.hook = [&b](Probe&, std::string_view what) {
+        if (what == "Update") b.ResumeUpdates();
+    };
+    trace.Clear();
+    eng.Tick();
+    a.hook = nullptr;
+    EXPECT_EQ(updates(), (Lines{"A.Update", "B.Update", "C.Update"}));
+
+    // Resumed by a component that runs later: B's turn in this pass is over; next frame it is back.
+    b.PauseUpdates();
+    c.hook = [&b](Probe&, std::string_view what) {
+        if (what == "Update") b.ResumeUpdates();
+    };
+    trace.Clear();
+    eng.Tick();
+    c.hook = nullptr;
+    EXPECT_EQ(trace.Count("B.Update"), 0);
+    trace.Clear();
+    eng.Tick();
+    EXPECT_EQ(updates(), (Lines{"A.Update", "B.Update", "C.Update"}));
+
+    // Disabling and enabling keep a pause; a resume while disabled takes effect on enable.
+    b.PauseUpdates();
+    b.SetEnabled(false);
+    b.SetEnabled(true);
+    trace.Clear();
+    Ticks(2);
+    EXPECT_EQ(trace.Count("B.Update"), 0);
+    b.SetEnabled(false);
+    b.ResumeUpdates();
+    trace.Clear();
+    Ticks(2);
+    EXPECT_EQ(trace.Count("B.Update"), 0);
+    b.SetEnabled(true);
+    trace.Clear();
+    eng.Tick();
+    EXPECT_EQ(trace.Count("B.Update"), 1);
+    EXPECT_LT(trace.IndexOf("A.Update"), trace.IndexOf("B.Update"));
+    EXPECT_LT(trace.IndexOf("B.Update"), trace.IndexOf("C.Update"));
+}
+
 }  // namespace
 }  // namespace coretest
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "allocation_counter.h"
 #include "engine/core/Core.h"
@@ -159,6 +162,188 @@ TEST_F(ParticleFixture, BadSettingsAreSafe) {
     EXPECT_GE(ps.particles()[0].size, 0.0f);
     Frames(3);
     EXPECT_EQ(ps.particleCount(), 0);
+}
+
+// Simulates every frame, idle or not: the reference for a system that sits out the update loop.
+struct AlwaysSimulated : ParticleSystem {
+    void Update() override {
+        const engine::Time& t = engine().time();
+        Simulate(useUnscaledTime ? t.unscaledDeltaTime() : t.deltaTime());
+    }
+};
+struct Watched : ParticleSystem {
+    using ParticleSystem::updatesPaused;
+};
+// A game component that acts on the systems from inside the update loop.
+struct Driver : engine::Component {
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (onUpdate) onUpdate();
+    }
+};
+
+struct FrameState {
+    bool playing = false, emitting = false;
+    int count = 0;
+    float time = 0.0f;
+    std::vector<ParticleSystem::Particle> particles;
+};
+
+// Each way an idle system comes back: it must go on exactly as one that simulated every frame
+// (same particles, same random draws, same clock and flags), frame by frame.
+TEST_F(ParticleFixture, AnIdleSystemWokenByEachPathMatchesOneThatNeverSatOut) {
+    struct Path {
+        const char* name;
+        std::function<void(ParticleSystem&)> setup;
+        // Runs before frame `f` (outside the frame loop), `inLoop` from a game component's Update.
+        std::function<void(ParticleSystem&, int f)> before, inLoop;
+        int frames = 200;
+    };
+    const auto burst = [](ParticleSystem& ps) {
+        ps.bursts = {{0.0f, 8}, {0.3f, 5}};
+        ps.startLifetime = {0.2f, 0.5f};
+        ps.duration = 0.5f;
+        ps.drag = 0.5f;
+    };
+    const std::vector<Path> paths = {
+        {"Play, twice", burst,
+         [](ParticleSystem& ps, int f) {
+             if (f == 20 || f == 120) ps.Play();
+         },
+         nullptr},
+        {"Emit while not playing", burst,
+         [](ParticleSystem& ps, int f) {
+             if (f == 10) ps.Emit(6);
+             if (f == 90) ps.Emit(3);
+         },
+         nullptr},
+        {"Play with only a later burst",
+         [](ParticleSystem& ps) {
+             ps.bursts = {{0.25f, 5}};
+             ps.startLifetime = {0.3f, 0.3f};
+         },
+         [](ParticleSystem& ps, int f) {
+             if (f == 10) ps.Play();
+         },
+         nullptr},
+        {"Looping with a delayed burst, stopped and played again",
+         [](ParticleSystem& ps) {
+             ps.looping = true;
+             ps.duration = 0.6f;
+             ps.bursts = {{0.4f, 4}};
+             ps.startLifetime = {0.2f, 0.4f};
+             ps.shape = engine::ParticleShape::Cone;
+         },
+         [](ParticleSystem& ps, int f) {
+             if (f == 5 || f == 150) ps.Play();
+             if (f == 80) ps.Stop();
+         },
+         nullptr},
+        {"Rate over time, then stop and clear, then emit",
+         [](ParticleSystem& ps) {
+             ps.bursts.clear();
+             ps.rateOverTime = 45.0f;
+             ps.startLifetime = {0.1f, 0.6f};
+         },
+         [](ParticleSystem& ps, int f) {
+             if (f == 10) ps.Play();
+             if (f == 100) ps.Play();
+             if (f == 110) ps.Stop(true, true);
+             if (f == 130) ps.Emit(4);
+         },
+         nullptr},
+        {"Disabled and enabled, played while disabled", burst,
+         [](ParticleSystem& ps, int f) {
+             if (f == 10) ps.Play();
+             if (f == 15) ps.SetEnabled(false);  // particles alive, frozen
+             if (f == 40) ps.SetEnabled(true);
+             if (f == 120) ps.SetEnabled(false);  // idle by now
+             if (f == 125) ps.Play();
+             if (f == 135) ps.SetEnabled(true);
+         },
+         nullptr},
+        {"Played and emitted from a game component's Update", burst, nullptr,
+         [](ParticleSystem& ps, int f) {
+             if (f == 30) ps.Play();
+             if (f == 130) ps.Emit(5);
+         }},
+    };
+
+    auto& driverGo = scene->CreateGameObject("Driver");
+    auto& driver = driverGo.AddComponent<Driver>();
+    auto& go = scene->CreateGameObject("Fx");
+    go.transform().SetPosition({1.0f, 2.0f, 3.0f});
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        const auto run = [&](ParticleSystem& ps, Watched* watched) {
+            path.setup(ps);
+            std::vector<FrameState> states;
+            int pausedFrames = 0;
+            for (int f = 0; f < path.frames; ++f) {
+                if (path.before) path.before(ps, f);
+                driver.onUpdate = [&ps, &path, f] {
+                    if (path.inLoop) path.inLoop(ps, f);
+                };
+                eng.Tick();
+                FrameState s{ps.isPlaying(), ps.isEmitting(), ps.particleCount(), ps.time(), {}};
+                s.particles.assign(ps.particles(), ps.particles() + ps.particleCount());
+                states.push_back(std::move(s));
+                if (watched && watched->updatesPaused()) {
+                    ++pausedFrames;
+                    EXPECT_FALSE(ps.IsAlive()) << "frame " << f << ": paused with work to do";
+                }
+            }
+            driver.onUpdate = nullptr;
+            if (watched) {
+                EXPECT_GT(pausedFrames, 20) << "the idle frames sat out the loop";
+            }
+            return states;
+        };
+        auto& reference = go.AddComponent<AlwaysSimulated>();
+        const auto slot = reference.id().index;
+        const std::vector<FrameState> expected = run(reference, nullptr);
+        eng.Destroy(reference);
+        eng.Tick();
+        // The particle stream is seeded by the object slot: the new system takes the freed one.
+        auto& subject = go.AddComponent<Watched>();
+        ASSERT_EQ(subject.id().index, slot);
+        const std::vector<FrameState> got = run(subject, &subject);
+        ASSERT_EQ(got.size(), expected.size());
+        int busyFrames = 0;
+        for (std::size_t f = 0; f < got.size(); ++f) {
+            const FrameState &a = got[f], &b = expected[f];
+            ASSERT_EQ(a.playing, b.playing) << "frame " << f;
+            ASSERT_EQ(a.emitting, b.emitting) << "frame " << f;
+            ASSERT_EQ(a.count, b.count) << "frame " << f;
+            ASSERT_EQ(a.time, b.time) << "frame " << f;
+            for (std::size_t k = 0; k < a.particles.size(); ++k) {
+                const auto &p = a.particles[k], &q = b.particles[k];
+                ASSERT_TRUE(p.position == q.position && p.velocity == q.velocity && p.age == q.age &&
+                            p.lifetime == q.lifetime && p.size == q.size && p.color == q.color)
+                    << "frame " << f << ", particle " << k;
+            }
+            if (a.count > 0) ++busyFrames;
+        }
+        EXPECT_GT(busyFrames, 5) << "the path woke the system";
+        eng.Destroy(subject);
+        eng.Tick();
+    }
+}
+
+TEST_F(ParticleFixture, PlayingAParentWakesIdleChildSystems) {
+    auto& parent = Make("Parent");
+    auto& childGo = scene->CreateGameObject("Child", &parent.transform());
+    auto& child = childGo.AddComponent<ParticleSystem>();
+    child.bursts = {{0.0f, 4}, {0.2f, 2}};
+    child.startLifetime = {0.5f, 0.5f};
+    Frames(10);  // both idle
+    parent.Play();
+    EXPECT_EQ(child.particleCount(), 4);
+    Frames(15);  // past 0.2 s: the child's second burst came from its own update
+    EXPECT_EQ(child.particleCount(), 6);
+    Frames(60);
+    EXPECT_EQ(child.particleCount(), 0);
+    EXPECT_FALSE(child.isPlaying());
 }
 
 }  // namespace
