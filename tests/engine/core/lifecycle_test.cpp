@@ -385,10 +385,10 @@ TEST_F(EngineTest, HandlesResolveWhileTheObjectTableGrowsAndGoNullAfterDestroy) 
 // A probe that can sit out the update loop, as an idle effect does.
 class Pausable : public Probe {
 public:
-    using Probe::Probe;
     using Component::PauseUpdates;
     using Component::ResumeUpdates;
     using Component::updatesPaused;
+    using Probe::Probe;
 };
 
 TEST_F(Lifecycle, PausedUpdatesSkipOnlyUpdateAndResumeInCreationOrder) {
