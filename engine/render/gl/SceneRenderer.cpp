@@ -129,13 +129,16 @@ bool SceneRenderer::Init(std::string& error) {
         const char* vertex;
         const char* fragment;
     };
+    const std::string glitchVertex = std::string(shaders::kGlitchDefine) + shaders::kMeshVertex;
     const Source sources[kProgramCount] = {
         {"lit", shaders::kMeshVertex, shaders::kLitFragment},
         {"unlit", shaders::kMeshVertex, shaders::kUnlitFragment},
-        {"hologram", shaders::kMeshVertex, shaders::kHologramFragment},
+        {"hologram", glitchVertex.c_str(), shaders::kHologramFragment},
         {"shadow", shaders::kShadowVertex, shaders::kShadowFragment},
         {"particle", shaders::kParticleVertex, shaders::kParticleFragment},
         {"sky", shaders::kSkyVertex, shaders::kSkyFragment},
+        {"lit glitch", glitchVertex.c_str(), shaders::kLitFragment},
+        {"unlit glitch", glitchVertex.c_str(), shaders::kUnlitFragment},
     };
     for (int p = 0; p < kProgramCount; ++p) {
         programs_[p] = device_.CompileProgram(sources[p].name, sources[p].vertex, sources[p].fragment);
@@ -277,9 +280,10 @@ void SceneRenderer::AddRenderer(const MeshRenderer& r, const glm::vec3& eye, con
         if (!InFrustum(model, *part.mesh)) continue;
         const Mesh& mesh = LevelOfDetail(*part.mesh, model, eye, forward, 0.0f);
         const float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
+        const bool glitching = m.shaderParams().y > 0.0f;
         Program program = m.shader == ShaderKind::Hologram ? kHologram
-                          : m.shader == ShaderKind::Unlit  ? kUnlit
-                                                           : kLit;
+                          : m.shader == ShaderKind::Unlit  ? (glitching ? kUnlitGlitch : kUnlit)
+                                                           : (glitching ? kLitGlitch : kLit);
         const bool transparent = m.transparent();
         if (!transparent && IsBackdrop(model, mesh, depth)) {
             // Smaller backdrops first: the ground before the sea around it, an island's top before
@@ -387,8 +391,8 @@ void SceneRenderer::DrawItems(std::size_t begin, std::size_t end, bool shadowPas
         const auto count = static_cast<GLsizei>(runEnd - k);
         if (drawProfile) {
             static const char* const kPassNames[] = {"opaque", "backdrop", "outline", "transparent"};
-            static const char* const kProgramNames[kProgramCount] = {"lit",    "unlit",    "hologram",
-                                                                     "shadow", "particle", "sky"};
+            static const char* const kProgramNames[kProgramCount] = {"lit",    "unlit", "hologram",   "shadow",
+                                                                     "particle", "sky", "lit glitch", "unlit glitch"};
             const auto pass = static_cast<std::size_t>(items_[k].key >> 60);
             const auto prog = static_cast<std::size_t>((items_[k].key >> 56) & 0xF);
             std::snprintf(profileLabel_, sizeof profileLabel_, "%s %s %s",

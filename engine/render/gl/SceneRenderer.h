@@ -54,7 +54,8 @@ public:
     };
 
 private:
-    enum Program { kLit, kUnlit, kHologram, kShadow, kParticle, kSky, kProgramCount };
+    // The glitch variants are the lit and unlit programs with the vertex glitch built in.
+    enum Program { kLit, kUnlit, kHologram, kShadow, kParticle, kSky, kLitGlitch, kUnlitGlitch, kProgramCount };
     // Opaque meshes that fill much of the view (ground, sea, long walls) come after the rest: what
     // stands on them is shaded first and the depth test skips the ground's shading under it.
     enum Pass : std::uint64_t { kOpaque = 0, kBackdrop = 1, kOutline = 2, kTransparent = 3 };

@@ -25,13 +25,17 @@ void main() {
     vec3 s2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
     vNormal = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
     vec4 world = model * vec4(aPosition, 1.0);
-    // Glitch: horizontal bands of the mesh jump sideways for a few frames at a time.
+#ifdef MAGBOTS_GLITCH
+    // Glitch: horizontal bands of the mesh jump sideways for a few frames at a time. Software
+    // rasterisers pay for this block on every vertex whatever the branch says, so it is built only
+    // into the programs that draw glitching materials.
     float glitch = aParams.y;
     if (glitch > 0.0) {
         float frame = floor(uTime * 24.0);
         float band = step(0.55, fract(sin(floor(world.y * 6.0) * 12.9898 + frame * 78.233) * 43758.5453));
         world.x += glitch * band * 2.5 * sin(frame * 1.7 + world.y * 9.0);
     }
+#endif
     vWorldPos = world.xyz;
     vColor = aColor;
     vParams = aParams;
@@ -39,6 +43,8 @@ void main() {
     gl_Position = uViewProjection * world;
 }
 )";
+
+const char* const kGlitchDefine = "#define MAGBOTS_GLITCH 1\n";
 
 const char* const kLitFragment = R"(
 in vec3 vWorldPos;

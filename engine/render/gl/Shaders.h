@@ -6,7 +6,9 @@ namespace engine::gl::shaders {
 
 // Meshes: per-vertex position (0) and normal (1); per-instance model matrix (2..5), colour (6) and
 // material parameters (7: _GlowIntensity, _GlitchIntensity, _Emission, unused).
+// Built without the glitch unless kGlitchDefine goes first (the hologram and glitching materials).
 extern const char* const kMeshVertex;
+extern const char* const kGlitchDefine;
 extern const char* const kLitFragment;
 extern const char* const kUnlitFragment;
 extern const char* const kHologramFragment;

@@ -249,6 +249,70 @@ TEST(RenderSmoke, BackdropsKeepTheirMeshesAndStayBehindWhatStandsOnThem) {
     EXPECT_LT(Brightness(beside), 60) << beside.x << "," << beside.y << "," << beside.z;
 }
 
+// The vertex glitch lives only in the programs that draw glitching materials: a lit or unlit
+// material with "_GlitchIntensity" above 0 must still shift its bands sideways, and back to 0 it
+// must draw as before.
+TEST(RenderSmoke, GlitchingLitAndUnlitMaterialsStillJitter) {
+    OffscreenContext ctx(false);
+    if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
+    HeadlessPlatform platform(rendertest::ScreenOptions());
+    Engine eng(platform, {MAGBOTS_ASSET_DIR});
+    std::string error;
+    RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
+    ASSERT_NE(rs, nullptr) << error;
+    eng.scenes().Register(0, "Glitch", [](Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    Scene& scene = eng.activeScene();
+    auto& camGo = scene.CreateGameObject("Main Camera");
+    camGo.tag = "MainCamera";
+    camGo.transform().SetPosition({0, 2, -10});
+    camGo.transform().LookAt({0, 2, 0});
+    Camera& cam = camGo.AddComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {0, 0, 0, 1};
+    auto& sun = scene.CreateGameObject("Sun");
+    sun.transform().SetRotation(Transform::Euler({50.0f, 40.0f, 0.0f}));
+    sun.AddComponent<Light>();
+    // Spheres: many rings of vertices, so many bands that can jump.
+    auto add = [&](ShaderKind kind, float x) -> Material& {
+        auto& go = scene.CreateGameObject("Column");
+        go.transform().SetPosition({x, 2, 0});
+        go.transform().localScale = {1.0f, 4.0f, 1.0f};
+        return go.AddComponent<MeshRenderer>(Mesh::Sphere(), Material(kind, {1, 0.2f, 0.2f, 1})).material();
+    };
+    Material& lit = add(ShaderKind::Lit, -2.0f);
+    Material& unlit = add(ShaderKind::Unlit, 2.0f);
+    const auto frame = [&] {
+        eng.Tick();
+        Image img;
+        EXPECT_TRUE(rs->CaptureFrame(img.rgba, img.size));
+        return img;
+    };
+    // Pixels that differ, left (lit) and right (unlit) half.
+    const auto differ = [](const Image& a, const Image& b, bool left) {
+        int n = 0;
+        for (int y = 0; y < a.size.y; ++y)
+            for (int x = left ? 0 : a.size.x / 2; x < (left ? a.size.x / 2 : a.size.x); ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * a.size.x + x) * 4;
+                if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1]) ++n;
+            }
+        return n;
+    };
+    const Image still = frame();
+    lit.SetFloat("_GlitchIntensity", 1.0f);
+    unlit.SetFloat("_GlitchIntensity", 1.0f);
+    const Image glitched = frame();
+    // Columns drawn left of the screen centre appear on the right of the image (the camera looks
+    // along +z), so each half holds one column whichever way round.
+    EXPECT_GT(differ(still, glitched, true), 50);
+    EXPECT_GT(differ(still, glitched, false), 50);
+    lit.SetFloat("_GlitchIntensity", 0.0f);
+    unlit.SetFloat("_GlitchIntensity", 0.0f);
+    const Image again = frame();
+    EXPECT_EQ(differ(still, again, true) + differ(still, again, false), 0);
+}
+
 TEST(RenderSmoke, SdlWindowScreenshotIsAPngOfTheFrame) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlOptions options;
