@@ -223,24 +223,19 @@ std::unique_ptr<Mesh> BuildFrame(glm::vec2 hole) {
     return Finish("Frame", b);
 }
 
-// engine::Mesh::Box()'s faces, the top one with the hole.
+// engine::Mesh::Box()'s faces but the top one (its vertices and triangles copied), and a top with the hole.
 std::unique_ptr<Mesh> BuildBoxOpenTop(glm::vec2 hole) {
     Builder b;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int sign = -1; sign <= 1; sign += 2) {
-            if (axis == 1 && sign > 0) continue;
-            glm::vec3 n(0.0f);
-            n[axis] = static_cast<float>(sign);
-            const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-            std::uint32_t idx[4];
-            for (int k = 0; k < 4; ++k) {
-                glm::vec3 p = n * 0.5f;
-                p[u] = (k == 1 || k == 2) ? 0.5f : -0.5f;
-                p[w] = (k >= 2) ? 0.5f : -0.5f;
-                idx[k] = b.Add(p, n);
-            }
-            b.Quad(idx[0], idx[1], idx[2], idx[3]);
-        }
+    const Mesh& box = Mesh::Box();
+    const auto vertices = box.vertices();
+    const auto indices = box.indices();
+    constexpr std::uint32_t kSkipped = ~0u;
+    std::vector<std::uint32_t> remap(vertices.size(), kSkipped);
+    for (std::size_t k = 0; k < vertices.size(); ++k)
+        if (vertices[k].normal.y <= 0.5f) remap[k] = b.Add(vertices[k].position, vertices[k].normal);
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+        if (remap[indices[t]] != kSkipped)
+            b.Tri(remap[indices[t]], remap[indices[t + 1]], remap[indices[t + 2]]);
     SquareRing(b, 0.5f * hole, 0.5f);
     return Finish("BoxOpenTop", b);
 }

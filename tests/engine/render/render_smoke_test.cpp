@@ -191,6 +191,26 @@ TEST_P(RenderProfile, SceneColoursLandWhereExpected) {
 INSTANTIATE_TEST_SUITE_P(CoreAndEs, RenderProfile, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
 
+// Makes an empty scene 0 named `name` the active one.
+Scene& LoadEmptyScene(Engine& eng, const char* name) {
+    eng.scenes().Register(0, name, [](Scene&) {});
+    eng.scenes().LoadScene(0);
+    eng.Run(0.0);
+    return eng.activeScene();
+}
+
+// The main camera at `at` looking at `target`, clearing to black.
+Camera& AddBlackCamera(Scene& scene, glm::vec3 at, glm::vec3 target) {
+    auto& camGo = scene.CreateGameObject("Main Camera");
+    camGo.tag = "MainCamera";
+    camGo.transform().SetPosition(at);
+    camGo.transform().LookAt(target);
+    Camera& cam = camGo.AddComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {0, 0, 0, 1};
+    return cam;
+}
+
 // Meshes that fill much of the view are drawn after the rest, ordered by size: two of one size but
 // different meshes must each keep their own shape (a run of instances shares one mesh), and what
 // stands on them still shows in front.
@@ -202,17 +222,8 @@ TEST(RenderSmoke, BackdropsKeepTheirMeshesAndStayBehindWhatStandsOnThem) {
     std::string error;
     RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
     ASSERT_NE(rs, nullptr) << error;
-    eng.scenes().Register(0, "Backdrops", [](Scene&) {});
-    eng.scenes().LoadScene(0);
-    eng.Run(0.0);
-    Scene& scene = eng.activeScene();
-    auto& camGo = scene.CreateGameObject("Main Camera");
-    camGo.tag = "MainCamera";
-    camGo.transform().SetPosition({0, 40, 0});
-    camGo.transform().LookAt({0, 0, 0.01f});
-    Camera& cam = camGo.AddComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = {0, 0, 0, 1};
+    Scene& scene = LoadEmptyScene(eng, "Backdrops");
+    Camera& cam = AddBlackCamera(scene, {0, 40, 0}, {0, 0, 0.01f});
     auto add = [&](const Mesh& mesh, glm::vec3 at, float scale, glm::vec4 colour) {
         auto& go = scene.CreateGameObject("Piece");
         go.transform().SetPosition(at);
@@ -260,17 +271,8 @@ TEST(RenderSmoke, GlitchingLitAndUnlitMaterialsStillJitter) {
     std::string error;
     RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
     ASSERT_NE(rs, nullptr) << error;
-    eng.scenes().Register(0, "Glitch", [](Scene&) {});
-    eng.scenes().LoadScene(0);
-    eng.Run(0.0);
-    Scene& scene = eng.activeScene();
-    auto& camGo = scene.CreateGameObject("Main Camera");
-    camGo.tag = "MainCamera";
-    camGo.transform().SetPosition({0, 2, -10});
-    camGo.transform().LookAt({0, 2, 0});
-    Camera& cam = camGo.AddComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = {0, 0, 0, 1};
+    Scene& scene = LoadEmptyScene(eng, "Glitch");
+    AddBlackCamera(scene, {0, 2, -10}, {0, 2, 0});
     auto& sun = scene.CreateGameObject("Sun");
     sun.transform().SetRotation(Transform::Euler({50.0f, 40.0f, 0.0f}));
     sun.AddComponent<Light>();
