@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "game/arena/TuningAsset.h"
 #include "game/levels/DataLimits.h"
 #include "game/levels/FieldTable.h"
 
@@ -12,8 +13,8 @@ namespace game {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const SO_PowerUP>, std::less<>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const SO_PowerUP>, std::less<>> cache;
+TuningCache<SO_PowerUP>& Cache() {
+    static TuningCache<SO_PowerUP> cache;
     return cache;
 }
 
@@ -45,37 +46,13 @@ SO_PowerUP SO_PowerUP::FromJson(const nlohmann::json& json, std::string_view fil
                                 std::vector<std::string>& errors) {
     // Whatever is missing, mistyped or out of range keeps the shipped value.
     SO_PowerUP p = Defaults();
-    content::Diagnostics d;
-    content::ReadFields<SO_PowerUP>(json, kFields, p, fileName, "", d);
-    if (json.is_object())
-        for (const auto& f : kFields)
-            if (!json.contains(f.name))
-                d.Error(fileName, content::PointerJoin("", f.name),
-                        "missing: expected a number in " + content::fieldtable::Range(f.min, f.max, f.unit));
-    for (const content::Diagnostic& item : d.items)
-        errors.push_back(item.ToString() + " (using the shipped value)");
+    content::ReadTuningFields<SO_PowerUP>(json, kFields, p, fileName, errors);
     return p;
 }
 
 std::shared_ptr<const SO_PowerUP> SO_PowerUP::Load(const engine::Resources& resources,
                                                    std::string_view path) {
-    // Keyed by the file, so engines reading different asset folders never share a stale entry.
-    const std::string file = resources.FileOf(path);
-    auto& cache = Cache();
-    if (auto it = cache.find(file); it != cache.end()) return it->second;
-    std::string error;
-    std::shared_ptr<const SO_PowerUP> result;
-    if (auto json = resources.LoadJson(path, &error)) {
-        std::vector<std::string> errors;
-        const SO_PowerUP p = FromJson(*json, file, errors);
-        for (const std::string& e : errors) engine::Log::Warning("SA: " + e);
-        result = std::make_shared<const SO_PowerUP>(p);
-    } else {
-        engine::Log::Warning("SA: " + error + " (power-up tuning: using the built-in values)");
-        result = std::make_shared<const SO_PowerUP>(Defaults());
-    }
-    cache.emplace(file, result);
-    return result;
+    return LoadTuning<SO_PowerUP>(resources, path, Cache(), "power-up tuning");
 }
 
 void SO_PowerUP::ClearCache() {

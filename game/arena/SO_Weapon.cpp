@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "game/arena/TuningAsset.h"
 #include "game/levels/DataLimits.h"
 #include "game/levels/FieldTable.h"
 
@@ -43,8 +44,8 @@ const content::FieldInfo<SO_Weapon> kFields[] = {
      "punch interval"},
 };
 
-std::map<std::string, std::shared_ptr<const SO_Weapon>, std::less<>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const SO_Weapon>, std::less<>> cache;
+TuningCache<SO_Weapon>& Cache() {
+    static TuningCache<SO_Weapon> cache;
     return cache;
 }
 
@@ -79,36 +80,12 @@ SO_Weapon SO_Weapon::FromJson(const nlohmann::json& json, std::string_view fileN
     // Whatever is missing, mistyped or out of range keeps the shipped value: a weapon always hurts
     // and always attacks again, so a fight always ends.
     SO_Weapon out = Defaults();
-    content::Diagnostics d;
-    content::ReadFields<SO_Weapon>(json, kFields, out, fileName, "", d);
-    if (json.is_object())
-        for (const auto& f : kFields)
-            if (!json.contains(f.name))
-                d.Error(fileName, content::PointerJoin("", f.name),
-                        "missing: expected a number in " + content::fieldtable::Range(f.min, f.max, f.unit));
-    for (const content::Diagnostic& item : d.items)
-        errors.push_back(item.ToString() + " (using the shipped value)");
+    content::ReadTuningFields<SO_Weapon>(json, kFields, out, fileName, errors);
     return out;
 }
 
 std::shared_ptr<const SO_Weapon> SO_Weapon::Load(const engine::Resources& resources, std::string_view path) {
-    // Keyed by the file, so engines reading different asset folders never share a stale entry.
-    const std::string file = resources.FileOf(path);
-    auto& cache = Cache();
-    if (auto it = cache.find(file); it != cache.end()) return it->second;
-    std::string error;
-    std::shared_ptr<const SO_Weapon> result;
-    if (auto json = resources.LoadJson(path, &error)) {
-        std::vector<std::string> errors;
-        const SO_Weapon w = FromJson(*json, file, errors);
-        for (const std::string& e : errors) engine::Log::Warning("SA: " + e);
-        result = std::make_shared<const SO_Weapon>(w);
-    } else {
-        engine::Log::Warning("SA: " + error + " (weapon tuning: using the built-in values)");
-        result = std::make_shared<const SO_Weapon>(Defaults());
-    }
-    cache.emplace(file, result);
-    return result;
+    return LoadTuning<SO_Weapon>(resources, path, Cache(), "weapon tuning");
 }
 
 void SO_Weapon::ClearCache() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -287,6 +288,21 @@ std::string FieldsMarkdown(std::span<const FieldInfo<Def>> table, const Def& def
              " | " + def + " | " + std::string(f.doc) + " |\n";
     }
     return s;
+}
+
+// Reads a tuning asset whose every field must be present: `out` holds the shipped values, and a field
+// that is missing, mistyped or out of range keeps its shipped value and adds one line to `errors`.
+template <class Def>
+void ReadTuningFields(const nlohmann::json& json, std::span<const FieldInfo<Def>> table, Def& out,
+                      std::string_view file, std::vector<std::string>& errors) {
+    Diagnostics d;
+    ReadFields<Def>(json, table, out, file, "", d);
+    if (json.is_object())
+        for (const FieldInfo<Def>& f : table)
+            if (!json.contains(f.name))
+                d.Error(file, PointerJoin("", f.name),
+                        "missing: expected a number in " + fieldtable::Range(f.min, f.max, f.unit));
+    for (const Diagnostic& item : d.items) errors.push_back(item.ToString() + " (using the shipped value)");
 }
 
 }  // namespace game::content
