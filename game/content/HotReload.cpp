@@ -150,13 +150,10 @@ void HotReload::HandleLevel(const std::string& asset, const std::string& file) {
     LevelDef def;
     ReadLevel(*json, file, def, d, &engine_.templates());
     ValidateLevel(def, file, d);
-    if (d.HasErrors()) {
-        SetFaults(file, d);
+    if (!Accept(file, d)) {
         engine::Log::Warning("Hot reload: " + file + " has faults; the last good level stays in play");
         return;
     }
-    ClearFaults(file);
-    ++applied_;
     const LevelSpawnManager* spawner = LevelSpawnManager::scr;
     const bool current = spawner && LevelSpawnManager::currentLevel && spawner->obj == asset;
     if (!current) {
@@ -305,12 +302,7 @@ bool HotReload::RebuildCurrentLevel(const LevelDef& def, const std::string& file
 void HotReload::HandleShop(const std::string& file) {
     Diagnostics d;
     ValidateShopCurves(engine_.resources(), d);
-    if (d.HasErrors()) {
-        SetFaults(file, d);
-        return;
-    }
-    ClearFaults(file);
-    ++applied_;
+    if (!Accept(file, d)) return;
     // Live buttons take their new curves at once; the time bonus of a level is settled when it starts.
     int live = 0;
     if (engine::Scene* scene = engine_.scenes().activeScene()) {
@@ -345,12 +337,7 @@ void HotReload::HandleArenaData(const std::string& asset, const std::string& fil
         ValidateArenaCast(engine_, cast, d);
     }
     for (const std::string& e : errors) d.Error(file, "", e);
-    if (d.HasErrors()) {
-        SetFaults(file, d);
-        return;
-    }
-    ClearFaults(file);
-    ++applied_;
+    if (!Accept(file, d)) return;
     engine::Scene* scene = engine_.scenes().activeScene();
     if (asset == "SO_Weapon") {
         SO_Weapon::ClearCache();
@@ -395,12 +382,7 @@ void HotReload::HandleSettings(const std::string& file) {
         SettingsDataFromJson(*json, file, check, errors);
         for (const std::string& e : errors) d.Error(file, "", e);
     }
-    if (d.HasErrors()) {
-        SetFaults(file, d);
-        return;
-    }
-    ClearFaults(file);
-    ++applied_;
+    if (!Accept(file, d)) return;
     // The hub reads the settings and the text styles again; every component of the visible UI then
     // runs its design-time validation, which re-applies styles, safe areas and canvas scaling.
     TextSettingsData::OnValidate();
@@ -426,6 +408,16 @@ void HotReload::SetFaults(const std::string& file, const Diagnostics& d) {
     for (const std::string& l : lines) engine::Log::Warning("Hot reload: " + l);
     faults_[file] = std::move(lines);
     overlayDirty_ = true;
+}
+
+bool HotReload::Accept(const std::string& file, const Diagnostics& d) {
+    if (d.HasErrors()) {
+        SetFaults(file, d);
+        return false;
+    }
+    ClearFaults(file);
+    ++applied_;
+    return true;
 }
 
 void HotReload::ClearFaults(const std::string& file) {

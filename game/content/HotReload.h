@@ -68,6 +68,9 @@ private:
     void HandleSettings(const std::string& file);
     void SetFaults(const std::string& file, const Diagnostics& d);
     void ClearFaults(const std::string& file);
+    // A checked file: with errors its faults go on the overlay and false comes back; without, its
+    // faults leave the overlay, it counts as applied and true comes back.
+    bool Accept(const std::string& file, const Diagnostics& d);
     void UpdateOverlay();
 
     engine::Engine& engine_;
