@@ -168,17 +168,29 @@ void CheckScene(RenderSystem& rs, SceneRefs& refs) {
     rs.RemoveOverlayPass(&overlay);
 }
 
+// An engine on the test screen drawing into an offscreen context (core or ES profile); `rs` is null
+// when the context or the renderer could not start (`ctx.error`, `error` say why).
+struct GlScene {
+    explicit GlScene(bool gles)
+        : ctx(gles), platform(rendertest::ScreenOptions()), eng(platform, {MAGBOTS_ASSET_DIR}) {
+        if (ctx.ok()) rs = RenderSystem::Install(eng, ctx.info(), &error);
+    }
+    OffscreenContext ctx;
+    HeadlessPlatform platform;
+    Engine eng;
+    std::string error;
+    RenderSystem* rs = nullptr;
+};
+
 class RenderProfile : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RenderProfile, SceneColoursLandWhereExpected) {
     const bool gles = GetParam();
-    OffscreenContext ctx(gles);
-    if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
-    HeadlessPlatform platform(rendertest::ScreenOptions());
-    Engine eng(platform, {MAGBOTS_ASSET_DIR});
-    std::string error;
-    RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
-    ASSERT_NE(rs, nullptr) << error;
+    GlScene gl(gles);
+    if (!gl.ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << gl.ctx.error;
+    ASSERT_NE(gl.rs, nullptr) << gl.error;
+    Engine& eng = gl.eng;
+    RenderSystem* rs = gl.rs;
     EXPECT_EQ(rs->device().gles(), gles) << rs->device().versionText();
     eng.scenes().Register(0, "Smoke", [](Scene&) {});
     eng.scenes().LoadScene(0);
@@ -215,13 +227,11 @@ Camera& AddBlackCamera(Scene& scene, glm::vec3 at, glm::vec3 target) {
 // different meshes must each keep their own shape (a run of instances shares one mesh), and what
 // stands on them still shows in front.
 TEST(RenderSmoke, BackdropsKeepTheirMeshesAndStayBehindWhatStandsOnThem) {
-    OffscreenContext ctx(false);
-    if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
-    HeadlessPlatform platform(rendertest::ScreenOptions());
-    Engine eng(platform, {MAGBOTS_ASSET_DIR});
-    std::string error;
-    RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
-    ASSERT_NE(rs, nullptr) << error;
+    GlScene gl(false);
+    if (!gl.ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << gl.ctx.error;
+    ASSERT_NE(gl.rs, nullptr) << gl.error;
+    Engine& eng = gl.eng;
+    RenderSystem* rs = gl.rs;
     Scene& scene = LoadEmptyScene(eng, "Backdrops");
     Camera& cam = AddBlackCamera(scene, {0, 40, 0}, {0, 0, 0.01f});
     auto add = [&](const Mesh& mesh, glm::vec3 at, float scale, glm::vec4 colour) {
@@ -264,13 +274,11 @@ TEST(RenderSmoke, BackdropsKeepTheirMeshesAndStayBehindWhatStandsOnThem) {
 // material with "_GlitchIntensity" above 0 must still shift its bands sideways, and back to 0 it
 // must draw as before.
 TEST(RenderSmoke, GlitchingLitAndUnlitMaterialsStillJitter) {
-    OffscreenContext ctx(false);
-    if (!ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << ctx.error;
-    HeadlessPlatform platform(rendertest::ScreenOptions());
-    Engine eng(platform, {MAGBOTS_ASSET_DIR});
-    std::string error;
-    RenderSystem* rs = RenderSystem::Install(eng, ctx.info(), &error);
-    ASSERT_NE(rs, nullptr) << error;
+    GlScene gl(false);
+    if (!gl.ctx.ok()) GTEST_SKIP() << "no offscreen GL context: " << gl.ctx.error;
+    ASSERT_NE(gl.rs, nullptr) << gl.error;
+    Engine& eng = gl.eng;
+    RenderSystem* rs = gl.rs;
     Scene& scene = LoadEmptyScene(eng, "Glitch");
     AddBlackCamera(scene, {0, 2, -10}, {0, 2, 0});
     auto& sun = scene.CreateGameObject("Sun");
