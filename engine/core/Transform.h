@@ -46,8 +46,13 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    // Kept from the last call while nothing on the chain changed (checked by the change stamps at each
+    // call): the same floats as computing them anew.
+    glm::mat4 localToWorldMatrix() const {
+        RefreshWorld();
+        return world_;
+    }
+    glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -74,6 +79,13 @@ public:
         return chainStamp_;
     }
     static std::uint64_t NewChangePass();
+    // Change stamp of this transform's own local pose and parent alone (not the chain above): new
+    // exactly when one of them changed since the last look. A transform already looked at in `pass`
+    // answers without comparing again.
+    std::uint64_t LocalStamp(std::uint64_t pass) const {
+        if (checkedPass_ != pass && !SameAsSeen()) NoteChange();
+        return ownStamp_;
+    }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -119,10 +131,28 @@ private:
     }
     void NoteChange() const;  // takes the local pose and parent as seen, with a new stamp
 
+    // Brings world_ up to date with the chain (each level compared with what it last saw) and returns
+    // the chain's stamp. world_ is always the parent's world_ times this level's local matrix, the very
+    // product a fresh computation would make.
+    std::uint64_t RefreshWorld() const {
+        if (!SameAsSeen()) NoteChange();
+        const std::uint64_t up = parent_ ? parent_->RefreshWorld() : 0;
+        const std::uint64_t chain = ownStamp_ > up ? ownStamp_ : up;
+        if (worldStamp_ != chain) ComputeWorld(chain);
+        return chain;
+    }
+    void ComputeWorld(std::uint64_t chain) const;
+
     mutable Seen seen_;
     mutable std::uint64_t ownStamp_;
     mutable std::uint64_t chainStamp_ = 0;
     mutable std::uint64_t checkedPass_ = 0;
+    // localToWorldMatrix as of the chain stamp worldStamp_ (0: never computed), and its inverse as of
+    // inverseStamp_.
+    mutable std::uint64_t worldStamp_ = 0;
+    mutable std::uint64_t inverseStamp_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
 };
 
 }  // namespace engine

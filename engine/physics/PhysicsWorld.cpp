@@ -329,6 +329,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.changed = true;
     s.warnedShape = s.warnedPose = false;
     s.syncedStamp = 0;
+    s.walk.Clear();
     s.object.setUserIndex(index);
     s.object.setUserIndex2(kKindCollider);
     c.world_ = this;
@@ -446,7 +447,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::ui
     s.syncedSize = size;
 
     if (attachmentsDirty || s.parent != c.transform().parent()) EvaluateAttachment(s);
-    const ColliderWorldShape shape = c.ComputeWorldShape();
+    const ColliderWorldShape shape = c.ComputeWorldShape(s.walk, pass);
 
     // Degenerate shapes and poses: one warning when the problem appears, no contacts while it lasts.
     if (!shape.validShape) {

@@ -60,6 +60,7 @@ struct ColliderSlot {
     // Inputs of the last full sync: while the transform's change stamp and the collider's own fields
     // are the same, what was pushed to Bullet still stands and the sync skips the collider.
     std::uint64_t syncedStamp = 0;  // 0: never synced
+    ColliderPoseWalk walk;          // partial results of its last pose walk
     glm::vec3 syncedCenter{0.0f};
     glm::vec3 syncedSize{0.0f};  // box edges, or the sphere radius in x
 
