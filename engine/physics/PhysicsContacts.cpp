@@ -76,6 +76,11 @@ void PhysicsWorld::Impl::GatherContacts() {
     events.clear();
     events.insert(events.end(), pendingExits.begin(), pendingExits.end());
     pendingExits.clear();
+    if (stays.valid && nextPairs == pairs) {
+        // The same contacts as the last step: every one a Stay, in the order kept from then.
+        events.insert(events.end(), stays.events.begin(), stays.events.end());
+        return;  // pairs already equal nextPairs
+    }
     auto event = [&](ContactKind kind, std::uint64_t key) {
         events.push_back(MakeEvent(kind, *colliders[Low(key)], *colliders[High(key)]));
     };
@@ -99,6 +104,13 @@ void PhysicsWorld::Impl::GatherContacts() {
         std::sort(events.begin() + static_cast<std::ptrdiff_t>(groupStart), events.end(), EventOrder);
     }
     std::swap(pairs, nextPairs);
+    // The Stays of a next step with the same contacts: all of this step's, in the same order (the
+    // order is by the two serials, which no two contacts share).
+    stays.events.clear();
+    for (const std::uint64_t key : pairs)
+        stays.events.push_back(MakeEvent(ContactKind::Stay, *colliders[Low(key)], *colliders[High(key)]));
+    std::sort(stays.events.begin(), stays.events.end(), EventOrder);
+    stays.valid = true;
 }
 
 void PhysicsWorld::Impl::Deliver() {
@@ -175,6 +187,7 @@ void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Colli
 }
 
 void PhysicsWorld::Impl::DropPairsOf(int slot) {
+    stays.valid = false;  // `pairs` is about to lose this slot's contacts
     std::size_t out = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const std::uint64_t key = pairs[i];

@@ -138,28 +138,41 @@ bool QuerySweep::UseTree(int walkedHandles) {
 }
 
 void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
-    // Without the tree: Bullet's tree-less box test (each handle at its max x edge, bounds against
-    // bounds), skipping the handles whose quantized x end lies before the box's start: the x edges are
-    // sorted, and quantizing rounds a start down and an end up, so no handle that reaches the box is
-    // skipped.
-    unsigned short start[3];
+    // Without the tree: Bullet's tree-less box test (bounds against bounds) over the handles of one
+    // stretch of one axis's sorted edges, the shortest of four: on x or z, the max edges from the box's
+    // start on, or the min edges up to the box's end. Quantizing rounds a start down and an end up
+    // (monotonically), so no handle that reaches the box lies outside either stretch.
+    unsigned short start[3], stop[3];
     quantize(start, aabbMin, 0);
-    const Edge* edges = m_pEdges[0];
+    quantize(stop, aabbMax, 1);
     const int end = m_numHandles * 2 + 1;  // edges 1 .. 2n lie between the two sentinels
-    int lo = 1, hi = end;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (edges[mid].m_pos < start[0])
-            lo = mid + 1;
-        else
-            hi = mid;
+    const Edge* edges = m_pEdges[0];
+    int from = 1, to = end, length = end - 1;
+    bool maxEdges = true;
+    for (const int axis : {0, 2}) {
+        const Edge* e = m_pEdges[axis];
+        const Edge* first = e + 1;
+        const Edge* last = e + end;
+        const int lo = int(std::lower_bound(first, last, start[axis],
+                                            [](const Edge& edge, unsigned short p) { return edge.m_pos < p; }) -
+                           e);
+        const int hi = int(std::upper_bound(first, last, stop[axis],
+                                            [](unsigned short p, const Edge& edge) { return p < edge.m_pos; }) -
+                           e);
+        if (end - lo < length) {
+            edges = e, from = lo, to = end, length = end - lo, maxEdges = true;
+        }
+        if (hi - 1 < length) {
+            edges = e, from = 1, to = hi, length = hi - 1, maxEdges = false;
+        }
     }
-    if (UseTree((end - lo) / 2)) {
+    if (UseTree(length / 2)) {
         m_raycastAccelerator->aabbTest(aabbMin, aabbMax, callback);
         return;
     }
-    for (int i = lo; i < end; ++i) {
-        if (!edges[i].IsMax()) continue;
+    const unsigned short kind = maxEdges ? 1 : 0;
+    for (int i = from; i < to; ++i) {
+        if (edges[i].IsMax() != kind) continue;
         Handle* handle = getHandle(edges[i].m_handle);
         if (TestAabbAgainstAabb2(aabbMin, aabbMax, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
     }
@@ -251,9 +264,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     pairs.reserve(1024);
     nextPairs.reserve(1024);
     events.reserve(1024);
+    stays.events.reserve(1024);
     pendingExits.reserve(256);
     flushScratch.reserve(64);
-    candidates.reserve(kInitialSlots);
     migrating.reserve(16);
 }
 
@@ -435,10 +448,6 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
 
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
-    if (!attachmentsDirty && !refilterAll && SameAsSynced(s, pass)) {
-        KeepAsSynced(s, updateAabbs);
-        return;
-    }
     const std::uint64_t stamp = s.transform->ChangeStamp(pass);
     const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
                                                            : glm::vec3(static_cast<const SphereCollider&>(c).radius);
@@ -727,6 +736,7 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::SceneUnloading() {
     impl_->unloading = true;
+    impl_->stays.valid = false;
     impl_->pendingExits.clear();
     impl_->events.clear();
 }

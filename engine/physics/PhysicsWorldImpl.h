@@ -166,14 +166,16 @@ struct PhysicsWorld::Impl {
     // Contact pairs of the last step, sorted keys (low slot << 32 | high slot).
     std::vector<std::uint64_t> pairs, nextPairs;
     std::vector<ContactEvent> events;        // this step's, being delivered
+    // The Stay events of `pairs` in delivery order, for a step whose contacts are the same again.
+    struct KeptStays {
+        std::vector<ContactEvent> events;
+        bool valid = false;  // false until built, and once `pairs` changed other than by a step
+    } stays;
     std::vector<ContactEvent> pendingExits;  // from colliders that left; delivered after the next step
     std::vector<ContactEvent> flushScratch;
     std::vector<Component*> migrating;
     std::vector<Collider*> attachScratch;
 
-    // Query scratch.
-    std::vector<int> candidates;
-    std::vector<Collider*> sortScratch;
 
     bool attachmentsDirty = false;
     bool refilterAll = false;
@@ -186,7 +188,8 @@ struct PhysicsWorld::Impl {
 
     // Sync (PhysicsWorld.cpp).
     void Sync(float dt, bool updateAabbs);
-    // `pass`: from Transform::NewChangePass, one per sweep over the colliders.
+    // The full sync of one collider whose inputs are not all as at its last sync (SameAsSynced is
+    // false, or everything is synced anew). `pass`: from Transform::NewChangePass, one per sweep.
     void SyncCollider(ColliderSlot& slot, bool updateAabbs, std::uint64_t pass);
     // Whether the transform (stamp) and the fields the volume depends on are as at the last full sync.
     // Runs for every collider every step: kept inline in the sweep.
