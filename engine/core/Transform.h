@@ -118,16 +118,31 @@ private:
         glm::vec3 scale;
         const Transform* parent;
     };
-    // Compared as bytes (six 8-byte words, no call): a -0 written over a 0 counts as a change (a
-    // needless re-sync at worst), and a NaN left as it was does not.
+    // Compared as bytes, field by field straight from the fields (no copy, no call): a -0 written
+    // over a 0 counts as a change (a needless re-sync at worst), and a NaN left as it was does not.
+    template <std::size_t N>
+    static std::uint64_t Diff(const void* a, const void* b) {
+        static_assert(N == 4 || N == 8);
+        if constexpr (N == 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            return x ^ y;
+        } else {
+            std::uint32_t x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x ^ y;
+        }
+    }
     bool SameAsSeen() const {
-        static_assert(sizeof(Seen) == 6 * sizeof(std::uint64_t), "Seen is six words, no padding");
-        const Seen current{localPosition, localRotation, localScale, parent_};
-        std::uint64_t now[6], seen[6];
-        std::memcpy(now, &current, sizeof(Seen));
-        std::memcpy(seen, &seen_, sizeof(Seen));
-        return ((now[0] ^ seen[0]) | (now[1] ^ seen[1]) | (now[2] ^ seen[2]) | (now[3] ^ seen[3]) |
-                (now[4] ^ seen[4]) | (now[5] ^ seen[5])) == 0;
+        static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::quat) == 16, "plain float vectors");
+        const char* rotation = reinterpret_cast<const char*>(&localRotation);
+        const char* seenRotation = reinterpret_cast<const char*>(&seen_.rotation);
+        return (Diff<8>(&localPosition, &seen_.position) | Diff<4>(&localPosition.z, &seen_.position.z) |
+                Diff<8>(rotation, seenRotation) | Diff<8>(rotation + 8, seenRotation + 8) |
+                Diff<8>(&localScale, &seen_.scale) | Diff<4>(&localScale.z, &seen_.scale.z) |
+                Diff<8>(&parent_, &seen_.parent)) == 0;
     }
     void NoteChange() const;  // takes the local pose and parent as seen, with a new stamp
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -195,11 +196,30 @@ struct PhysicsWorld::Impl {
     // Runs for every collider every step: kept inline in the sweep.
     static bool SameAsSynced(const ColliderSlot& s, std::uint64_t pass) {
         const Collider& c = *s.collider;
-        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.center != s.syncedCenter ||
-            c.isTrigger != s.trigger || s.go->layer() != s.layer)
+        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.isTrigger != s.trigger ||
+            s.go->layer() != s.layer)
             return false;
-        return c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size == s.syncedSize
-                                               : static_cast<const SphereCollider&>(c).radius == s.syncedSize.x;
+        // The fields compared as bytes: equal bytes are equal values; a -0 over a 0 only re-syncs.
+        std::uint64_t diff = Bits8(&c.center, &s.syncedCenter) | Bits4(&c.center.z, &s.syncedCenter.z);
+        if (c.shape() == ColliderShape::Box) {
+            const glm::vec3& size = static_cast<const BoxCollider&>(c).size;
+            diff |= Bits8(&size, &s.syncedSize) | Bits4(&size.z, &s.syncedSize.z);
+        } else {
+            diff |= Bits4(&static_cast<const SphereCollider&>(c).radius, &s.syncedSize.x);
+        }
+        return diff == 0;
+    }
+    static std::uint64_t Bits8(const void* a, const void* b) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x ^ y;
+    }
+    static std::uint64_t Bits4(const void* a, const void* b) {
+        std::uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x ^ y;
     }
     // Nothing this collider's volume depends on changed: Bullet holds it as it is; only what changed
     // since the last step stays active in the next one.
