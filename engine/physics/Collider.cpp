@@ -63,7 +63,8 @@ Bounds Collider::bounds() const {
 namespace {
 // One level of the walk: that level's translate · rotate · scale applied to the running point, its
 // rotation to the running rotation, its scale to the running scale.
-inline void WalkLevel(const Transform& t, glm::vec3& point, glm::quat& rotation, glm::vec3& scale) {
+[[gnu::always_inline]] inline void WalkLevel(const Transform& t, glm::vec3& point, glm::quat& rotation,
+                                             glm::vec3& scale) {
     point = t.localPosition + t.localRotation * (t.localScale * point);
     rotation = t.localRotation * rotation;
     scale *= t.localScale;
