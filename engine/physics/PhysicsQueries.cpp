@@ -31,35 +31,14 @@ bool Inside(const ColliderWorldShape& s, const glm::vec3& p) {
     return DistanceSquared(s, p) <= 0.0f;
 }
 
-// Takes the broadphase's candidates that pass the query's filters and the exact test.
-struct OverlapCollector final : btBroadphaseAabbCallback {
-    OverlapCollector(const PhysicsWorld::Impl& impl, const glm::vec3& center, float radius, LayerMask mask,
-                     bool hitTriggers, std::vector<Collider*>& out)
-        : impl_(impl), center_(center), radius_(radius), mask_(mask), hitTriggers_(hitTriggers), out_(out) {}
+struct CandidateCollector final : btBroadphaseAabbCallback {
+    explicit CandidateCollector(std::vector<int>& out) : out_(out) {}
     bool process(const btBroadphaseProxy* proxy) override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!o || o->getUserIndex2() != kKindCollider) return true;
-        const ColliderSlot& s = *impl_.colliders[o->getUserIndex()];
-        if (!s.collider || !s.inWorld || !s.applied.valid()) return true;
-        if (!(LayerBit(s.go->layer()) & mask_)) return true;
-        if (!hitTriggers_ && s.collider->isTrigger) return true;
-        // Exact test: Bullet's candidates come from bounds padded by its contact margin.
-        if (s.applied.shape == ColliderShape::Sphere) {
-            const float reach = radius_ + s.applied.radius;
-            const glm::vec3 d = center_ - s.applied.position;
-            if (glm::dot(d, d) > reach * reach) return true;
-        } else if (DistanceSquared(s.applied, center_) > radius_ * radius_) {
-            return true;
-        }
-        out_.push_back(s.collider);
+        if (o && o->getUserIndex2() == kKindCollider) out_.push_back(o->getUserIndex());
         return true;
     }
-    const PhysicsWorld::Impl& impl_;
-    glm::vec3 center_;
-    float radius_;
-    LayerMask mask_;
-    bool hitTriggers_;
-    std::vector<Collider*>& out_;
+    std::vector<int>& out_;
 };
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
@@ -110,9 +89,26 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
     Impl& m = *impl_;
     const bool hitTriggers =
         triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
-    OverlapCollector collector(m, center, radius, layerMask, hitTriggers, results);
+    m.candidates.clear();
+    CandidateCollector collector(m.candidates);
     const glm::vec3 r(radius);
     m.broadphase.aabbTest(ToBt(center - r), ToBt(center + r), collector);
+    const float r2 = radius * radius;
+    for (int index : m.candidates) {
+        const ColliderSlot& s = *m.colliders[index];
+        if (!s.collider || !s.inWorld || !s.applied.valid()) continue;
+        if (!(LayerBit(s.go->layer()) & layerMask)) continue;
+        if (!hitTriggers && s.collider->isTrigger) continue;
+        // Exact test: Bullet's candidates come from bounds padded by its contact margin.
+        if (s.applied.shape == ColliderShape::Sphere) {
+            const float reach = radius + s.applied.radius;
+            const glm::vec3 d = center - s.applied.position;
+            if (glm::dot(d, d) > reach * reach) continue;
+        } else if (DistanceSquared(s.applied, center) > r2) {
+            continue;
+        }
+        results.push_back(s.collider);
+    }
     std::sort(results.begin(), results.end(),
               [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
     return results.size();

@@ -137,6 +137,20 @@ bool QuerySweep::UseTree(int walkedHandles) {
     return true;
 }
 
+int QuerySweep::FirstEdgeAtOrAfter(const Edge* edges, int end, unsigned position) {
+    // Binary search over edges 1 .. end-1 (sorted by position) without a branch per step: the steps
+    // of a query's searches go either way unpredictably.
+    const Edge* base = edges + 1;
+    int count = end - 1;
+    while (count > 1) {
+        const int half = count / 2;
+        base = base[half - 1].m_pos < position ? base + half : base;
+        count -= half;
+    }
+    const int index = int(base - edges);
+    return count == 1 && base->m_pos < position ? index + 1 : index;
+}
+
 void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     // Without the tree: Bullet's tree-less box test (bounds against bounds) over the handles of one
     // stretch of one axis's sorted edges, the shortest of four: on x or z, the max edges from the box's
@@ -151,14 +165,8 @@ void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, bt
     bool maxEdges = true;
     for (const int axis : {0, 2}) {
         const Edge* e = m_pEdges[axis];
-        const Edge* first = e + 1;
-        const Edge* last = e + end;
-        const int lo = int(std::lower_bound(first, last, start[axis],
-                                            [](const Edge& edge, unsigned short p) { return edge.m_pos < p; }) -
-                           e);
-        const int hi = int(std::upper_bound(first, last, stop[axis],
-                                            [](unsigned short p, const Edge& edge) { return p < edge.m_pos; }) -
-                           e);
+        const int lo = FirstEdgeAtOrAfter(e, end, start[axis]);
+        const int hi = FirstEdgeAtOrAfter(e, end, stop[axis] + 1);  // the first beyond the box's end
         if (end - lo < length) {
             edges = e, from = lo, to = end, length = end - lo, maxEdges = true;
         }
@@ -267,6 +275,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     stays.events.reserve(1024);
     pendingExits.reserve(256);
     flushScratch.reserve(64);
+    candidates.reserve(kInitialSlots);
     migrating.reserve(16);
 }
 

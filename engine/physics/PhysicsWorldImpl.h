@@ -120,6 +120,8 @@ public:
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
 
 private:
+    // The index of the first of edges 1 .. end-1 at `position` or beyond (end when none is).
+    static int FirstEdgeAtOrAfter(const Edge* edges, int end, unsigned position);
     // Whether to answer through the tree instead of walking `walkedHandles` handles; brings the tree
     // up to date when it says yes.
     bool UseTree(int walkedHandles);
@@ -174,6 +176,7 @@ struct PhysicsWorld::Impl {
     } stays;
     std::vector<ContactEvent> pendingExits;  // from colliders that left; delivered after the next step
     std::vector<ContactEvent> flushScratch;
+    std::vector<int> candidates;  // query scratch
     std::vector<Component*> migrating;
     std::vector<Collider*> attachScratch;
 
