@@ -115,6 +115,7 @@ private:
     void WarnOnce(std::string_view kind, std::string_view name) const;
     void Enter(int state);
     bool TryTransition();
+    void Resolve();
     void Bind(State& state);
     void Sample(State& state);
     // Fires the events of the current state with times in (from, to]; from < 0 includes time 0.
@@ -125,6 +126,16 @@ private:
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
     std::vector<AnimatorTransition> transitions_;
+    // Each transition's states and conditions' parameters by index (-1: no such name), worked out
+    // again after any state, parameter or transition is added.
+    struct ResolvedTransition {
+        int from = -1;
+        int to = -1;
+        std::size_t firstCondition = 0;  // into resolvedConditions_
+    };
+    std::vector<ResolvedTransition> resolvedTransitions_;
+    std::vector<int> resolvedConditions_;
+    bool resolved_ = false;
     std::vector<Transform*> scratch_;
     std::string firing_;
     mutable std::vector<std::string> warned_;
