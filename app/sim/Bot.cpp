@@ -563,11 +563,12 @@ void Bot::Frame() {
     const glm::vec2 car = XZ(player->transform().position());
     glm::vec2 sphere;
     float reach;
-    const glm::vec2 magnetPos = XZ(magnet->transform().position());
+    const glm::vec3 magnetAt = magnet->transform().position();
+    const glm::vec2 magnetPos = XZ(magnetAt);
     PickUpSphere(*magnet, magnetPos, sphere, reach);
     // Where a part should lie for a quick pull: between the sphere's centre and the carry point (the
     // crane's arm tip stands off to one side), so its way to the carry point stays inside the sphere.
-    const glm::vec2 carry = XZ(magnet->GetMovePos());
+    const glm::vec2 carry = XZ(magnet->GetMovePos(magnetAt));
     if (glm::length(carry - sphere) < reach) sphere = glm::mix(sphere, carry, kTowardsCarry);
     const glm::vec2 offset = sphere - car;
 
