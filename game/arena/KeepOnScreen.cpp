@@ -79,9 +79,31 @@ void KeepOnScreen::LateUpdate() {
     const glm::quat turn = camT.rotation();
     const glm::vec3 forward = turn * glm::vec3(0, 0, 1);
     const glm::vec3 up = turn * glm::vec3(0, 1, 0);
+    const glm::vec4 rect = cam->pixelRect();
+    const glm::vec3 parentScale = parent ? parent->lossyScale() : glm::vec3(1.0f);
+    engine::SafeArea a = engine().platform().GetSafeArea();
+    const glm::ivec2 screen = cam->screenSize();
+    // Everything the place below is worked out from; the same as last frame, the same place.
+    const Inputs inputs{parentMatrix,
+                        rest_,
+                        eye,
+                        turn,
+                        rect,
+                        {cam->fieldOfView, cam->nearClipPlane, cam->farClipPlane, cam->orthographicSize},
+                        cam->orthographic ? 1u : 0u,
+                        parent ? 1u : 0u,
+                        parentScale,
+                        own.localScale,
+                        {a.x, a.y, a.width, a.height},
+                        screen,
+                        halfExtent,
+                        marginPixels};
+    if (haveLast_ && std::memcmp(&inputs, &lastInputs_, sizeof(Inputs)) == 0) {
+        if (own.localPosition != lastPlace_) own.localPosition = lastPlace_;
+        return;
+    }
     const glm::mat4 view = glm::lookAtLH(eye, eye + forward, up);
     const glm::mat4 projection = cam->ProjectionMatrix();
-    const glm::vec4 rect = cam->pixelRect();
     const auto toScreen = [&](const glm::vec3& p) {
         const glm::vec4 v = view * glm::vec4(p, 1.0f);
         const glm::vec4 clip = projection * v;
@@ -96,11 +118,9 @@ void KeepOnScreen::LateUpdate() {
         // Pixels per world unit at the label's depth, along the camera's right and up.
         const glm::vec3 sx = toScreen(world + turn * glm::vec3(1, 0, 0));
         const glm::vec3 sy = toScreen(world + up);
-        const glm::vec3 scale = glm::abs(parent ? parent->lossyScale() * own.localScale : own.localScale);
+        const glm::vec3 scale = glm::abs(parent ? parentScale * own.localScale : own.localScale);
         const glm::vec2 half{halfExtent.x * glm::length(glm::vec2(sx - s)) * scale.x,
                              halfExtent.y * glm::length(glm::vec2(sy - s)) * scale.y};
-        engine::SafeArea a = engine().platform().GetSafeArea();
-        const glm::ivec2 screen = cam->screenSize();
         if (!(a.width > 0.0f && a.height > 0.0f))
             a = {0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
         const glm::vec2 fit = Fit(glm::vec2(s), half, {a.x, a.y, a.width, a.height}, marginPixels);
@@ -124,6 +144,9 @@ void KeepOnScreen::LateUpdate() {
             place = parent ? glm::vec3(glm::inverse(parentMatrix) * glm::vec4(target, 1.0f)) : target;
         }
     }
+    lastInputs_ = inputs;
+    lastPlace_ = place;
+    haveLast_ = true;
     if (own.localPosition != place) own.localPosition = place;
 }
 

@@ -127,10 +127,12 @@ public:
     }
 };
 
-// The late update reads each transform and the camera once and keeps the last inverse view for the
-// labels after it: after each change of a table (camera moves, turns, zooms, goes orthographic, a
-// smaller viewport, another screen and safe area, the robot moves, turns and grows, the camera
-// turns between two labels of one frame), every label sits exactly where the long way puts it.
+// The late update reads each transform and the camera once, keeps the last inverse view for the
+// labels after it and its last place while nothing it is worked out from changed: after each change
+// of a table (nothing, camera moves, turns, zooms, near and far planes, goes orthographic, a smaller
+// viewport, another screen, only another safe area, the robot moves, turns and grows, the label
+// grows, widens, keeps a wider margin, the label's parent grows, the camera turns between two labels
+// of one frame), every label sits exactly where the long way puts it.
 TEST_F(ArenaTest, LabelsSitExactlyWhereTheCamerasOwnConversionsPutThem) {
     platform_->SetScreen({720, 1280}, {0.0f, 60.0f, 720.0f, 1150.0f});
     engine::SafeArea area{0.0f, 60.0f, 720.0f, 1150.0f};
@@ -174,12 +176,18 @@ TEST_F(ArenaTest, LabelsSitExactlyWhereTheCamerasOwnConversionsPutThem) {
         {"camera turns", [&] { cam->transform().localRotation *= engine::Transform::Euler({4.0f, -7.0f, 0.0f}); }},
         {"camera zooms", [&] { cam->fieldOfView = 35.0f; }},
         {"near plane", [&] { cam->nearClipPlane = 1.5f; }},
+        {"far plane", [&] { cam->farClipPlane = 60.0f; }},
         {"orthographic", [&] { cam->orthographic = true; cam->orthographicSize = 9.0f; }},
         {"perspective again", [&] { cam->orthographic = false; }},
         {"half the viewport", [&] { cam->rect = {0.0f, 0.25f, 1.0f, 0.5f}; }},
         {"whole viewport, other screen", [&] {
              cam->rect = {0.0f, 0.0f, 1.0f, 1.0f};
              area = {40.0f, 0.0f, 600.0f, 900.0f};
+             platform_->SetScreen({640, 960}, area);
+             nudge->area = area;
+         }},
+        {"only the safe area", [&] {
+             area = {40.0f, 100.0f, 560.0f, 760.0f};
              platform_->SetScreen({640, 960}, area);
              nudge->area = area;
          }},
@@ -193,6 +201,8 @@ TEST_F(ArenaTest, LabelsSitExactlyWhereTheCamerasOwnConversionsPutThem) {
         {"robot grows", [&] { robots[0]->transform().localScale = glm::vec3(2.5f); }},
         {"label grows", [&] { labels[1]->transform().localScale = glm::vec3(0.03f); }},
         {"label wider", [&] { labels[1]->GetComponent<KeepOnScreen>()->halfExtent = {300.0f, 40.0f}; }},
+        {"wider margin", [&] { labels[1]->GetComponent<KeepOnScreen>()->marginPixels = 40.0f; }},
+        {"the robot's parent grows", [&] { robots[1]->transform().GetChild(0)->localScale = glm::vec3(1.5f); }},
         {"robot behind the camera", [&] { robots[0]->transform().SetPosition({0.0f, 0.0f, -30.0f}); }},
         {"robot back in view", [&] { robots[0]->transform().SetPosition({-5.0f, 0.0f, 12.0f}); }},
         {"camera turns between the labels", [&] { nudge->degrees = 3.0f; }},
