@@ -60,10 +60,12 @@ public:
     void SceneUnloading() override;
 
     std::size_t registeredAgentCount() const { return agents_.size(); }
+#ifndef __EMSCRIPTEN__
     // The Detour mesh and crowd behind the world (null without a mesh), read-only: for tools that
-    // replay the same agents in bare Detour (the floor benchmark).
+    // replay the same agents in bare Detour (the floor benchmark). The web back end has none.
     const dtNavMesh* detourMesh() const { return navMesh_.get(); }
     const dtCrowd* detourCrowd() const { return crowd_.get(); }
+#endif
     std::size_t crowdAgentCount() const;
 
     // How far (metres, per axis) from the mesh an agent or a destination may be and still be snapped
