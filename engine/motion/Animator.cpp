@@ -112,6 +112,11 @@ bool Animator::HasParameter(std::string_view name) const {
     return FindParameter(name) != nullptr;
 }
 
+int Animator::ParameterIndex(std::string_view name) const {
+    const Parameter* p = FindParameter(name);
+    return p ? static_cast<int>(p - parameters_.data()) : -1;
+}
+
 // ---- states --------------------------------------------------------------------------------------
 
 int Animator::FindState(std::string_view name) const {

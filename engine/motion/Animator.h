@@ -66,6 +66,16 @@ public:
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
     bool HasParameter(std::string_view name) const;
+    // The place of a bool parameter, -1 without one. Parameters are only ever added (adding a name
+    // again changes its value in place), so a place stays the parameter's for the animator's life;
+    // parameterCount() tells when a name missing before may have arrived.
+    int ParameterIndex(std::string_view name) const;
+    std::size_t parameterCount() const { return parameters_.size(); }
+    // SetBool for the parameter at a place from ParameterIndex (another place does nothing).
+    void SetBoolAt(int index, bool value) {
+        if (index >= 0 && static_cast<std::size_t>(index) < parameters_.size())
+            parameters_[static_cast<std::size_t>(index)].value = value;
+    }
 
     // States. The first state added is the default (entered when the animator first runs).
     void AddState(std::string name, AnimationClip clip);
