@@ -248,7 +248,14 @@ void SdlPlatform::EndFrame() {
         SDL_Delay(kHiddenFrameMs);
         return;
     }
+    // Without vsync the wait for the next frame's slot comes at the start of the next frame
+    // (PaceFrame), so the work after the picture (destroys, a scene switch) uses the frame's spare time
+    // and the next frame reads input just before it runs.
+}
+
+void SdlPlatform::PaceFrame() {
     if (vsync_ || targetFps_ <= 0) return;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) || suspended()) return;
     const double period = 1.0 / targetFps_;
     const double now = Now();
     if (now < nextFrameAt_) {
@@ -274,6 +281,9 @@ void SdlPlatform::SetFrameRate(int targetFramesPerSecond, bool vsync) {
 // ---- events --------------------------------------------------------------------------------------
 
 void SdlPlatform::PollEvents(PlatformEvents& events) {
+#ifndef __EMSCRIPTEN__
+    PaceFrame();  // a frame starts here: wait for its slot, then read what happened meanwhile
+#endif
     events.Clear();
     if (cancelPointers_) {
         cancelPointers_ = false;

@@ -97,6 +97,8 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     void OpenHaptic() const;
+    // Waits for the frame's slot of the target rate (no vsync); the first thing a frame does.
+    void PaceFrame();
     // Found on first use (a vibration, hasHapticDevice); mutable for the const look.
     mutable _SDL_Haptic* haptic_ = nullptr;
     mutable bool rumble_ = false;
