@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -27,6 +28,9 @@ public:
     // Physics and query layer, 0..31 (values outside are clamped by SetLayer).
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // Process-wide count of layer changes (only grows): who keeps something per layer knows when to
+    // look again.
+    static std::uint64_t layerChanges() { return layerChanges_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     Transform& transform() { return transform_; }
@@ -112,6 +116,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
     bool destroyRequested_ = false;

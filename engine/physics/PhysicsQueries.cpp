@@ -87,6 +87,7 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
         return 0;
     }
     Impl& m = *impl_;
+    if (!(m.LayersPresent() & layerMask)) return 0;
     const bool hitTriggers =
         triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     m.candidates.clear();

@@ -354,6 +354,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.walk.Clear();
     s.object.setUserIndex(index);
     s.object.setUserIndex2(kKindCollider);
+    ++m.collidersVersion;
     c.world_ = this;
     c.slot_ = index;
     m.EvaluateAttachment(s);
@@ -372,6 +373,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     s.go = nullptr;
     s.attached = nullptr;
     s.body = -1;
+    ++m.collidersVersion;
     m.freeColliders.push_back(index);
     c.world_ = nullptr;
     c.slot_ = -1;

@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -162,6 +163,22 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders;
     std::vector<int> freeColliders;
+    // Layers some registered collider's object is on (a superset of what a query can find), worked
+    // out again when a collider comes or goes or any object changes layer: a query for none of them
+    // finds nothing without a walk (enemies look for a robot that is not there all build phase long).
+    std::uint64_t collidersVersion = 0;
+    std::uint64_t layersSeenAt = ~0ull, layerChangesSeen = ~0ull;
+    std::uint32_t layersPresent = 0;
+    std::uint32_t LayersPresent() {
+        if (layersSeenAt != collidersVersion || layerChangesSeen != GameObject::layerChanges()) {
+            layersPresent = 0;
+            for (const auto& slot : colliders)
+                if (slot->collider) layersPresent |= LayerBit(slot->go->layer());
+            layersSeenAt = collidersVersion;
+            layerChangesSeen = GameObject::layerChanges();
+        }
+        return layersPresent;
+    }
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<int> freeBodies;
     std::array<std::uint32_t, 32> layerCollides;  // bit b of entry a: layers a and b collide

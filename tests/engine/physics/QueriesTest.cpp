@@ -74,10 +74,23 @@ TEST_F(PhysicsTest, OverlapSphereFiltersByLayerAndKeepsCreationOrder) {
     // The layer is read at query time: a robot moved to layer 0 drops out of searches at once.
     c.gameObject().SetLayer(0);
     EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(3))), (Lines{"A"}));
+    // A layer nobody was on is searched again the moment somebody is: moved there, or new there.
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(7))), Lines{});
+    b.gameObject().SetLayer(7);
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(7))), (Lines{"B"}));
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(9))), Lines{});
+    auto& d = Sphere("D", {0, -0.5f, 0}, 0.3f, false, false);
+    d.gameObject().SetLayer(9);
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(9))), (Lines{"D"}));
+    d.SetEnabled(false);
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(9))), Lines{});
+    d.SetEnabled(true);
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f, LayerBit(9))), (Lines{"D"}));
+    b.gameObject().SetLayer(4);
     // Inactive and disabled colliders are not found.
     b.SetEnabled(false);
     a.gameObject().SetActive(false);
-    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"C"}));
+    EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1.0f)), (Lines{"C", "D"}));
 }
 
 TEST_F(PhysicsTest, OverlapSphereSeesNewCollidersBeforeAStepAndRejectsBadInput) {
