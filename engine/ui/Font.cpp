@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <stb_truetype.h>
 
@@ -234,11 +235,35 @@ std::size_t Utf8Length(std::string_view text) {
 FontLibrary::FontLibrary(std::string assetDir) : assetDir_(std::move(assetDir)) {}
 FontLibrary::~FontLibrary() = default;
 
+namespace {
+// Baking a font (stb_truetype packing every glyph into the atlas) takes tens of milliseconds, and
+// every engine of a process has its own library (the simulator makes one per run). A bake depends
+// only on the name and the bytes, and a Font never changes once made, so the process keeps one bake
+// per name and content and every library shares it; a changed file (hot reload) is baked anew.
+// Thread-safe; failed bakes are not kept.
+const Font* SharedBake(const std::string& name, std::vector<std::uint8_t> bytes, std::string* error) {
+    struct Entry {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<Font> font;
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> bakes;
+    std::lock_guard lock(mutex);
+    for (const Entry& e : bakes)
+        if (e.name == name && e.bytes == bytes) return e.font.get();
+    std::unique_ptr<Font> font = Font::Create(name, bytes, error);
+    if (!font) return nullptr;
+    bakes.push_back({name, std::move(bytes), std::move(font)});
+    return bakes.back().font.get();
+}
+}  // namespace
+
 const Font& FontLibrary::defaultFont() {
     if (!default_) {
         std::vector<std::uint8_t> bytes(kEmbeddedFontData, kEmbeddedFontData + kEmbeddedFontSize);
         std::string error;
-        default_ = Font::Create(kEmbeddedFontName, std::move(bytes), &error);
+        default_ = SharedBake(kEmbeddedFontName, std::move(bytes), &error);
         // The embedded font is checked by the tests; failing here means a broken build.
         if (!default_) {
             Log::Error("UI: the built-in font could not be baked: " + error);
@@ -250,7 +275,7 @@ const Font& FontLibrary::defaultFont() {
 
 const Font* FontLibrary::Find(std::string_view path) const {
     auto it = fonts_.find(path);
-    return it == fonts_.end() ? nullptr : it->second.get();
+    return it == fonts_.end() ? nullptr : it->second;
 }
 
 const Font& FontLibrary::Load(std::string_view path, std::string_view field) {
@@ -275,11 +300,10 @@ const Font& FontLibrary::Load(std::string_view path, std::string_view field) {
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return report("could not be read");
     std::string error;
-    auto font = Font::Create(key, std::move(bytes), &error);
+    const Font* font = SharedBake(key, std::move(bytes), &error);
     if (!font) return report("is unusable: " + error);
-    const Font& ref = *font;
-    fonts_.emplace(key, std::move(font));
-    return ref;
+    fonts_.emplace(key, font);
+    return *font;
 }
 
 }  // namespace engine

@@ -96,13 +96,14 @@ public:
 
 private:
     std::string assetDir_;
-    std::unique_ptr<Font> default_;
+    // Bakes are shared by every library of the process (see Font.cpp); these point into them.
+    const Font* default_ = nullptr;
     // Looked up by string_view without building a key, so finding a loaded font never allocates.
     struct PathHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::unique_ptr<Font>, PathHash, std::equal_to<>> fonts_;
+    std::unordered_map<std::string, const Font*, PathHash, std::equal_to<>> fonts_;
     std::unordered_map<std::string, bool> failed_;  // paths already reported
 };
 
