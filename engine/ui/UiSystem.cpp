@@ -138,6 +138,11 @@ void UiSystem::Render() {
 
 void UiSystem::Layout() {
     ++layoutCount_;
+    // While no object is destroyed, none is freed: a live transform or component is the object it
+    // was, and a component list of the same length has lost none, so gained none (lists only grow at
+    // the end and shrink by destruction).
+    compareIds_ = Object::destructions() != destructionsSeen_;
+    destructionsSeen_ = Object::destructions();
     laidOutFrame_ = engine_->time().frameCount();
     const bool stale = layoutStale_;
     layoutStale_ = false;
@@ -261,6 +266,7 @@ void UiSystem::LayoutCanvas(CanvasRecords& records, Canvas& canvas) {
     records.scaler = screenSpace ? go.GetComponent<CanvasScaler>() : nullptr;
     records.nodes.clear();
     records.components.clear();
+    records.watched.clear();
     records.children.clear();
     records.graphics.clear();
     records.hits.clear();
@@ -299,10 +305,14 @@ std::uint32_t UiSystem::RecordNode(CanvasRecords& records, GameObject& go, std::
     if (!active) return index;
     n.firstComponent = static_cast<std::uint32_t>(records.components.size());
     n.componentCount = static_cast<std::uint32_t>(go.components().size());
+    n.firstWatched = static_cast<std::uint32_t>(records.watched.size());
     for (const auto& c : go.components()) {
         Graphic* g = c->As<Graphic>();
         records.components.push_back({IdWord(c->id()), g, c->destroyed(), g && g->enabled()});
+        if (g || c->As<RectTransform>())
+            records.watched.push_back({c.get(), g, c->destroyed(), g && g->enabled()});
     }
+    n.watchedCount = static_cast<std::uint32_t>(records.watched.size()) - n.firstWatched;
     n.firstChild = static_cast<std::uint32_t>(records.children.size());
     n.childCount = static_cast<std::uint32_t>(go.transform().children().size());
     for (const Transform* t : go.transform().children()) records.children.push_back(t);
@@ -440,10 +450,22 @@ bool UiSystem::UpdateLayout() {
     return true;
 }
 
+namespace {
+
+bool SameChildren(const std::vector<Transform*>& live, const Transform* const* seen, std::uint32_t count) {
+    if (live.size() != count) return false;
+    Transform* const* child = live.data();
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (child[i] != seen[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 // The object is the one recorded, active as it was; if active, with the same components (none added,
 // removed or destroyed, the graphics enabled as they were) and the same children in the same order.
 // The caller knows the object is alive (it is the canvas's, or among its parent's live children).
-inline bool UiSystem::SameShape(const CanvasRecords& records, const GameObject& go, const Node& n) {
+bool UiSystem::SameShapeByIds(const CanvasRecords& records, const GameObject& go, const Node& n) {
     if (IdWord(go.id()) != n.object) return false;
     const bool active = go.activeSelf() && !go.destroyed();
     if (active != n.active) return false;
@@ -457,37 +479,56 @@ inline bool UiSystem::SameShape(const CanvasRecords& records, const GameObject& 
         if (IdWord(c.id()) != seen[i].id || c.destroyed() != seen[i].destroyed) return false;
         if (seen[i].graphic && seen[i].graphic->enabled() != seen[i].enabled) return false;
     }
-    const auto& children = n.transform->children();
-    if (children.size() != n.childCount) return false;
-    const Transform* const* seenChild = records.children.data() + n.firstChild;
-    Transform* const* liveChild = children.data();
-    for (std::uint32_t i = 0; i < n.childCount; ++i)
-        if (liveChild[i] != seenChild[i]) return false;
-    return true;
+    return SameChildren(n.transform->children(), records.children.data() + n.firstChild, n.childCount);
+}
+
+// The same when nothing was destroyed since the last look: the object is the recorded one, and a
+// component list of the recorded length holds the recorded components. Then only the RectTransforms'
+// and graphics' flags can have changed; the other components' flags do not enter the layout.
+inline bool UiSystem::SameShape(const CanvasRecords& records, const GameObject& go, const Node& n, bool byIds) {
+    if (byIds) return SameShapeByIds(records, go, n);
+    const bool active = go.activeSelf() && !go.destroyed();
+    if (active != n.active) return false;
+    if (!active) return true;
+    if (go.components().size() != n.componentCount) return false;
+    const WatchedComponent* watched = records.watched.data() + n.firstWatched;
+    for (std::uint32_t i = 0; i < n.watchedCount; ++i) {
+        const WatchedComponent& w = watched[i];
+        if (w.component->destroyed() != w.destroyed) return false;
+        if (w.graphic && w.graphic->enabled() != w.enabled) return false;
+    }
+    return SameChildren(n.transform->children(), records.children.data() + n.firstChild, n.childCount);
 }
 
 // One graphic of a node looked at again: rebuilt if its inputs changed, its hit item and draw data
-// moved with the node.
+// moved with the node. The common case (nothing changed, or only the node moved) stays inline.
 inline void UiSystem::UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& n, std::uint8_t change) {
     GraphicSlot& slot = records.graphics[k];
     Graphic& g = *slot.graphic;
-    const char* color = reinterpret_cast<const char*>(&g.color);
     // ContentChanged runs every time: implementations update what they compare against.
-    bool rebuild = g.ContentChanged() || g.dirty_;
-    if (!rebuild && !(slot.settled && (change & kLaidOutAgain) == 0 && Bits<8>(color) == slot.colorBits[0] &&
-                      Bits<8>(color + 8) == slot.colorBits[1]))
-        rebuild = !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
+    const bool content = g.ContentChanged();
+    const char* color = reinterpret_cast<const char*>(&g.color);
+    if (!content && !g.dirty_ && slot.settled && (change & kLaidOutAgain) == 0 && Bits<8>(color) == slot.colorBits[0] &&
+        Bits<8>(color + 8) == slot.colorBits[1]) {
+        // The rect and colour compare equal as at the last look: nothing to rebuild.
+        if (change != 0) MoveGraphic(records, k, n);
+        return;
+    }
+    const bool rebuild = content || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
     if (rebuild) g.BuildMesh(n.rect, *this);
     slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color == g.builtColor_);
     slot.colorBits[0] = Bits<8>(color);
     slot.colorBits[1] = Bits<8>(color + 8);
-    const bool moved = change != 0;
-    if (moved) {
-        HitItem& hit = records.hits[k];
-        hit.output = n.toOutput;
-        hit.rect = n.rect;
-    }
-    if (!gatherDrawData || regather_ || !(rebuild || moved)) return;
+    if (rebuild || change != 0) MoveGraphic(records, k, n);
+}
+
+void UiSystem::MoveGraphic(CanvasRecords& records, std::uint32_t k, const Node& n) {
+    GraphicSlot& slot = records.graphics[k];
+    const Graphic& g = *slot.graphic;
+    HitItem& hit = records.hits[k];
+    hit.output = n.toOutput;
+    hit.rect = n.rect;
+    if (!gatherDrawData || regather_) return;
     const std::vector<UiVertex>& mesh = g.mesh();
     const std::size_t count = mesh.empty() || !g.texture() ? 0 : mesh.size();
     if (count != slot.vertexCount || (count != 0 && (g.texture() != slot.texture || g.textureMode() != slot.mode))) {
@@ -509,7 +550,8 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     if (canvas.renderMode != records.mode) return false;
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
-    if (root.transform != &go.transform() || !SameShape(records, go, root)) return false;
+    // The root's components also decide its scaler: they are always compared by id.
+    if (root.transform != &go.transform() || !SameShapeByIds(records, go, root)) return false;
     UiRect rootRect;
     glm::mat4 output(1.0f);
     LayoutRoot(records, true, root.rt, rootRect, output);
@@ -529,9 +571,10 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     // Depth first in record order: every node's parent was looked at (and found alive, with this
     // node's transform among its children) before it.
     Node* const nodes = records.nodes.data();
+    const bool byIds = compareIds_;
     for (std::uint32_t i = 1, end = root.end; i < end; ++i) {
         Node& n = nodes[i];
-        if (!SameShape(records, n.transform->gameObject(), n)) return false;
+        if (!SameShape(records, n.transform->gameObject(), n, byIds)) return false;
         if (!n.active) continue;  // a leaf: its end is i + 1
         const Node& parent = nodes[n.parent];
         std::uint8_t c = change[n.parent];

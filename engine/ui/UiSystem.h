@@ -139,6 +139,7 @@ private:
         std::uint32_t parent = 0;  // the parent's node (the root: itself)
         std::uint32_t end = 0;     // one past the last node of this subtree
         std::uint32_t firstComponent = 0, componentCount = 0;  // in components
+        std::uint32_t firstWatched = 0, watchedCount = 0;      // in watched
         std::uint32_t firstChild = 0, childCount = 0;          // in children
         std::uint32_t firstGraphic = 0, graphicCount = 0;      // in graphics (and hits)
         bool active = false;  // inactive (or destroyed) nodes are leaves: nothing below was visited
@@ -150,6 +151,14 @@ private:
     struct SeenComponent {
         std::uint64_t id = 0;        // its ObjectId as one word
         Graphic* graphic = nullptr;  // the component as a Graphic, if it is one
+        bool destroyed = false;
+        bool enabled = false;
+    };
+    // A component whose state decides the layout: a RectTransform (GetComponent finds the first one
+    // not destroyed) or a Graphic (drawn while not destroyed and enabled).
+    struct WatchedComponent {
+        const Component* component = nullptr;
+        const Graphic* graphic = nullptr;  // the same component, if it is a Graphic
         bool destroyed = false;
         bool enabled = false;
     };
@@ -182,6 +191,7 @@ private:
         std::uint64_t worldStamp = 0;
         std::vector<Node> nodes;  // nodes[0] is the canvas's own object
         std::vector<SeenComponent> components;
+        std::vector<WatchedComponent> watched;
         std::vector<const Transform*> children;
         std::vector<GraphicSlot> graphics;
         std::vector<HitItem> hits;  // one per graphic, in drawing order
@@ -205,10 +215,15 @@ private:
     bool UpdateLayout();
     // False when the canvas's shape changed (it is then laid out from scratch).
     bool UpdateCanvas(CanvasRecords& records);
-    static bool SameShape(const CanvasRecords& records, const GameObject& go, const Node& n);
+    // `byIds`: objects were destroyed since the records were last checked, so an unchanged count or
+    // address says nothing; the ids of the object and of every component are compared.
+    static bool SameShape(const CanvasRecords& records, const GameObject& go, const Node& n, bool byIds);
+    static bool SameShapeByIds(const CanvasRecords& records, const GameObject& go, const Node& n);
     static NodeInputs InputsOf(const RectTransform* rt, const Transform& t);
     void UpdateGraphics(CanvasRecords& records, const Node& node, std::uint8_t change);
     void UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& node, std::uint8_t change);
+    // A graphic whose node moved or whose mesh was rebuilt: its hit item and its part of the draw data.
+    void MoveGraphic(CanvasRecords& records, std::uint32_t k, const Node& node);
     // Rewrites the draw data from the graphics' meshes, in drawing order.
     void Gather();
     // One change pass per layout for the world canvases' Transform stamps.
@@ -244,6 +259,9 @@ private:
     std::vector<CanvasRecords> canvasRecords_;  // the first canvasCount_ are the laid-out canvases
     std::size_t canvasCount_ = 0;
     std::uint64_t changePass_ = 0, changePassLayout_ = 0;
+    // Object::destructions() when the last layout began, and whether it moved since (see SameShape).
+    std::uint64_t destructionsSeen_ = 0;
+    bool compareIds_ = true;
     glm::vec2 screenSize_{1.0f};
 
     std::vector<UiVertex> vertices_;
