@@ -309,7 +309,7 @@ std::uint32_t UiSystem::RecordNode(CanvasRecords& records, GameObject& go, std::
     for (const auto& c : go.components()) {
         Graphic* g = c->As<Graphic>();
         records.components.push_back({IdWord(c->id()), g, c->destroyed(), g && g->enabled()});
-        if (g || c->As<RectTransform>())
+        if (g || c->As<RectTransform>() || c->As<CanvasScaler>())
             records.watched.push_back({c.get(), g, c->destroyed(), g && g->enabled()});
     }
     n.watchedCount = static_cast<std::uint32_t>(records.watched.size()) - n.firstWatched;
@@ -508,15 +508,21 @@ inline void UiSystem::UpdateGraphic(CanvasRecords& records, std::uint32_t k, con
     // ContentChanged runs every time: implementations update what they compare against.
     const bool content = g.ContentChanged();
     const char* color = reinterpret_cast<const char*>(&g.color);
-    if (!content && !g.dirty_ && slot.settled && (change & kLaidOutAgain) == 0 && Bits<8>(color) == slot.colorBits[0] &&
-        Bits<8>(color + 8) == slot.colorBits[1]) {
-        // The rect and colour compare equal as at the last look: nothing to rebuild.
-        if (change != 0) MoveGraphic(records, k, n);
-        return;
-    }
-    const bool rebuild = content || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
+    if (content || g.dirty_ || !slot.settled || (change & kLaidOutAgain) != 0 || Bits<8>(color) != slot.colorBits[0] ||
+        Bits<8>(color + 8) != slot.colorBits[1])
+        RecheckGraphic(records, k, n, change, content);
+    else if (change != 0)
+        MoveGraphic(records, k, n);  // the rect and colour compare equal as at the last look
+}
+
+void UiSystem::RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Node& n, std::uint8_t change,
+                              bool contentChanged) {
+    GraphicSlot& slot = records.graphics[k];
+    Graphic& g = *slot.graphic;
+    const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
     if (rebuild) g.BuildMesh(n.rect, *this);
     slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color == g.builtColor_);
+    const char* color = reinterpret_cast<const char*>(&g.color);
     slot.colorBits[0] = Bits<8>(color);
     slot.colorBits[1] = Bits<8>(color + 8);
     if (rebuild || change != 0) MoveGraphic(records, k, n);
@@ -550,8 +556,7 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     if (canvas.renderMode != records.mode) return false;
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
-    // The root's components also decide its scaler: they are always compared by id.
-    if (root.transform != &go.transform() || !SameShapeByIds(records, go, root)) return false;
+    if (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)) return false;
     UiRect rootRect;
     glm::mat4 output(1.0f);
     LayoutRoot(records, true, root.rt, rootRect, output);

@@ -154,8 +154,8 @@ private:
         bool destroyed = false;
         bool enabled = false;
     };
-    // A component whose state decides the layout: a RectTransform (GetComponent finds the first one
-    // not destroyed) or a Graphic (drawn while not destroyed and enabled).
+    // A component whose state decides the layout: a RectTransform or a CanvasScaler (GetComponent
+    // finds the first one not destroyed) or a Graphic (drawn while not destroyed and enabled).
     struct WatchedComponent {
         const Component* component = nullptr;
         const Graphic* graphic = nullptr;  // the same component, if it is a Graphic
@@ -222,6 +222,9 @@ private:
     static NodeInputs InputsOf(const RectTransform* rt, const Transform& t);
     void UpdateGraphics(CanvasRecords& records, const Node& node, std::uint8_t change);
     void UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& node, std::uint8_t change);
+    // The graphic's compares with what it was built from, and its rebuild if one differs.
+    void RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Node& node, std::uint8_t change,
+                        bool contentChanged);
     // A graphic whose node moved or whose mesh was rebuilt: its hit item and its part of the draw data.
     void MoveGraphic(CanvasRecords& records, std::uint32_t k, const Node& node);
     // Rewrites the draw data from the graphics' meshes, in drawing order.
