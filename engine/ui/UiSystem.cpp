@@ -195,10 +195,14 @@ void UiSystem::Gather() {
     }
 }
 
-void UiSystem::LayoutRoot(CanvasRecords& records, bool reuse, RectTransform* rt, UiRect& rootRect, glm::mat4& output) {
+std::uint8_t UiSystem::LayoutRoot(CanvasRecords& records, bool again) {
     Canvas& canvas = *records.canvas;
     GameObject& go = canvas.gameObject();
+    Node& root = records.nodes[0];
+    RectTransform* rt = root.rt;
     const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    std::uint8_t change = 0;
+    UiRect rootRect;
     if (screenSpace) {
         const CanvasScaler* scaler = records.scaler;
         const float scale = scaler && scaler->isActiveAndEnabled() ? scaler->ComputeScaleFactor(screenSize_) : 1.0f;
@@ -206,17 +210,19 @@ void UiSystem::LayoutRoot(CanvasRecords& records, bool reuse, RectTransform* rt,
         const glm::vec2 size = screenSize_ / scale;
         rootRect = UiRect{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
         // The output is a function of the scale and the window size alone.
-        if (reuse && SameBits(records.scale, scale) && SameBits(records.screen, screenSize_)) {
-            output = records.nodes[0].toOutput;
-        } else {
+        if (!again || !SameBits(records.scale, scale) || !SameBits(records.screen, screenSize_)) {
             // Canvas units around the screen centre → window pixels.
-            output = glm::translate(glm::mat4(1.0f), glm::vec3(screenSize_ * 0.5f, 0.0f));
+            glm::mat4 output = glm::translate(glm::mat4(1.0f), glm::vec3(screenSize_ * 0.5f, 0.0f));
             output = glm::scale(output, glm::vec3(scale, scale, 1.0f));
             records.scale = scale;
             records.screen = screenSize_;
+            if (!again || !SameBits(output, root.toOutput)) {
+                root.toOutput = output;
+                change |= kOutputMoved;
+            }
         }
         if (rt) {
-            // The root of a screen canvas always covers the screen.
+            // The root of a screen canvas always covers the screen (game code may have written these).
             rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
             rt->pivot = glm::vec2(0.5f);
             rt->sizeDelta = size;
@@ -232,20 +238,28 @@ void UiSystem::LayoutRoot(CanvasRecords& records, bool reuse, RectTransform* rt,
         // gives the same matrix.
         const Transform& t = go.transform();
         const std::uint64_t stamp = t.ChangeStamp(ChangePass());
-        if (reuse && stamp == records.worldStamp) {
-            output = records.nodes[0].toOutput;
-        } else {
-            output = t.localToWorldMatrix();
+        if (!again || stamp != records.worldStamp) {
+            const glm::mat4 output = t.localToWorldMatrix();
             records.worldStamp = stamp;
+            if (!again || !SameBits(output, root.toOutput)) {
+                root.toOutput = output;
+                change |= kOutputMoved;
+            }
         }
     }
-    if (rt) {
-        rt->rect_ = rootRect;
+    if (!again || !SameBits(rootRect, root.rect)) {
+        root.rect = rootRect;
+        change |= kLaidOutAgain | kOutputMoved;
+    }
+    // The results only the layout writes, when they changed.
+    if (rt && change != 0) {
+        rt->rect_ = root.rect;
         rt->canvasMatrix_ = glm::mat4(1.0f);
-        rt->outputMatrix_ = output;
+        rt->outputMatrix_ = root.toOutput;
         rt->screenSpace_ = screenSpace;
         rt->laidOut_ = true;
     }
+    return change;
 }
 
 std::uint64_t UiSystem::ChangePass() {
@@ -270,13 +284,11 @@ void UiSystem::LayoutCanvas(CanvasRecords& records, Canvas& canvas) {
     records.children.clear();
     records.graphics.clear();
     records.hits.clear();
-    UiRect rootRect;
-    glm::mat4 output(1.0f);
-    LayoutRoot(records, false, rt, rootRect, output);
-    const ObjectId worldCanvas = screenSpace ? ObjectId{} : canvas.id();
     RecordNode(records, go, 0, rt, true);
-    records.nodes[0].rect = rootRect;
-    records.nodes[0].toOutput = output;
+    LayoutRoot(records, false);
+    const ObjectId worldCanvas = screenSpace ? ObjectId{} : canvas.id();
+    const UiRect rootRect = records.nodes[0].rect;
+    const glm::mat4 output = records.nodes[0].toOutput;
     // The root's own graphics (a full-screen background on the canvas object) and then its children.
     const glm::mat4 identity(1.0f);
     for (const auto& c : go.components())
@@ -557,18 +569,8 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
     if (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)) return false;
-    UiRect rootRect;
-    glm::mat4 output(1.0f);
-    LayoutRoot(records, true, root.rt, rootRect, output);
-    std::uint8_t rootChange = 0;
-    if (!SameBits(rootRect, root.rect)) {
-        root.rect = rootRect;
-        rootChange |= kLaidOutAgain | kOutputMoved;
-    }
-    if (!SameBits(output, root.toOutput)) {
-        root.toOutput = output;
-        rootChange |= kOutputMoved;
-    }
+    const std::uint8_t rootChange = LayoutRoot(records, true);
+    const glm::mat4& output = root.toOutput;
     std::uint8_t* const change = records.change.data();
     change[0] = rootChange;
     if (root.graphicCount != 0) UpdateGraphics(records, root, rootChange);

@@ -202,9 +202,10 @@ private:
 
     void FullLayout();
     void LayoutCanvas(CanvasRecords& records, Canvas& canvas);
-    // The root rectangle and output matrix of a canvas; `reuse` lets an unchanged scale and window, or
-    // an unchanged Transform chain, take the output recorded for the root.
-    void LayoutRoot(CanvasRecords& records, bool reuse, RectTransform* rt, UiRect& rootRect, glm::mat4& output);
+    // The root rectangle and output matrix of a canvas, into its root node. `again` (the records hold
+    // the last layout's): an unchanged scale and window, or an unchanged Transform chain, keeps the
+    // recorded output; returns what changed (kLaidOutAgain, kOutputMoved).
+    std::uint8_t LayoutRoot(CanvasRecords& records, bool again);
     void Visit(CanvasRecords& records, GameObject& go, std::uint32_t parent, const glm::mat4& parentMatrix,
                const UiRect& parentRect, const glm::mat4& output, bool screenSpace, ObjectId worldCanvas);
     std::uint32_t RecordNode(CanvasRecords& records, GameObject& go, std::uint32_t parent, RectTransform* rt,
