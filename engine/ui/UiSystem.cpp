@@ -156,7 +156,7 @@ void UiSystem::Layout() {
                     canvases_.end());
     for (const Ref<Canvas>& ref : canvases_) {
         Canvas* c = ref.get();
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+        if (c->isActiveAndEnabled() && IsRootCanvas(*c)) sorted_.push_back(c);
     }
     // A total order (registration breaks ties), so a plain sort is stable enough and needs no buffer.
     std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
@@ -168,6 +168,33 @@ void UiSystem::Layout() {
         UpdateLayout())
         return;
     FullLayout();
+}
+
+bool UiSystem::IsRootCanvas(Canvas& canvas) {
+    Canvas::RootMemo& memo = canvas.rootMemo_;
+    if (memo.valid && memo.destructions == Object::destructions() &&
+        !(memo.enclosing && memo.enclosing->destroyed())) {
+        std::size_t i = 0;
+        const Transform* t = canvas.transform().parent();
+        for (; t && i < memo.ancestors.size(); t = t->parent(), ++i)
+            if (t != memo.ancestors[i] || t->gameObject().components().size() != memo.componentCounts[i]) break;
+        // The same ancestors up to the enclosing canvas's object, or up to the top.
+        if (i == memo.ancestors.size() && (memo.enclosing || !t)) return !memo.enclosing;
+    }
+    memo.ancestors.clear();
+    memo.componentCounts.clear();
+    memo.enclosing = nullptr;
+    for (const Transform* t = canvas.transform().parent(); t; t = t->parent()) {
+        memo.ancestors.push_back(t);
+        memo.componentCounts.push_back(t->gameObject().components().size());
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) {
+            memo.enclosing = c;
+            break;
+        }
+    }
+    memo.destructions = Object::destructions();
+    memo.valid = true;
+    return !memo.enclosing;
 }
 
 void UiSystem::FullLayout() {

@@ -201,6 +201,8 @@ private:
     enum : std::uint8_t { kOutputMoved = 1, kLaidOutAgain = 2 };
 
     void FullLayout();
+    // canvas.isRootCanvas(), remembered while its ancestors stay as they were (see Canvas::RootMemo).
+    static bool IsRootCanvas(Canvas& canvas);
     void LayoutCanvas(CanvasRecords& records, Canvas& canvas);
     // The root rectangle and output matrix of a canvas, into its root node. `again` (the records hold
     // the last layout's): an unchanged scale and window, or an unchanged Transform chain, keeps the

@@ -294,6 +294,44 @@ TEST_F(IncrementalLayout, AChangeOfShapeInOneCanvasLeavesTheOthersIncremental) {
     ExpectSameAsFullLayout("element of the overlay hidden");
 }
 
+TEST_F(IncrementalLayout, ACanvasInsideAnotherIsLaidOutWithItWhileItIsInside) {
+    // A screen canvas is laid out on its own while no ancestor holds a canvas; inside a world canvas's
+    // tree it is one of its elements (laid out in world space). Each step changes what is above it.
+    GameObject& top = scene().CreateGameObject("Top");
+    GameObject& holder = scene().CreateGameObject("Holder", &top.transform());
+    GameObject& inner = scene().CreateGameObject("Inner", &holder.transform());
+    inner.AddComponent<RectTransform>().sizeDelta = {100, 20};
+    auto& innerCanvas = inner.AddComponent<engine::Canvas>();
+    const auto check = [&](const char* what, bool root) {
+        SCOPED_TRACE(what);
+        ExpectSameAsFullLayout(what);
+        EXPECT_EQ(innerCanvas.isRootCanvas(), root);
+        glm::vec2 local;
+        EXPECT_EQ(Rt(inner).ScreenPointToLocal({360, 640}, local), root) << "laid out in screen space";
+    };
+    const auto addWorldCanvas = [](GameObject& go) -> engine::Canvas& {
+        go.AddComponent<RectTransform>();
+        auto& c = go.AddComponent<engine::Canvas>();
+        c.renderMode = engine::RenderMode::WorldSpace;
+        return c;
+    };
+    check("on its own", true);
+    engine::Canvas& holderCanvas = addWorldCanvas(holder);
+    check("a canvas appears on its parent", false);
+    top.AddComponent<engine::Outline>();
+    check("a component added higher up", false);
+    eng.Destroy(holderCanvas);
+    check("the enclosing canvas being destroyed", true);
+    eng.Tick();
+    check("the enclosing canvas destroyed", true);
+    addWorldCanvas(top);
+    check("a canvas appears higher up", false);
+    holder.transform().SetParent(nullptr, false);
+    check("its parent leaves for the top", true);
+    holder.transform().SetParent(&world->transform(), false);
+    check("its parent moves into a world canvas", false);
+}
+
 TEST_F(IncrementalLayout, FramesOfAnAnimationMatchLayoutsFromScratch) {
     // A popup punching in while a bar drains and a label counts down, laid out by the frame.
     for (int frame = 0; frame < 20; ++frame) {
