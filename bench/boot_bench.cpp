@@ -2,8 +2,10 @@
 // (SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise), against the 0.625 s that the
 // boot scene's load gate and fade take at least. Each iteration starts `magbots --trace` afresh
 // (fork, exec: the dynamic loader, SDL and GL start-up, font bake and atlases all count) and stops
-// the clock when the game prints the game scene's activation, the frame that then draws it.
-// Counters: game_clock_s (the game's own clock at that moment), floor_s (0.625).
+// the clock when the game prints the game scene's activation (the time); the end of the first frame
+// that draws the game scene, a frame later, is counted too.
+// Counters: drawn_ms (to that drawn frame), game_clock_s (the game's own clock at the activation),
+// floor_s (0.625).
 //   boot_bench [--magbots PATH] [benchmark flags]    (default: ../app/magbots beside this program)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -31,7 +33,7 @@ constexpr double kGateAndFade = 0.625;  // seconds the load gate and the fade ta
 // Starts the game and reads its trace until the game scene's activation line. Returns the wall
 // seconds from just before fork, and the game clock the line gives; false when the game never got
 // there (the child is stopped either way).
-bool BootOnce(double& wall, double& gameClock, std::string& error) {
+bool BootOnce(double& wall, double& drawn, double& gameClock, std::string& error) {
     int fds[2];
     if (::pipe(fds) != 0) return error = "pipe", false;
     const auto t0 = std::chrono::steady_clock::now();
@@ -52,9 +54,12 @@ bool BootOnce(double& wall, double& gameClock, std::string& error) {
     char line[512];
     bool found = false;
     while (in && std::fgets(line, sizeof line, in)) {
-        if (std::sscanf(line, "scene 1 at %lf", &gameClock) == 1) {
+        double at = 0.0;
+        if (!found && std::sscanf(line, "scene 1 at %lf", &gameClock) == 1) {
             wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             found = true;
+        } else if (found && std::sscanf(line, "scene 1 drawn at %lf", &at) == 1) {
+            drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             break;
         }
     }
@@ -67,23 +72,26 @@ bool BootOnce(double& wall, double& gameClock, std::string& error) {
 }
 
 void BM_BootToGameScene(benchmark::State& state) {
-    double wall = 0.0, clock = 0.0;
+    double wall = 0.0, drawn = 0.0, clock = 0.0;
     std::string error;
     // One unmeasured start: the save exists afterwards (a returning player) and the files are cached.
-    if (!BootOnce(wall, clock, error)) {
+    if (!BootOnce(wall, drawn, clock, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    double clocks = 0.0;
+    double clocks = 0.0, drawns = 0.0;
     for (auto _ : state) {
-        if (!BootOnce(wall, clock, error)) {
+        drawn = 0.0;
+        if (!BootOnce(wall, drawn, clock, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         state.SetIterationTime(wall);
         clocks += clock;
+        drawns += drawn * 1000.0;  // 0 from a game that does not print the drawn line
     }
     state.counters["game_clock_s"] = benchmark::Counter(clocks, benchmark::Counter::kAvgIterations);
+    state.counters["drawn_ms"] = benchmark::Counter(drawns, benchmark::Counter::kAvgIterations);
     state.counters["floor_s"] = kGateAndFade;
 }
 BENCHMARK(BM_BootToGameScene)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

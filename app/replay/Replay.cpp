@@ -154,10 +154,37 @@ void MarkSceneActivations(engine::Engine& eng, engine::RecordingPlatform* record
     });
 }
 
+namespace {
+// "scene N drawn at T": the end of the first frame that drew a newly activated scene (its picture
+// presented), a frame after the activation line.
+class SceneDrawnTrace final : public engine::EngineSystem {
+public:
+    SceneDrawnTrace(engine::Engine& eng, std::FILE* out) : eng_(eng), out_(out) {}
+    void Activated(int buildIndex) {
+        scene_ = buildIndex;
+        frame_ = eng_.time().frameCount();
+    }
+    void FrameEnd() override {
+        if (scene_ < 0 || eng_.time().frameCount() == frame_) return;
+        std::fprintf(out_, "scene %d drawn at %.3f\n", scene_, eng_.time().unscaledTime());
+        std::fflush(out_);
+        scene_ = -1;
+    }
+
+private:
+    engine::Engine& eng_;
+    std::FILE* out_;
+    int scene_ = -1;
+    std::int64_t frame_ = 0;
+};
+}  // namespace
+
 void InstallGameTrace(engine::Engine& eng, std::FILE* out) {
-    eng.scenes().sceneLoaded.Subscribe([&eng, out](engine::Scene& scene) {
+    SceneDrawnTrace& drawn = eng.AddSystem<SceneDrawnTrace>(eng, out);
+    eng.scenes().sceneLoaded.Subscribe([&eng, out, &drawn](engine::Scene& scene) {
         std::fprintf(out, "scene %d at %.3f\n", scene.buildIndex(), eng.time().unscaledTime());
         std::fflush(out);
+        drawn.Activated(scene.buildIndex());
     });
     game::PanelManager::onPanelSwitched = [&eng, out](game::PanelType type, bool on) {
         std::fprintf(out, "panel %s %s\n", game::ToString(type), on ? "on" : "off");

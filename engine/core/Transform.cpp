@@ -30,14 +30,27 @@ void Transform::NoteChange() const {
     ownStamp_ = NextStamp();
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::ComputeWorld(std::uint64_t chain) const {
+    // The parent's world_ is up to date: RefreshWorld refreshed it first.
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                            glm::scale(glm::mat4(1.0f), localScale);
+    world_ = parent_ ? parent_->world_ * local : local;
+    worldStamp_ = chain;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    const std::uint64_t chain = RefreshWorld();
+    if (inverseStamp_ != chain) {
+        inverse_ = glm::inverse(world_);
+        inverseStamp_ = chain;
+    }
+    return inverse_;
 }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+    if (!parent_) return localPosition;
+    parent_->RefreshWorld();
+    return glm::vec3(parent_->world_ * glm::vec4(localPosition, 1.0f));
 }
 
 void Transform::SetPosition(const glm::vec3& world) {

@@ -46,8 +46,13 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    // Kept from the last call while nothing on the chain changed (checked by the change stamps at each
+    // call): the same floats as computing them anew.
+    glm::mat4 localToWorldMatrix() const {
+        RefreshWorld();
+        return world_;
+    }
+    glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -74,6 +79,13 @@ public:
         return chainStamp_;
     }
     static std::uint64_t NewChangePass();
+    // Change stamp of this transform's own local pose and parent alone (not the chain above): new
+    // exactly when one of them changed since the last look. A transform already looked at in `pass`
+    // answers without comparing again.
+    std::uint64_t LocalStamp(std::uint64_t pass) const {
+        if (checkedPass_ != pass && !SameAsSeen()) NoteChange();
+        return ownStamp_;
+    }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -106,23 +118,56 @@ private:
         glm::vec3 scale;
         const Transform* parent;
     };
-    // Compared as bytes (six 8-byte words, no call): a -0 written over a 0 counts as a change (a
-    // needless re-sync at worst), and a NaN left as it was does not.
+    // Compared as bytes, field by field straight from the fields (no copy, no call): a -0 written
+    // over a 0 counts as a change (a needless re-sync at worst), and a NaN left as it was does not.
+    template <std::size_t N>
+    static std::uint64_t Diff(const void* a, const void* b) {
+        static_assert(N == 4 || N == 8);
+        if constexpr (N == 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            return x ^ y;
+        } else {
+            std::uint32_t x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x ^ y;
+        }
+    }
     bool SameAsSeen() const {
-        static_assert(sizeof(Seen) == 6 * sizeof(std::uint64_t), "Seen is six words, no padding");
-        const Seen current{localPosition, localRotation, localScale, parent_};
-        std::uint64_t now[6], seen[6];
-        std::memcpy(now, &current, sizeof(Seen));
-        std::memcpy(seen, &seen_, sizeof(Seen));
-        return ((now[0] ^ seen[0]) | (now[1] ^ seen[1]) | (now[2] ^ seen[2]) | (now[3] ^ seen[3]) |
-                (now[4] ^ seen[4]) | (now[5] ^ seen[5])) == 0;
+        static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::quat) == 16, "plain float vectors");
+        const char* rotation = reinterpret_cast<const char*>(&localRotation);
+        const char* seenRotation = reinterpret_cast<const char*>(&seen_.rotation);
+        return (Diff<8>(&localPosition, &seen_.position) | Diff<4>(&localPosition.z, &seen_.position.z) |
+                Diff<8>(rotation, seenRotation) | Diff<8>(rotation + 8, seenRotation + 8) |
+                Diff<8>(&localScale, &seen_.scale) | Diff<4>(&localScale.z, &seen_.scale.z) |
+                Diff<8>(&parent_, &seen_.parent)) == 0;
     }
     void NoteChange() const;  // takes the local pose and parent as seen, with a new stamp
+
+    // Brings world_ up to date with the chain (each level compared with what it last saw) and returns
+    // the chain's stamp. world_ is always the parent's world_ times this level's local matrix, the very
+    // product a fresh computation would make.
+    std::uint64_t RefreshWorld() const {
+        if (!SameAsSeen()) NoteChange();
+        const std::uint64_t up = parent_ ? parent_->RefreshWorld() : 0;
+        const std::uint64_t chain = ownStamp_ > up ? ownStamp_ : up;
+        if (worldStamp_ != chain) ComputeWorld(chain);
+        return chain;
+    }
+    void ComputeWorld(std::uint64_t chain) const;
 
     mutable Seen seen_;
     mutable std::uint64_t ownStamp_;
     mutable std::uint64_t chainStamp_ = 0;
     mutable std::uint64_t checkedPass_ = 0;
+    // localToWorldMatrix as of the chain stamp worldStamp_ (0: never computed), and its inverse as of
+    // inverseStamp_.
+    mutable std::uint64_t worldStamp_ = 0;
+    mutable std::uint64_t inverseStamp_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
 };
 
 }  // namespace engine

@@ -253,9 +253,7 @@ NavMeshBakeResult BakeNavMesh(std::span<const NavBuildBox> boxes, const NavMeshB
     }
     result.data.assign(navData, navData + navDataSize);
     dtFree(navData);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char byte : result.data) hash = (hash ^ byte) * 1099511628211ull;
-    result.dataHash = hash;
+    result.dataHash = NavBytesHash(result.data);
 
     result.ok = true;
     result.polygonCount = pmesh->npolys;

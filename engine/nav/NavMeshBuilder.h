@@ -46,6 +46,13 @@ struct NavMeshBakeResult {
     double milliseconds = 0.0;  // wall-clock bake time
 };
 
+// FNV-1a (64 bits) of bytes: NavMeshBakeResult::dataHash of the data, and the name of a shipped bake's key.
+inline std::uint64_t NavBytesHash(std::span<const unsigned char> bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
 // Bakes the boxes. Bad input (no boxes, no walkable faces, non-finite transforms, a grid too large)
 // gives ok = false and a reason, never an abort. Recast's own error lines go to the log as warnings.
 NavMeshBakeResult BakeNavMesh(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& settings);

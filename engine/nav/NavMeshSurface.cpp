@@ -3,9 +3,17 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
+#include <DetourNavMesh.h>
+#endif
+
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -29,6 +37,8 @@ struct BakeMemory {
     std::vector<BakeMemo> memo;  // newest last, at most NavBakeCache::kCapacity
     std::uint64_t hits = 0;
     std::uint64_t misses = 0;
+    std::uint64_t shipped = 0;
+    bool useShipped = true;
 };
 
 BakeMemory& Memory() {
@@ -51,9 +61,74 @@ void BakeKey(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& s, 
     }
 }
 
+// A shipped bake's file: this header, the key's words, the Detour data; little-endian, as every
+// platform the game ships on.
+struct ShippedHeader {
+    char magic[8];
+    std::uint32_t keyWords;
+    std::uint32_t dataBytes;
+    std::int32_t polygonCount, vertexCount, sourceCount;
+    float cellHeight;
+    float boundsMin[3], boundsMax[3];
+    std::uint64_t dataHash;  // NavBytesHash of the data: a damaged file is refused
+};
+static_assert(sizeof(ShippedHeader) == 64, "the file header has no padding");
+static_assert(std::endian::native == std::endian::little, "shipped bakes are little-endian");
+constexpr char kShippedMagic[8] = {'M', 'B', 'N', 'A', 'V', 'M', 'S', '1'};
+
+std::string ShippedName(const std::vector<std::uint32_t>& key) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.navmesh",
+                  static_cast<unsigned long long>(NavBytesHash({bytes, key.size() * sizeof(std::uint32_t)})));
+    return name;
+}
+
+#ifndef __EMSCRIPTEN__
+// The shipped bake of `key` in `folder`, if there is a sound one. A missing file is the normal case
+// for any scene but the shipped ones; a file under the key's name that is not sound is reported.
+bool LoadShipped(const std::string& folder, const std::vector<std::uint32_t>& key, NavMeshBakeResult& out) {
+    const std::filesystem::path path = std::filesystem::path(folder) / ShippedName(key);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto refuse = [&path](const char* why) {
+        Log::Warning("NavMeshSurface: shipped bake " + path.string() + " " + why + "; baking instead");
+        return false;
+    };
+    ShippedHeader h;
+    if (file.size() < sizeof h) return refuse("is too short");
+    std::memcpy(&h, file.data(), sizeof h);
+    if (std::memcmp(h.magic, kShippedMagic, sizeof h.magic) != 0) return refuse("is not a bake of this game");
+    const std::size_t keyBytes = std::size_t{h.keyWords} * sizeof(std::uint32_t);
+    if (file.size() != sizeof h + keyBytes + h.dataBytes) return refuse("has the wrong size");
+    // Another input under the same name (a hash collision, or the scene changed since): not ours.
+    if (h.keyWords != key.size() || std::memcmp(file.data() + sizeof h, key.data(), keyBytes) != 0) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(file.data() + sizeof h + keyBytes);
+    if (NavBytesHash({data, h.dataBytes}) != h.dataHash) return refuse("is damaged");
+    dtMeshHeader mesh;
+    if (h.dataBytes < sizeof mesh) return refuse("holds no navigation mesh");
+    std::memcpy(&mesh, data, sizeof mesh);
+    if (mesh.magic != DT_NAVMESH_MAGIC || mesh.version != DT_NAVMESH_VERSION)
+        return refuse("was made by another Detour version");
+    out = {};
+    out.ok = true;
+    out.data.assign(data, data + h.dataBytes);
+    out.polygonCount = h.polygonCount;
+    out.vertexCount = h.vertexCount;
+    out.sourceCount = h.sourceCount;
+    out.cellHeight = h.cellHeight;
+    out.boundsMin = {h.boundsMin[0], h.boundsMin[1], h.boundsMin[2]};
+    out.boundsMax = {h.boundsMax[0], h.boundsMax[1], h.boundsMax[2]};
+    out.dataHash = h.dataHash;
+    return true;
+}
+#endif
+
 }  // namespace
 
-NavMeshBakeResult NavBakeCache::Bake(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& settings) {
+NavMeshBakeResult NavBakeCache::Bake(std::span<const NavBuildBox> boxes, const NavMeshBuildSettings& settings,
+                                     const std::string& shippedFolder) {
     std::vector<std::uint32_t> key;
     BakeKey(boxes, settings, key);
     BakeMemory& m = Memory();
@@ -65,13 +140,63 @@ NavMeshBakeResult NavBakeCache::Bake(std::span<const NavBuildBox> boxes, const N
         hit.milliseconds = 0.0;
         return hit;
     }
-    ++m.misses;
-    NavMeshBakeResult bake = BakeNavMesh(boxes, settings);
+    NavMeshBakeResult bake;
+#ifndef __EMSCRIPTEN__
+    if (m.useShipped && !shippedFolder.empty() && LoadShipped(shippedFolder, key, bake)) {
+        ++m.shipped;
+    } else
+#endif
+    {
+        (void)shippedFolder;
+        ++m.misses;
+        bake = BakeNavMesh(boxes, settings);
+    }
     if (bake.ok) {
         if (m.memo.size() == kCapacity) m.memo.erase(m.memo.begin());
         m.memo.push_back({std::move(key), bake});
     }
     return bake;
+}
+
+int NavBakeCache::WriteShipped(const std::string& folder, std::string& error) {
+    BakeMemory& m = Memory();
+    std::lock_guard lock(m.mutex);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return error = "cannot make " + folder + ": " + ec.message(), -1;
+    int written = 0;
+    for (const BakeMemo& entry : m.memo) {
+        const NavMeshBakeResult& r = entry.result;
+        ShippedHeader h{};
+        std::memcpy(h.magic, kShippedMagic, sizeof h.magic);
+        h.keyWords = static_cast<std::uint32_t>(entry.key.size());
+        h.dataBytes = static_cast<std::uint32_t>(r.data.size());
+        h.polygonCount = r.polygonCount;
+        h.vertexCount = r.vertexCount;
+        h.sourceCount = r.sourceCount;
+        h.cellHeight = r.cellHeight;
+        for (int i = 0; i < 3; ++i) {
+            h.boundsMin[i] = r.boundsMin[i];
+            h.boundsMax[i] = r.boundsMax[i];
+        }
+        h.dataHash = r.dataHash;
+        const std::filesystem::path path = std::filesystem::path(folder) / ShippedName(entry.key);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(entry.key.data()),
+                  static_cast<std::streamsize>(entry.key.size() * sizeof(std::uint32_t)));
+        out.write(reinterpret_cast<const char*>(r.data.data()), static_cast<std::streamsize>(r.data.size()));
+        out.close();
+        if (!out) return error = "cannot write " + path.string(), -1;
+        ++written;
+    }
+    return written;
+}
+
+void NavBakeCache::UseShipped(bool use) {
+    BakeMemory& m = Memory();
+    std::lock_guard lock(m.mutex);
+    m.useShipped = use;
 }
 
 NavBakeCache::Stats NavBakeCache::stats() {
@@ -81,6 +206,7 @@ NavBakeCache::Stats NavBakeCache::stats() {
     s.entries = m.memo.size();
     s.hits = m.hits;
     s.misses = m.misses;
+    s.shipped = m.shipped;
     for (const BakeMemo& entry : m.memo)
         s.bytes += entry.key.size() * sizeof(std::uint32_t) + entry.result.data.size() + entry.result.error.size();
     return s;
@@ -93,6 +219,7 @@ void NavBakeCache::Clear() {
     m.memo.shrink_to_fit();
     m.hits = 0;
     m.misses = 0;
+    m.shipped = 0;
 }
 
 void NavMeshSurface::CollectSources(std::vector<NavBuildBox>& out) {
@@ -123,7 +250,8 @@ void NavMeshSurface::CollectSources(std::vector<NavBuildBox>& out) {
 bool NavMeshSurface::BuildNavMesh() {
     std::vector<NavBuildBox> boxes;
     CollectSources(boxes);
-    NavMeshBakeResult bake = NavBakeCache::Bake(boxes, settings);
+    const std::string& assets = engine().resources().root();
+    NavMeshBakeResult bake = NavBakeCache::Bake(boxes, settings, assets.empty() ? assets : assets + "/" + kShippedFolder);
     NavWorld& world = gameObject().scene()->System<NavWorld>();
     const bool ok = world.SetMesh(bake);
     if (bake.ok) {

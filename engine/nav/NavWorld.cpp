@@ -7,6 +7,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,7 @@ void NavWorld::DestroyMesh() {
         if (a->hasDestination_) a->destinationPending_ = true;
     }
     crowd_.reset();
+    TouchCrowd();
     query_.reset();
     navMesh_.reset();
     polygonCount_ = 0;
@@ -165,6 +167,7 @@ bool NavWorld::SetMesh(const NavMeshBakeResult& bake) {
     navMesh_ = std::move(mesh);
     query_ = std::move(query);
     crowd_ = std::move(crowd);
+    TouchCrowd();
     polygonCount_ = bake.polygonCount;
     heightOffset_ = bake.cellHeight;
     for (std::size_t i = 0; i < agents_.size(); ++i) AddToCrowd(*agents_[i], agents_[i]->transform().position());
@@ -227,6 +230,7 @@ void NavWorld::Unregister(NavMeshAgent& agent) {
 }
 
 void NavWorld::RemoveFromCrowd(NavMeshAgent& agent) {
+    TouchCrowd();
     if (crowd_ && agent.crowdIndex_ >= 0 && agent.crowdIndex_ < kMaxAgents) crowd_->removeAgent(agent.crowdIndex_);
     agent.crowdIndex_ = -1;
 }
@@ -243,6 +247,7 @@ bool NavWorld::AddToCrowd(NavMeshAgent& agent, const glm::vec3& worldPosition) {
         return false;
     }
     const dtCrowdAgentParams params = MakeParams(agent, false);
+    TouchCrowd();
     const int idx = crowd_->addAgent(glm::value_ptr(nearest), &params);
     if (idx < 0) {
         Log::Warning(Name(agent) + ": the crowd is full (" + std::to_string(kMaxAgents) + " agents); it stays put");
@@ -357,6 +362,7 @@ void NavWorld::Move(NavMeshAgent& agent, const glm::vec3& offset) {
     dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
     if (!ag || !ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->corridor.getPathCount() == 0) return;
     const glm::vec3 target = V(ag->npos) + offset;
+    TouchCrowd();
     if (ag->corridor.movePosition(glm::value_ptr(target), query_.get(), crowd_->getFilter(0)))
         dtVcopy(ag->npos, ag->corridor.getPos());
     WriteTransform(agent, false, 0.0f);
@@ -370,6 +376,7 @@ glm::vec3 NavWorld::Velocity(const NavMeshAgent& agent) const {
 void NavWorld::SetVelocity(NavMeshAgent& agent, const glm::vec3& velocity) {
     if (!crowd_ || agent.crowdIndex_ < 0 || !Finite(velocity)) return;
     dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
+    TouchCrowd();
     dtVcopy(ag->vel, glm::value_ptr(velocity));
     dtVcopy(ag->nvel, glm::value_ptr(velocity));
     if (glm::dot(velocity, velocity) == 0.0f) dtVset(ag->dvel, 0.0f, 0.0f, 0.0f);
@@ -416,16 +423,63 @@ void NavWorld::LateFrame() { Step(scene_->engine().time().deltaTime()); }
 
 void NavWorld::SceneUnloading() { DestroyMesh(); }
 
+namespace {
+// Detour's path queue searches at most 100 nodes an update and keeps a finished request two more
+// updates; a request an agent abandoned (it was told to hold instead) runs on inside the queue. After
+// this many resting updates any such search of its 4096-node pool is over and its slot free.
+constexpr int kRestUpdatesBeforeSkipping = 4096 / 100 + 4;
+
+bool PositiveZero(const float* v) { return std::bit_cast<std::uint32_t>(v[0]) == 0 && std::bit_cast<std::uint32_t>(v[1]) == 0 && std::bit_cast<std::uint32_t>(v[2]) == 0; }
+}  // namespace
+
+// Every agent on the mesh asks for no velocity, has none, and stands clear of every other: Detour's
+// update then moves nobody (no desired speed, so every avoidance sample is zero, nothing to push
+// apart, and the corridor already holds the projected spot).
+bool NavWorld::CrowdAtRest() const {
+    // Every agent in the crowd is one of ours (crowdIndex_ >= 0).
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        if (agents_[i]->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* a = crowd_->getAgent(agents_[i]->crowdIndex_);
+        if (!a->active || a->state != DT_CROWDAGENT_STATE_WALKING ||
+            a->targetState != DT_CROWDAGENT_TARGET_VELOCITY || !PositiveZero(a->targetPos) || !PositiveZero(a->vel))
+            return false;
+        for (std::size_t j = i + 1; j < agents_.size(); ++j) {
+            if (agents_[j]->crowdIndex_ < 0) continue;
+            const dtCrowdAgent* b = crowd_->getAgent(agents_[j]->crowdIndex_);
+            const float dx = a->npos[0] - b->npos[0], dz = a->npos[2] - b->npos[2];
+            const float reach = a->params.radius + b->params.radius;
+            if (!(dx * dx + dz * dz > reach * reach)) return false;
+        }
+    }
+    return true;
+}
+
 void NavWorld::Step(float dt) {
     if (!crowd_ || !std::isfinite(dt) || dt <= 0.0f) return;
     for (std::size_t i = 0; i < agents_.size(); ++i) PreStep(*agents_[i], dt);
-    crowd_->update(dt, nullptr);
+    const bool atRest = skipRestingUpdates && CrowdAtRest();
+    if (atRest && restUpdates_ >= kRestUpdatesBeforeSkipping) {
+        // What the update would have done: only the replan clock of each (walking) agent runs on.
+        for (NavMeshAgent* agent : agents_)
+            if (agent->crowdIndex_ >= 0) crowd_->getEditableAgent(agent->crowdIndex_)->targetReplanTime += dt;
+        ++skippedUpdates_;
+    } else {
+        crowd_->update(dt, nullptr);
+        restUpdates_ = atRest ? restUpdates_ + 1 : 0;
+    }
     for (std::size_t i = 0; i < agents_.size(); ++i) PostStep(*agents_[i], dt);
 }
 
 void NavWorld::PushParams(NavMeshAgent& agent) {
     const dtCrowdAgentParams params = MakeParams(agent, agent.phase_ == NavMeshAgent::Phase::Braking &&
                                                             agent.finalApproach_);
+    const dtCrowdAgentParams& was = crowd_->getAgent(agent.crowdIndex_)->params;
+    if (params.radius != was.radius || params.height != was.height || params.maxAcceleration != was.maxAcceleration ||
+        params.maxSpeed != was.maxSpeed || params.collisionQueryRange != was.collisionQueryRange ||
+        params.pathOptimizationRange != was.pathOptimizationRange || params.separationWeight != was.separationWeight ||
+        params.updateFlags != was.updateFlags || params.obstacleAvoidanceType != was.obstacleAvoidanceType ||
+        params.queryFilterType != was.queryFilterType)
+        TouchCrowd();
     crowd_->updateAgentParameters(agent.crowdIndex_, &params);
 }
 
@@ -543,6 +597,7 @@ void NavWorld::PostStep(NavMeshAgent& agent, float dt) {
         if (AimDistance(agent) == 0.0f && ag->state == DT_CROWDAGENT_STATE_WALKING && ag->corridor.getPathCount() > 0) {
             // No stopping distance: settle exactly on the point (it is within a few millimetres), so
             // remainingDistance reads 0 as callers expect.
+            TouchCrowd();
             if (ag->corridor.movePosition(glm::value_ptr(agent.pathEnd_), query_.get(), crowd_->getFilter(0)))
                 dtVcopy(ag->npos, ag->corridor.getPos());
             dtVset(ag->vel, 0.0f, 0.0f, 0.0f);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,11 +61,21 @@ public:
     void SceneUnloading() override;
 
     std::size_t registeredAgentCount() const { return agents_.size(); }
+#ifndef __EMSCRIPTEN__
     // The Detour mesh and crowd behind the world (null without a mesh), read-only: for tools that
-    // replay the same agents in bare Detour (the floor benchmark).
+    // replay the same agents in bare Detour (the floor benchmark). The web back end has none.
     const dtNavMesh* detourMesh() const { return navMesh_.get(); }
     const dtCrowd* detourCrowd() const { return crowd_.get(); }
+#endif
     std::size_t crowdAgentCount() const;
+
+    // A crowd whose agents all hold still, apart and untouched, is a fixed point of Detour's update:
+    // after a few real updates (which finish any abandoned path search) the update changes nothing but
+    // each agent's replan clock, which Step then advances itself instead of updating. On by default;
+    // off plays every update (the tests compare both).
+    bool skipRestingUpdates = true;
+    // Updates Step left out so (for tests and benchmarks).
+    std::uint64_t skippedUpdates() const { return skippedUpdates_; }
 
     // How far (metres, per axis) from the mesh an agent or a destination may be and still be snapped
     // onto it. Beyond that the agent stays put, the destination is refused.
@@ -121,6 +132,12 @@ private:
     // next voxel); agents and queries convert with it so transforms stand on the ground.
     float heightOffset_ = 0.0f;
     bool meshFailed_ = false;  // the last SetMesh had no usable mesh
+    // Resting crowd (skipRestingUpdates): real updates in a row that began with every agent at rest and
+    // nothing changed from outside since; skipping starts once there were enough of them.
+    bool CrowdAtRest() const;
+    void TouchCrowd() { restUpdates_ = 0; }
+    int restUpdates_ = 0;
+    std::uint64_t skippedUpdates_ = 0;
     std::vector<NavMeshAgent*> agents_;  // registered (enabled) agents, in registration order
 };
 

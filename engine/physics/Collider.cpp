@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -59,17 +60,58 @@ Bounds Collider::bounds() const {
     return b;
 }
 
-void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale) const {
+namespace {
+// One level of the walk: that level's translate · rotate · scale applied to the running point, its
+// rotation to the running rotation, its scale to the running scale.
+[[gnu::always_inline]] inline void WalkLevel(const Transform& t, glm::vec3& point, glm::quat& rotation,
+                                             glm::vec3& scale) {
+    point = t.localPosition + t.localRotation * (t.localScale * point);
+    rotation = t.localRotation * rotation;
+    scale *= t.localScale;
+}
+}  // namespace
+
+void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk,
+                           std::uint64_t pass) const {
     // One walk up the hierarchy, applying each level's translate · rotate · scale to the centre: the same
     // affine map as Transform::localToWorldMatrix, without three matrix chains per collider per step.
     glm::vec3 point = center;
     glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
     glm::vec3 scale(1.0f);
-    for (const Transform* t = &transform(); t; t = t->parent()) {
-        point = t->localPosition + t->localRotation * (t->localScale * point);
-        rotation = t->localRotation * rotation;
-        scale *= t->localScale;
+    const Transform* t = &transform();
+    if (walk) {
+        if (std::memcmp(&walk->center, &center, sizeof(glm::vec3)) != 0) {
+            walk->center = center;
+            walk->levels = 0;
+        }
+        // The lowest levels still as they were (no larger stamp up to them): their partial result stands.
+        std::uint64_t stamp = 0;
+        int k = 0;
+        for (; t && k < walk->levels; t = t->parent(), ++k) {
+            const std::uint64_t own = t->LocalStamp(pass);
+            stamp = own > stamp ? own : stamp;
+            if (walk->level[k].stamp != stamp) break;
+        }
+        if (k > 0) {
+            const ColliderPoseWalk::Level& below = walk->level[k - 1];
+            point = below.point;
+            rotation = below.rotation;
+            scale = below.scale;
+        }
+        // From the first changed level on, walk and keep what each level gives.
+        for (; t && k < ColliderPoseWalk::kLevels; t = t->parent(), ++k) {
+            const std::uint64_t own = t->LocalStamp(pass);
+            stamp = own > stamp ? own : stamp;
+            WalkLevel(*t, point, rotation, scale);
+            ColliderPoseWalk::Level& kept = walk->level[k];
+            kept.stamp = stamp;
+            kept.point = point;
+            kept.rotation = rotation;
+            kept.scale = scale;
+        }
+        walk->levels = k;
     }
+    for (; t; t = t->parent()) WalkLevel(*t, point, rotation, scale);
     out.shape = shape_;
     out.position = point;
     out.rotation = rotation;
@@ -77,24 +119,40 @@ void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale) const {
     out.validPose = Finite(out.position) && Finite(out.rotation) && Finite(absScale);
 }
 
+ColliderWorldShape Collider::ComputeWorldShape(ColliderPoseWalk& walk, std::uint64_t pass) const {
+    ColliderWorldShape s;
+    glm::vec3 scale;
+    ComputePose(s, scale, &walk, pass);
+    ComputeVolume(s, scale);
+    return s;
+}
+
 ColliderWorldShape BoxCollider::ComputeWorldShape() const {
     ColliderWorldShape s;
     glm::vec3 scale;
     ComputePose(s, scale);
+    ComputeVolume(s, scale);
+    return s;
+}
+
+void BoxCollider::ComputeVolume(ColliderWorldShape& s, const glm::vec3& scale) const {
     s.halfExtents = 0.5f * size * scale;
     s.validShape = Finite(size) && Finite(s.halfExtents) &&
                    glm::all(glm::greaterThan(size, glm::vec3(0.0f))) &&
                    glm::all(glm::greaterThan(s.halfExtents, glm::vec3(0.0f)));
-    return s;
 }
 
 ColliderWorldShape SphereCollider::ComputeWorldShape() const {
     ColliderWorldShape s;
     glm::vec3 scale;
     ComputePose(s, scale);
+    ComputeVolume(s, scale);
+    return s;
+}
+
+void SphereCollider::ComputeVolume(ColliderWorldShape& s, const glm::vec3& scale) const {
     s.radius = radius * std::max({scale.x, scale.y, scale.z});
     s.validShape = std::isfinite(radius) && std::isfinite(s.radius) && radius > 0.0f && s.radius > 0.0f;
-    return s;
 }
 
 void Collider::OnEnable() {

@@ -39,6 +39,25 @@ struct ColliderWorldShape {
     bool valid() const { return validShape && validPose; }
 };
 
+// What a walk up the hierarchy had computed after each of its first levels, for one collider: a later
+// walk starts after the lowest levels whose local poses (and parents) are still as they were, since
+// the walk's running point, rotation and scale after a level depend only on the levels below it. The
+// same operations in the same order, so the result is bit for bit the full walk's. Owned by whoever
+// computes the shape again and again (the physics world, one per registered collider).
+struct ColliderPoseWalk {
+    static constexpr int kLevels = 8;  // deeper levels are walked every time
+    struct Level {
+        std::uint64_t stamp = 0;  // largest Transform::LocalStamp of the levels up to this one
+        glm::vec3 point{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    glm::vec3 center{0.0f};  // the collider centre the walk started from (compared bit for bit)
+    int levels = 0;          // how many entries of `level` hold a walk's partial result
+    Level level[kLevels];
+    void Clear() { levels = 0; }
+};
+
 // Base of the two collider shapes. Registers with its scene's PhysicsWorld while enabled and active in
 // the hierarchy; leaving (deactivation, disabling, destroy) ends its trigger contacts with an Exit.
 class Collider : public Component {
@@ -58,6 +77,10 @@ public:
     Bounds bounds() const;
     // The volume in world space as the transform stands now.
     virtual ColliderWorldShape ComputeWorldShape() const = 0;
+    // The same, reusing what `walk` kept from earlier calls for this collider (and keeping this call's
+    // partial results in it). `pass` (Transform::NewChangePass) lets a transform already compared in
+    // the pass answer without comparing again. Bit for bit ComputeWorldShape().
+    ColliderWorldShape ComputeWorldShape(ColliderPoseWalk& walk, std::uint64_t pass) const;
     // True while registered with a physics world (enabled and active in the hierarchy).
     bool registered() const { return world_ != nullptr; }
     // Order of creation, process-wide; queries return colliders sorted by it.
@@ -69,8 +92,12 @@ public:
 
 protected:
     explicit Collider(ColliderShape shape);
-    // Position and rotation of the object, scale magnitudes, and the world centre of the volume.
-    void ComputePose(ColliderWorldShape& out, glm::vec3& absScale) const;
+    // Position and rotation of the object, scale magnitudes, and the world centre of the volume;
+    // with a walk, starting from what it kept.
+    void ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk = nullptr,
+                     std::uint64_t pass = 0) const;
+    // The volume from a computed pose (the shape's own fields).
+    virtual void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -91,6 +118,9 @@ public:
     // and makes no contacts until fixed).
     glm::vec3 size{1.0f};
     ColliderWorldShape ComputeWorldShape() const override;
+
+protected:
+    void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -103,6 +133,9 @@ public:
     // Local radius, > 0, scaled by the largest axis of the object's scale.
     float radius = 0.5f;
     ColliderWorldShape ComputeWorldShape() const override;
+
+protected:
+    void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const override;
 };
 
 }  // namespace engine

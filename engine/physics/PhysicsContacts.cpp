@@ -76,6 +76,11 @@ void PhysicsWorld::Impl::GatherContacts() {
     events.clear();
     events.insert(events.end(), pendingExits.begin(), pendingExits.end());
     pendingExits.clear();
+    if (stays.valid && nextPairs == pairs) {
+        // The same contacts as the last step: every one a Stay, in the order kept from then.
+        events.insert(events.end(), stays.events.begin(), stays.events.end());
+        return;  // pairs already equal nextPairs
+    }
     auto event = [&](ContactKind kind, std::uint64_t key) {
         events.push_back(MakeEvent(kind, *colliders[Low(key)], *colliders[High(key)]));
     };
@@ -99,6 +104,13 @@ void PhysicsWorld::Impl::GatherContacts() {
         std::sort(events.begin() + static_cast<std::ptrdiff_t>(groupStart), events.end(), EventOrder);
     }
     std::swap(pairs, nextPairs);
+    // The Stays of a next step with the same contacts: all of this step's, in the same order (the
+    // order is by the two serials, which no two contacts share).
+    stays.events.clear();
+    for (const std::uint64_t key : pairs)
+        stays.events.push_back(MakeEvent(ContactKind::Stay, *colliders[Low(key)], *colliders[High(key)]));
+    std::sort(stays.events.begin(), stays.events.end(), EventOrder);
+    stays.valid = true;
 }
 
 void PhysicsWorld::Impl::Deliver() {
@@ -115,35 +127,37 @@ void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
     // dropped when a handler earlier in this step ended the contact.
     // Handlers may destroy either collider: the two are looked up again after a handler only when
     // something was destroyed meanwhile.
-    Collider* a = FindCollider(e.a);
-    Collider* b = FindCollider(e.b);
+    Collider* pair[2] = {FindCollider(e.a), FindCollider(e.b)};
+    const ObjectId ids[2] = {e.a, e.b};
+    if (e.kind == ContactKind::Stay &&
+        !(pair[0] && pair[1] && pair[0]->world_ == &owner && pair[1]->world_ == &owner))
+        return;
     std::uint64_t seen = Object::destructions();
-    auto refresh = [&] {
-        if (Object::destructions() == seen) return;
-        a = FindCollider(e.a);
-        b = FindCollider(e.b);
-        seen = Object::destructions();
-    };
-    if (e.kind == ContactKind::Stay && !(a && b && a->world_ == &owner && b->world_ == &owner)) return;
     for (int side = 0; side < 2; ++side) {
-        refresh();
-        const ObjectId otherId = side == 0 ? e.b : e.a;
-        Collider* self = side == 0 ? a : b;
-        Collider* other = side == 0 ? b : a;
+        if (Object::destructions() != seen) {
+            pair[0] = FindCollider(e.a);
+            pair[1] = FindCollider(e.b);
+            seen = Object::destructions();
+        }
+        Collider* self = pair[side];
+        Collider* other = pair[1 - side];
         if (!self || !other) return;
-        GameObject& receiver = self->gameObject();
-        DeliverTo(receiver, e.kind, *other, otherId);
+        DeliverTo(self->gameObject(), e.kind, *other, ids[1 - side]);
         // The body's object hears about its children's contacts too.
-        refresh();
-        self = side == 0 ? a : b;
-        if (!self) return;
-        Rigidbody* rb = self->world_ == &owner
-                            ? static_cast<Rigidbody*>(Object::Find(colliders[self->slot_]->attachedId))
-                            : self->attachedRigidbody();
-        other = side == 0 ? b : a;
+        if (Object::destructions() != seen) {
+            pair[0] = FindCollider(e.a);
+            pair[1] = FindCollider(e.b);
+            seen = Object::destructions();
+            self = pair[side];
+            other = pair[1 - side];
+            if (!self) return;
+        }
+        const ColliderSlot* slot = self->world_ == &owner ? colliders[self->slot_].get() : nullptr;
+        if (slot && !slot->attachedId) continue;  // no body (the null id finds nothing)
+        Rigidbody* rb = slot ? static_cast<Rigidbody*>(Object::Find(slot->attachedId)) : self->attachedRigidbody();
         if (rb && other && &rb->gameObject() != &self->gameObject() &&
             &rb->gameObject() != &other->gameObject())
-            DeliverTo(rb->gameObject(), e.kind, *other, otherId);
+            DeliverTo(rb->gameObject(), e.kind, *other, ids[1 - side]);
     }
 }
 
@@ -175,6 +189,7 @@ void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Colli
 }
 
 void PhysicsWorld::Impl::DropPairsOf(int slot) {
+    stays.valid = false;  // `pairs` is about to lose this slot's contacts
     std::size_t out = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const std::uint64_t key = pairs[i];

@@ -137,29 +137,50 @@ bool QuerySweep::UseTree(int walkedHandles) {
     return true;
 }
 
-void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
-    // Without the tree: Bullet's tree-less box test (each handle at its max x edge, bounds against
-    // bounds), skipping the handles whose quantized x end lies before the box's start: the x edges are
-    // sorted, and quantizing rounds a start down and an end up, so no handle that reaches the box is
-    // skipped.
-    unsigned short start[3];
-    quantize(start, aabbMin, 0);
-    const Edge* edges = m_pEdges[0];
-    const int end = m_numHandles * 2 + 1;  // edges 1 .. 2n lie between the two sentinels
-    int lo = 1, hi = end;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (edges[mid].m_pos < start[0])
-            lo = mid + 1;
-        else
-            hi = mid;
+int QuerySweep::FirstEdgeAtOrAfter(const Edge* edges, int end, unsigned position) {
+    // Binary search over edges 1 .. end-1 (sorted by position) without a branch per step: the steps
+    // of a query's searches go either way unpredictably.
+    const Edge* base = edges + 1;
+    int count = end - 1;
+    while (count > 1) {
+        const int half = count / 2;
+        base = base[half - 1].m_pos < position ? base + half : base;
+        count -= half;
     }
-    if (UseTree((end - lo) / 2)) {
+    const int index = int(base - edges);
+    return count == 1 && base->m_pos < position ? index + 1 : index;
+}
+
+void QuerySweep::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    // Without the tree: Bullet's tree-less box test (bounds against bounds) over the handles of one
+    // stretch of one axis's sorted edges, the shortest of four: on x or z, the max edges from the box's
+    // start on, or the min edges up to the box's end. Quantizing rounds a start down and an end up
+    // (monotonically), so no handle that reaches the box lies outside either stretch.
+    unsigned short start[3], stop[3];
+    quantize(start, aabbMin, 0);
+    quantize(stop, aabbMax, 1);
+    const int end = m_numHandles * 2 + 1;  // edges 1 .. 2n lie between the two sentinels
+    const Edge* edges = m_pEdges[0];
+    int from = 1, to = end, length = end - 1;
+    bool maxEdges = true;
+    for (const int axis : {0, 2}) {
+        const Edge* e = m_pEdges[axis];
+        const int lo = FirstEdgeAtOrAfter(e, end, start[axis]);
+        const int hi = FirstEdgeAtOrAfter(e, end, stop[axis] + 1);  // the first beyond the box's end
+        if (end - lo < length) {
+            edges = e, from = lo, to = end, length = end - lo, maxEdges = true;
+        }
+        if (hi - 1 < length) {
+            edges = e, from = 1, to = hi, length = hi - 1, maxEdges = false;
+        }
+    }
+    if (UseTree(length / 2)) {
         m_raycastAccelerator->aabbTest(aabbMin, aabbMax, callback);
         return;
     }
-    for (int i = lo; i < end; ++i) {
-        if (!edges[i].IsMax()) continue;
+    const unsigned short kind = maxEdges ? 1 : 0;
+    for (int i = from; i < to; ++i) {
+        if (edges[i].IsMax() != kind) continue;
         Handle* handle = getHandle(edges[i].m_handle);
         if (TestAabbAgainstAabb2(aabbMin, aabbMax, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
     }
@@ -251,6 +272,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     pairs.reserve(1024);
     nextPairs.reserve(1024);
     events.reserve(1024);
+    stays.events.reserve(1024);
     pendingExits.reserve(256);
     flushScratch.reserve(64);
     candidates.reserve(kInitialSlots);
@@ -329,6 +351,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.changed = true;
     s.warnedShape = s.warnedPose = false;
     s.syncedStamp = 0;
+    s.walk.Clear();
     s.object.setUserIndex(index);
     s.object.setUserIndex2(kKindCollider);
     c.world_ = this;
@@ -434,10 +457,6 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
 
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
-    if (!attachmentsDirty && !refilterAll && SameAsSynced(s, pass)) {
-        KeepAsSynced(s, updateAabbs);
-        return;
-    }
     const std::uint64_t stamp = s.transform->ChangeStamp(pass);
     const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
                                                            : glm::vec3(static_cast<const SphereCollider&>(c).radius);
@@ -446,7 +465,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::ui
     s.syncedSize = size;
 
     if (attachmentsDirty || s.parent != c.transform().parent()) EvaluateAttachment(s);
-    const ColliderWorldShape shape = c.ComputeWorldShape();
+    const ColliderWorldShape shape = c.ComputeWorldShape(s.walk, pass);
 
     // Degenerate shapes and poses: one warning when the problem appears, no contacts while it lasts.
     if (!shape.validShape) {
@@ -726,6 +745,7 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::SceneUnloading() {
     impl_->unloading = true;
+    impl_->stays.valid = false;
     impl_->pendingExits.clear();
     impl_->events.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct ColliderSlot {
     // Inputs of the last full sync: while the transform's change stamp and the collider's own fields
     // are the same, what was pushed to Bullet still stands and the sync skips the collider.
     std::uint64_t syncedStamp = 0;  // 0: never synced
+    ColliderPoseWalk walk;          // partial results of its last pose walk
     glm::vec3 syncedCenter{0.0f};
     glm::vec3 syncedSize{0.0f};  // box edges, or the sphere radius in x
 
@@ -118,6 +120,8 @@ public:
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
 
 private:
+    // The index of the first of edges 1 .. end-1 at `position` or beyond (end when none is).
+    static int FirstEdgeAtOrAfter(const Edge* edges, int end, unsigned position);
     // Whether to answer through the tree instead of walking `walkedHandles` handles; brings the tree
     // up to date when it says yes.
     bool UseTree(int walkedHandles);
@@ -165,14 +169,17 @@ struct PhysicsWorld::Impl {
     // Contact pairs of the last step, sorted keys (low slot << 32 | high slot).
     std::vector<std::uint64_t> pairs, nextPairs;
     std::vector<ContactEvent> events;        // this step's, being delivered
+    // The Stay events of `pairs` in delivery order, for a step whose contacts are the same again.
+    struct KeptStays {
+        std::vector<ContactEvent> events;
+        bool valid = false;  // false until built, and once `pairs` changed other than by a step
+    } stays;
     std::vector<ContactEvent> pendingExits;  // from colliders that left; delivered after the next step
     std::vector<ContactEvent> flushScratch;
+    std::vector<int> candidates;  // query scratch
     std::vector<Component*> migrating;
     std::vector<Collider*> attachScratch;
 
-    // Query scratch.
-    std::vector<int> candidates;
-    std::vector<Collider*> sortScratch;
 
     bool attachmentsDirty = false;
     bool refilterAll = false;
@@ -185,17 +192,37 @@ struct PhysicsWorld::Impl {
 
     // Sync (PhysicsWorld.cpp).
     void Sync(float dt, bool updateAabbs);
-    // `pass`: from Transform::NewChangePass, one per sweep over the colliders.
+    // The full sync of one collider whose inputs are not all as at its last sync (SameAsSynced is
+    // false, or everything is synced anew). `pass`: from Transform::NewChangePass, one per sweep.
     void SyncCollider(ColliderSlot& slot, bool updateAabbs, std::uint64_t pass);
     // Whether the transform (stamp) and the fields the volume depends on are as at the last full sync.
     // Runs for every collider every step: kept inline in the sweep.
     static bool SameAsSynced(const ColliderSlot& s, std::uint64_t pass) {
         const Collider& c = *s.collider;
-        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.center != s.syncedCenter ||
-            c.isTrigger != s.trigger || s.go->layer() != s.layer)
+        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.isTrigger != s.trigger ||
+            s.go->layer() != s.layer)
             return false;
-        return c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size == s.syncedSize
-                                               : static_cast<const SphereCollider&>(c).radius == s.syncedSize.x;
+        // The fields compared as bytes: equal bytes are equal values; a -0 over a 0 only re-syncs.
+        std::uint64_t diff = Bits8(&c.center, &s.syncedCenter) | Bits4(&c.center.z, &s.syncedCenter.z);
+        if (c.shape() == ColliderShape::Box) {
+            const glm::vec3& size = static_cast<const BoxCollider&>(c).size;
+            diff |= Bits8(&size, &s.syncedSize) | Bits4(&size.z, &s.syncedSize.z);
+        } else {
+            diff |= Bits4(&static_cast<const SphereCollider&>(c).radius, &s.syncedSize.x);
+        }
+        return diff == 0;
+    }
+    static std::uint64_t Bits8(const void* a, const void* b) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x ^ y;
+    }
+    static std::uint64_t Bits4(const void* a, const void* b) {
+        std::uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x ^ y;
     }
     // Nothing this collider's volume depends on changed: Bullet holds it as it is; only what changed
     // since the last step stays active in the next one.

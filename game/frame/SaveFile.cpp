@@ -604,9 +604,12 @@ bool Replace(const std::string& tmp, const std::string& path, std::string& error
 
 // Renames `from` to `to` unless `to` exists (files and folders alike). Falls back to a hard link
 // where the file system has no such rename.
+// (The web's file system has no renameat2: the link is its only way.)
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;

@@ -195,9 +195,7 @@ NavMeshBakeResult BakeNavMesh(std::span<const NavBuildBox> boxes, const NavMeshB
     if (!navData || out[2] <= 0) return Fail(result, "could not create the Detour mesh data");
     result.data.assign(navData, navData + out[2]);
     std::free(navData);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char byte : result.data) hash = (hash ^ byte) * 1099511628211ull;
-    result.dataHash = hash;
+    result.dataHash = NavBytesHash(result.data);
 
     result.ok = true;
     result.polygonCount = out[3];

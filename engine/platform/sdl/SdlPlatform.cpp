@@ -153,16 +153,7 @@ bool SdlPlatform::Open(const SdlOptions& options, std::string& error) {
         vsync_ = false;
     }
 
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
-        haptic_ = SDL_HapticOpen(0);
-        if (haptic_ && SDL_HapticRumbleSupported(haptic_) == SDL_TRUE && SDL_HapticRumbleInit(haptic_) == 0) {
-            rumble_ = true;
-        } else if (haptic_) {
-            SDL_HapticClose(haptic_);
-            haptic_ = nullptr;
-        }
-    }
-    vibration_.reserve(16);
+    vibration_.reserve(16);  // the haptic device is looked for at the first vibration (OpenHaptic)
 
     counterStart_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -257,7 +248,14 @@ void SdlPlatform::EndFrame() {
         SDL_Delay(kHiddenFrameMs);
         return;
     }
+    // Without vsync the wait for the next frame's slot comes at the start of the next frame
+    // (PaceFrame), so the work after the picture (destroys, a scene switch) uses the frame's spare time
+    // and the next frame reads input just before it runs.
+}
+
+void SdlPlatform::PaceFrame() {
     if (vsync_ || targetFps_ <= 0) return;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) || suspended()) return;
     const double period = 1.0 / targetFps_;
     const double now = Now();
     if (now < nextFrameAt_) {
@@ -283,6 +281,9 @@ void SdlPlatform::SetFrameRate(int targetFramesPerSecond, bool vsync) {
 // ---- events --------------------------------------------------------------------------------------
 
 void SdlPlatform::PollEvents(PlatformEvents& events) {
+#ifndef __EMSCRIPTEN__
+    PaceFrame();  // a frame starts here: wait for its slot, then read what happened meanwhile
+#endif
     events.Clear();
     if (cancelPointers_) {
         cancelPointers_ = false;
@@ -461,6 +462,27 @@ SafeArea SdlPlatform::GetSafeArea() const {
 
 // ---- vibrator ------------------------------------------------------------------------------------
 
+// Scanning the input devices for a rumble motor takes about a millisecond, paid at the first
+// vibration rather than before the first frame.
+void SdlPlatform::OpenHaptic() const {
+    if (hapticLooked_) return;
+    hapticLooked_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
+    if (SDL_NumHaptics() <= 0) return;
+    haptic_ = SDL_HapticOpen(0);
+    if (haptic_ && SDL_HapticRumbleSupported(haptic_) == SDL_TRUE && SDL_HapticRumbleInit(haptic_) == 0) {
+        rumble_ = true;
+    } else if (haptic_) {
+        SDL_HapticClose(haptic_);
+        haptic_ = nullptr;
+    }
+}
+
+bool SdlPlatform::hasHapticDevice() const {
+    OpenHaptic();
+    return haptic_ != nullptr;
+}
+
 void SdlPlatform::Vibrate(std::span<const long> durationsMs, std::span<const int> amplitudes) {
     // A new pattern replaces the one playing, as a phone's vibrator does.
     StopVibration();
@@ -469,6 +491,9 @@ void SdlPlatform::Vibrate(std::span<const long> durationsMs, std::span<const int
                      std::to_string(amplitudes.size()) + " amplitudes; playing the common part");
     const std::size_t count =
         amplitudes.empty() ? durationsMs.size() : std::min(durationsMs.size(), amplitudes.size());
+#ifndef __EMSCRIPTEN__
+    OpenHaptic();
+#endif
     double at = Now();
     for (std::size_t i = 0; i < count; ++i) {
         const int ms = static_cast<int>(std::clamp<long>(durationsMs[i], 0, 60000));

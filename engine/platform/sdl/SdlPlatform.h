@@ -57,7 +57,7 @@ public:
     const std::string& glVersion() const { return glVersion_; }
     // SDL's video driver ("x11", "wayland", "offscreen", ...).
     std::string_view videoDriver() const { return videoDriver_; }
-    bool hasHapticDevice() const { return haptic_ != nullptr; }
+    bool hasHapticDevice() const;
     SDL_Window* window() const { return window_; }
     int targetFrameRate() const { return targetFps_; }
     bool vsync() const { return vsync_; }
@@ -96,8 +96,13 @@ private:
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    _SDL_Haptic* haptic_ = nullptr;
-    bool rumble_ = false;
+    void OpenHaptic() const;
+    // Waits for the frame's slot of the target rate (no vsync); the first thing a frame does.
+    void PaceFrame();
+    // Found on first use (a vibration, hasHapticDevice); mutable for the const look.
+    mutable _SDL_Haptic* haptic_ = nullptr;
+    mutable bool rumble_ = false;
+    mutable bool hapticLooked_ = false;
     bool gles_ = false;
     bool offscreen_ = false;
     bool vsync_ = true;

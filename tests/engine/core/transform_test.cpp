@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <functional>
 #include <vector>
 
@@ -312,6 +315,99 @@ TEST_F(Transforms, ChangeStampOfASharedParentReachesEveryChild) {
     parent.transform().localPosition.z += 2.0f;
     const std::uint64_t second = Transform::NewChangePass();
     for (std::size_t i = children.size(); i-- > 0;) EXPECT_GT(children[i]->ChangeStamp(second), before[i]);
+}
+
+// The world matrix a transform keeps between calls, against the matrices computed afresh level by
+// level (the product the uncached code made): after every write in the table, at any level and
+// through any path, every world-pose answer is bit for bit the fresh one. Each write is first seen by
+// a different look (the matrix, a position, an inverse, the physics' change stamp), so a change noticed
+// by one look is not lost to the others.
+glm::mat4 FreshWorld(const Transform& t) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+                            glm::scale(glm::mat4(1.0f), t.localScale);
+    return t.parent() ? FreshWorld(*t.parent()) * local : local;
+}
+
+// Float for float the same bits, or NaN in both (which NaN an operation yields may follow the order
+// the compiler gave its operands).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(float) == 0);
+    float fa[sizeof(T) / sizeof(float)], fb[sizeof(T) / sizeof(float)];
+    std::memcpy(fa, &a, sizeof(T));
+    std::memcpy(fb, &b, sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T) / sizeof(float); ++i)
+        if (std::memcmp(&fa[i], &fb[i], sizeof(float)) != 0 && !(std::isnan(fa[i]) && std::isnan(fb[i])))
+            return false;
+    return true;
+}
+
+TEST_F(Transforms, KeptWorldMatrixIsTheFreshOneAfterEveryWrite) {
+    GameObject& root = Make("Root", kParents[1]);
+    GameObject& mid = Make("Mid", kParents[2], &root.transform());
+    GameObject& leaf = Make("Leaf", kParents[3], &mid.transform());
+    GameObject& sibling = Make("Sibling", kParents[1], &mid.transform());
+    GameObject& other = Make("Other", kParents[2]);
+    Transform& t = leaf.transform();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"leaf localPosition", [&] { t.localPosition.x += 0.25f; }},
+        {"leaf localRotation", [&] { t.localRotation = Transform::Euler({0, 10, 0}) * t.localRotation; }},
+        {"leaf localScale", [&] { t.localScale.z = 3.0f; }},
+        {"leaf SetPosition", [&] { t.SetPosition(t.position() + glm::vec3(0, 1, 0)); }},
+        {"leaf SetRotation", [&] { t.SetRotation(Transform::Euler({20, 0, 5})); }},
+        {"leaf LookAt", [&] { t.LookAt({40, 0, 0}); }},
+        {"mid localPosition", [&] { mid.transform().localPosition.y -= 1.0f; }},
+        {"mid SetPosition", [&] { mid.transform().SetPosition({3, 3, 3}); }},
+        {"root localRotation", [&] { root.transform().localRotation = Transform::Euler({5, 0, 0}); }},
+        {"root localScale", [&] { root.transform().localScale = glm::vec3(1.5f, 0.5f, 2.0f); }},
+        {"root Translate", [&] { root.transform().Translate({0, 0, -4}); }},
+        {"a sibling", [&] { sibling.transform().localPosition.x += 1.0f; }},
+        {"an unrelated transform", [&] { other.transform().localPosition.x += 1.0f; }},
+        {"same value written again", [&] { t.localPosition = t.localPosition; }},
+        {"minus zero over zero", [&] { mid.transform().localPosition = {0.0f, 1.0f, 2.0f}; }},
+        {"zero over minus zero", [&] { mid.transform().localPosition = {-0.0f, 1.0f, 2.0f}; }},
+        {"NaN in a parent", [&] { root.transform().localPosition.y = nan; }},
+        {"NaN replaced", [&] { root.transform().localPosition.y = 2.0f; }},
+        {"reparent keeping the world pose", [&] { t.SetParent(&other.transform(), true); }},
+        {"the new parent moves", [&] { other.transform().localRotation = Transform::Euler({0, 0, 90}); }},
+        {"the former parent moves", [&] { mid.transform().localScale = glm::vec3(4.0f); }},
+        {"reparent keeping the local pose", [&] { t.SetParent(&mid.transform(), false); }},
+        {"to the root", [&] { t.SetParent(nullptr, true); }},
+        {"a root moves", [&] { t.localPosition = {9, 8, 7}; }},
+        {"back under a parent", [&] { t.SetParent(&sibling.transform(), false); }},
+        {"the middle of the chain reparented", [&] { mid.transform().SetParent(&other.transform(), true); }},
+    };
+    auto check = [&] {
+        for (const Transform* x : {&t, &mid.transform(), &root.transform(), &sibling.transform()}) {
+            SCOPED_TRACE(x->gameObject().name);
+            const glm::mat4 fresh = FreshWorld(*x);
+            EXPECT_TRUE(SameBits(x->localToWorldMatrix(), fresh));
+            EXPECT_TRUE(SameBits(x->worldToLocalMatrix(), glm::inverse(fresh)));
+            const glm::vec3 position =
+                x->parent() ? glm::vec3(FreshWorld(*x->parent()) * glm::vec4(x->localPosition, 1.0f)) : x->localPosition;
+            EXPECT_TRUE(SameBits(x->position(), position));
+            EXPECT_TRUE(SameBits(x->TransformPoint({1, 2, 3}), glm::vec3(fresh * glm::vec4(1, 2, 3, 1))));
+            EXPECT_TRUE(SameBits(x->InverseTransformPoint({1, 2, 3}),
+                                 glm::vec3(glm::inverse(fresh) * glm::vec4(1, 2, 3, 1))));
+        }
+    };
+    check();
+    int firstLook = 0;
+    for (const auto& [name, apply] : writes) {
+        SCOPED_TRACE(name);
+        apply();
+        // Someone else looks first: the change it notices must still reach the kept matrices.
+        switch (firstLook++ % 5) {
+            case 0: (void)t.localToWorldMatrix(); break;
+            case 1: (void)mid.transform().position(); break;
+            case 2: (void)t.ChangeStamp(Transform::NewChangePass()); break;
+            case 3: (void)root.transform().worldToLocalMatrix(); break;
+            default: break;
+        }
+        check();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <DetourNavMesh.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -159,6 +163,95 @@ TEST_F(NavBakeCacheTest, TheMemoKeepsOnlyTheNewestFewBakes) {
     NavBakeCache::Clear();
     EXPECT_EQ(NavBakeCache::stats().entries, 0u);
     EXPECT_EQ(NavBakeCache::stats().bytes, 0u);
+}
+
+// A shipped bake serves a miss with the bytes a fresh bake gives; a file for another input, a damaged
+// file or a switched-off lookup bakes anew (a damaged file with a warning), never a wrong mesh.
+TEST_F(NavBakeCacheTest, AShippedBakeServesOnlyItsOwnInputAndOnlyWhenIntact) {
+    const std::vector<NavBuildBox> boxes = ArenaBoxes();
+    const NavMeshBakeResult fresh = engine::BakeNavMesh(boxes, {});
+    ASSERT_TRUE(fresh.ok) << fresh.error;
+    const std::string folder = ::testing::TempDir() + "/shipped-bakes";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(NavBakeCache::Bake(boxes, {}).ok);
+    std::string error;
+    ASSERT_EQ(NavBakeCache::WriteShipped(folder, error), 1) << error;
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) file = entry.path();
+    ASSERT_EQ(file.extension(), ".navmesh");
+    const auto pristine = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }();
+    auto writeFile = [&file](const std::vector<char>& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+
+    NavBakeCache::Clear();
+    ExpectSameBake(NavBakeCache::Bake(boxes, {}, folder), fresh);
+    EXPECT_EQ(NavBakeCache::stats().shipped, 1u);
+    EXPECT_EQ(NavBakeCache::stats().misses, 0u);
+    // Then it is remembered like a bake.
+    ExpectSameBake(NavBakeCache::Bake(boxes, {}, folder), fresh);
+    EXPECT_EQ(NavBakeCache::stats().hits, 1u);
+
+    // Another input finds no file of its own and bakes.
+    NavMeshBuildSettings other;
+    other.agentRadius = 0.6f;
+    ExpectSameBake(NavBakeCache::Bake(boxes, other, folder), engine::BakeNavMesh(boxes, other));
+    EXPECT_EQ(NavBakeCache::stats().misses, 1u);
+
+    struct Damage {
+        const char* name;
+        std::function<void(std::vector<char>&)> apply;
+        bool warns;
+    };
+    const Damage damages[] = {
+        {"a data byte flipped", [](auto& b) { b[b.size() - 7] ^= 0x10; }, true},
+        {"cut short", [](auto& b) { b.resize(b.size() / 2); }, true},
+        {"shorter than its header", [](auto& b) { b.resize(20); }, true},
+        {"empty", [](auto& b) { b.clear(); }, true},
+        {"not a bake", [](auto& b) { b[0] = 'X'; }, true},
+        {"another input's key under this name", [](auto& b) { b[64 + 8] ^= 0x01; }, false},
+        {"another Detour version", [](auto& b) {
+             // The data's header starts right after the file header and the key; its version follows its magic.
+             std::uint32_t words;
+             std::memcpy(&words, b.data() + 8, sizeof words);
+             const std::size_t data = 64 + std::size_t{words} * 4;
+             b[data + 4] ^= 0x40;
+             // Keep the data hash true, so only the version check can refuse it.
+             std::uint64_t hash = 14695981039346656037ull;
+             for (std::size_t i = data; i < b.size(); ++i) hash = (hash ^ static_cast<unsigned char>(b[i])) * 1099511628211ull;
+             std::memcpy(b.data() + 56, &hash, sizeof hash);
+         }, true},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::vector<char> bytes = pristine;
+        d.apply(bytes);
+        writeFile(bytes);
+        NavBakeCache::Clear();
+        engine::HeadlessPlatform platform;  // collects the warning
+        engine::Engine eng(platform);
+        ExpectSameBake(NavBakeCache::Bake(boxes, {}, folder), fresh);
+        EXPECT_EQ(NavBakeCache::stats().shipped, 0u);
+        EXPECT_EQ(NavBakeCache::stats().misses, 1u);
+        int warnings = 0;
+        for (const engine::LogLine& line : platform.logLines)
+            if (line.level == engine::LogLevel::Warning && line.text.find("shipped bake") != std::string::npos) ++warnings;
+        EXPECT_EQ(warnings, d.warns ? 1 : 0);
+    }
+
+    // Switched off (the navbake tool): the intact file is not read.
+    writeFile(pristine);
+    NavBakeCache::Clear();
+    NavBakeCache::UseShipped(false);
+    ExpectSameBake(NavBakeCache::Bake(boxes, {}, folder), fresh);
+    NavBakeCache::UseShipped(true);
+    EXPECT_EQ(NavBakeCache::stats().shipped, 0u);
+    EXPECT_EQ(NavBakeCache::stats().misses, 1u);
+    std::filesystem::remove_all(folder);
 }
 
 // The tile a Detour mesh holds, as bytes (Detour writes its links into the tile when it takes it in, so

@@ -1,5 +1,6 @@
 // Trigger contacts: Enter/Stay/Exit order, both sides, trigger flag changes, leaving objects, bad shapes.
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "PhysicsFixture.h"
@@ -383,6 +384,61 @@ TEST_F(PhysicsTest, StayReachesEveryHandlerBesideComponentsWithoutOne) {
     EXPECT_EQ(Take(), (Lines{"Magnet exit Wall", "Magnet exit Wall"}));
     EXPECT_EQ(edges.enters, 1);
     EXPECT_EQ(edges.exits, 1);
+}
+
+// Steps whose contacts are those of the step before deliver the same Stays in the same order (by
+// creation of the colliders, whatever slots they took) as steps after a change; an Exit and an Enter
+// in one step, and the steady steps after them, each give what the change calls for.
+TEST_F(PhysicsTest, SteadyContactsKeepTheirOrderAcrossChanges) {
+    // Two colliders made and destroyed first, so later ones reuse their slots out of creation order.
+    auto& early1 = Sphere("Early1", {50, 0, 0}, 0.3f, false, false);
+    auto& early2 = Sphere("Early2", {60, 0, 0}, 0.3f, false, false);
+    Step();
+    eng().Destroy(early1.gameObject());
+    eng().Destroy(early2.gameObject());
+    Step();
+    Box("Zone", {0, 0, 0}, {10, 2, 10}, true);
+    auto& p0 = Sphere("P0", {-2, 0, 0}, 0.3f, false);
+    auto& p1 = Sphere("P1", {0, 0, 0}, 0.3f, false);
+    Sphere("P2", {2, 0, 0}, 0.3f, false);
+    Step();
+    Take();
+    auto stays = [](std::initializer_list<const char*> parts) {
+        Lines out;
+        for (const char* p : parts) {
+            out.push_back(std::string("Zone stay ") + p);
+            out.push_back(std::string(p) + " stay Zone");
+        }
+        return out;
+    };
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        EXPECT_EQ(Take(), stays({"P0", "P1", "P2"})) << "steady step " << i;
+    }
+    // P1 leaves and a new P3 comes in within one step.
+    p1.transform().localPosition = {30, 0, 0};
+    Sphere("P3", {0, 0, 3}, 0.3f, false);
+    Step();
+    Lines expected{"Zone exit P1", "P1 exit Zone", "Zone enter P3", "P3 enter Zone"};
+    for (const std::string& line : stays({"P0", "P2"})) expected.push_back(line);
+    EXPECT_EQ(Take(), expected);
+    Step();
+    EXPECT_EQ(Take(), stays({"P0", "P2", "P3"}));
+    // P1 comes back; a step later P0 leaves by having its collider disabled.
+    p1.transform().localPosition = {0, 0, 0};
+    Step();
+    expected = {"Zone enter P1", "P1 enter Zone"};
+    for (const std::string& line : stays({"P0", "P2", "P3"})) expected.push_back(line);
+    EXPECT_EQ(Take(), expected);
+    Step();
+    EXPECT_EQ(Take(), stays({"P0", "P1", "P2", "P3"}));
+    p0.SetEnabled(false);
+    Step();
+    expected = {"Zone exit P0", "P0 exit Zone"};
+    for (const std::string& line : stays({"P1", "P2", "P3"})) expected.push_back(line);
+    EXPECT_EQ(Take(), expected);
+    Step();
+    EXPECT_EQ(Take(), stays({"P1", "P2", "P3"}));
 }
 
 }  // namespace

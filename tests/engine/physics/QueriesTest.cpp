@@ -309,5 +309,42 @@ TEST_F(PhysicsTest, QueriesSeeMovesWhetherThroughTheTreeOrNot) {
     }
 }
 
+// A query walks whichever stretch of sorted edges is shortest: from either end of either the x or the
+// z axis. Queries near each end and corner of a field, and over all of it, find exactly the balls
+// within reach (touching included), and the long bars that cross the whole field.
+TEST_F(PhysicsTest, OverlapSphereFindsTheSameFromEitherEndOfEitherAxis) {
+    std::vector<glm::vec3> at;
+    for (int x = 0; x < 12; ++x)
+        for (int z = 0; z < 9; ++z) {
+            at.push_back({2.0f * static_cast<float>(x) - 11.0f, 0.0f, 3.0f * static_cast<float>(z) - 12.0f});
+            Sphere("Ball" + std::to_string(at.size() - 1), at.back(), 0.5f, false, false);
+        }
+    Box("BarX", {0, 0, 16}, {60, 1, 1}, false, false);   // x -30 .. 30 at z 15.5 .. 16.5
+    Box("BarZ", {-14, 0, 0}, {1, 1, 60}, false, false);  // z -30 .. 30 at x -14.5 .. -13.5
+    Step();
+    struct Case {
+        glm::vec3 center;
+        float radius;
+    };
+    const Case cases[] = {
+        {{-11, 0, -12}, 0.5f},  {{11, 0, -12}, 1.0f},   {{-11, 0, 12}, 2.5f},  {{11, 0, 12}, 0.01f},
+        {{11, 0, 0}, 3.0f},     {{-11, 0, 0}, 3.0f},    {{0, 0, 12}, 3.0f},    {{0, 0, -12}, 3.0f},
+        {{12.5f, 0, 3}, 1.0f},  {{-12.5f, 0, 3}, 1.0f}, {{1, 0, 13.5f}, 1.0f}, {{1, 0, -13.5f}, 1.0f},
+        {{14, 0, 16}, 0.6f},    {{-14, 0, 28}, 0.6f},   {{-14, 0, -28}, 0.6f}, {{29, 0, 16}, 0.6f},
+        {{0, 0, 0}, 40.0f},     {{-1, 0, -1.5f}, 0.2f}, {{-1, 0, 0}, 1.0f},    {{-1, 0, 0}, 0.99f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(glm::to_string(c.center) + " r " + std::to_string(c.radius));
+        Lines expected;
+        for (std::size_t i = 0; i < at.size(); ++i)
+            if (glm::distance(at[i], c.center) <= 0.5f + c.radius) expected.push_back("Ball" + std::to_string(i));
+        const glm::vec3 nearX = glm::clamp(c.center, glm::vec3(-30, -0.5f, 15.5f), glm::vec3(30, 0.5f, 16.5f));
+        if (glm::distance(nearX, c.center) <= c.radius) expected.push_back("BarX");
+        const glm::vec3 nearZ = glm::clamp(c.center, glm::vec3(-14.5f, -0.5f, -30), glm::vec3(-13.5f, 0.5f, 30));
+        if (glm::distance(nearZ, c.center) <= c.radius) expected.push_back("BarZ");
+        EXPECT_EQ(Names(world().OverlapSphere(c.center, c.radius)), expected);
+    }
+}
+
 }  // namespace
 }  // namespace physics_test

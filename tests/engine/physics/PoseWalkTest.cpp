@@ -1,0 +1,150 @@
+// The physics world keeps each collider's pose walk between steps (ColliderPoseWalk) and walks again
+// only from the lowest changed level up. Whatever changed, the kept walk must give the shape a fresh
+// walk gives, bit for bit.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::ColliderPoseWalk;
+using engine::ColliderWorldShape;
+using engine::Transform;
+
+// The same bits, or NaN in both (which NaN an operation yields may follow its operands' order).
+bool SameFloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof(float)) == 0 || (std::isnan(a) && std::isnan(b));
+}
+template <int N>
+bool SameFloats(const float (&a)[N], const float (&b)[N]) {
+    for (int i = 0; i < N; ++i)
+        if (!SameFloat(a[i], b[i])) return false;
+    return true;
+}
+::testing::AssertionResult SameShape(const ColliderWorldShape& kept, const ColliderWorldShape& fresh) {
+    const float a[] = {kept.position.x,    kept.position.y,    kept.position.z,    kept.rotation.w,
+                       kept.rotation.x,    kept.rotation.y,    kept.rotation.z,    kept.halfExtents.x,
+                       kept.halfExtents.y, kept.halfExtents.z, kept.radius};
+    const float b[] = {fresh.position.x,    fresh.position.y,    fresh.position.z,    fresh.rotation.w,
+                       fresh.rotation.x,    fresh.rotation.y,    fresh.rotation.z,    fresh.halfExtents.x,
+                       fresh.halfExtents.y, fresh.halfExtents.z, fresh.radius};
+    if (kept.shape == fresh.shape && kept.validShape == fresh.validShape && kept.validPose == fresh.validPose &&
+        SameFloats(a, b))
+        return ::testing::AssertionSuccess();
+    auto text = [](const float (&v)[11]) {
+        std::string out;
+        for (float f : v) out += std::to_string(f) + " ";
+        return out;
+    };
+    return ::testing::AssertionFailure() << "kept " << text(a) << "\nfresh " << text(b);
+}
+
+TEST_F(PhysicsTest, KeptPoseWalkGivesTheFreshShapeAfterEveryChange) {
+    // A chain of ten levels, deeper than the walk keeps, with turns, offsets and uneven scales.
+    std::vector<Transform*> chain;
+    for (int i = 0; i < 10; ++i) {
+        engine::GameObject& go =
+            scene().CreateGameObject("Level" + std::to_string(i), chain.empty() ? nullptr : chain.back());
+        Transform& t = go.transform();
+        t.localPosition = {0.5f * float(i) - 1.0f, 0.25f * float(i % 3), -0.75f * float(i % 4)};
+        t.localRotation = Transform::Euler({7.0f * float(i), 13.0f * float(i), -5.0f * float(i)});
+        t.localScale = glm::vec3(1.0f + 0.1f * float(i % 3), 1.0f, 0.9f + 0.05f * float(i));
+        chain.push_back(&t);
+    }
+    engine::GameObject& other = scene().CreateGameObject("Other");
+    other.transform().localPosition = {3, -2, 1};
+    other.transform().localRotation = Transform::Euler({0, 45, 0});
+
+    auto& top = chain[0]->gameObject().AddComponent<engine::SphereCollider>(glm::vec3(0.1f, 0.2f, 0.3f), 0.5f);
+    auto& middle = chain[4]->gameObject().AddComponent<engine::SphereCollider>(glm::vec3(0, 0.4f, 0), 0.7f);
+    auto& deepest = chain[9]->gameObject().AddComponent<engine::BoxCollider>(glm::vec3(0.2f, 0, -0.1f),
+                                                                              glm::vec3(1, 2, 3));
+    auto& eighth = chain[7]->gameObject().AddComponent<engine::BoxCollider>(glm::vec3(0), glm::vec3(0.5f));
+    const std::vector<engine::Collider*> colliders{&top, &middle, &deepest, &eighth};
+    std::vector<ColliderPoseWalk> walks(colliders.size());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"the root moves", [&] { chain[0]->localPosition.x += 2.0f; }},
+        {"the root turns", [&] { chain[0]->localRotation = Transform::Euler({0, 30, 0}); }},
+        {"a middle level moves", [&] { chain[3]->localPosition.z -= 0.5f; }},
+        {"the middle collider's own level scales", [&] { chain[4]->localScale.y = 2.0f; }},
+        {"the level above the middle collider turns", [&] { chain[3]->localRotation.x += 0.01f; }},
+        {"the eighth level moves (the last one kept)", [&] { chain[7]->localPosition.y += 1.0f; }},
+        {"the ninth level moves (beyond what is kept)", [&] { chain[8]->localPosition.y += 1.0f; }},
+        {"the deepest level moves", [&] { chain[9]->localPosition.x -= 1.0f; }},
+        {"two levels at once", [&] {
+             chain[1]->localPosition.y += 0.5f;
+             chain[6]->localRotation = Transform::Euler({10, 0, 0});
+         }},
+        {"a centre moves", [&] { middle.center.x = 0.3f; }},
+        {"minus zero in a centre", [&] { middle.center.x = -0.0f; }},
+        {"zero again", [&] { middle.center.x = 0.0f; }},
+        {"minus zero in a level", [&] { chain[2]->localPosition.x = -0.0f; }},
+        {"radius and size", [&] {
+             middle.radius = 0.9f;
+             deepest.size.z = 4.0f;
+         }},
+        {"the same values written again", [&] { chain[5]->localPosition = chain[5]->localPosition; }},
+        {"an unrelated transform", [&] { other.transform().localPosition.x += 1.0f; }},
+        {"NaN scale in a level", [&] { chain[2]->localScale.x = nan; }},
+        {"NaN replaced", [&] { chain[2]->localScale.x = 1.25f; }},
+        {"a middle level moves under another root", [&] { chain[5]->SetParent(&other.transform(), false); }},
+        {"the new root moves", [&] { other.transform().localPosition.z += 3.0f; }},
+        {"the old upper levels move", [&] { chain[1]->localPosition.x += 5.0f; }},
+        {"back under its old parent", [&] { chain[5]->SetParent(chain[4], true); }},
+        {"a level becomes a root", [&] { chain[6]->SetParent(nullptr, true); }},
+        {"the first root moves again", [&] { chain[0]->localPosition.y -= 1.0f; }},
+    };
+    auto check = [&](bool lookedFirst) {
+        const std::uint64_t pass = Transform::NewChangePass();
+        for (std::size_t i = 0; i < colliders.size(); ++i) {
+            SCOPED_TRACE(colliders[i]->gameObject().name);
+            // As in the world's sweep: the change stamp looked at first, in the same pass.
+            if (lookedFirst) (void)colliders[i]->transform().ChangeStamp(pass);
+            const ColliderWorldShape kept = colliders[i]->ComputeWorldShape(walks[i], pass);
+            EXPECT_TRUE(SameShape(kept, colliders[i]->ComputeWorldShape()));
+        }
+    };
+    check(true);
+    bool lookedFirst = false;
+    for (const auto& [name, apply] : changes) {
+        SCOPED_TRACE(name);
+        apply();
+        check(lookedFirst);
+        check(!lookedFirst);  // and once more with nothing changed
+        lookedFirst = !lookedFirst;
+    }
+}
+
+// In the world: a sphere four levels down a chain whose root moves and whose middle turns every step
+// is where a fresh walk puts it, step after step.
+TEST_F(PhysicsTest, ColliderDeepInAMovingChainIsFoundWhereItIs) {
+    engine::GameObject& root = scene().CreateGameObject("Vehicle");
+    engine::GameObject& model = scene().CreateGameObject("Model", &root.transform());
+    engine::GameObject& mount = scene().CreateGameObject("Mount", &model.transform());
+    mount.transform().localPosition = {0, 1, 0};
+    engine::GameObject& part = scene().CreateGameObject("Part", &mount.transform());
+    part.transform().localPosition = {0.5f, 0, 0.25f};
+    auto& sphere = part.AddComponent<engine::SphereCollider>(glm::vec3(0, 0.1f, 0), 0.3f);
+    for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE(step);
+        root.transform().localPosition = {0.4f * float(step), 0, 0.1f * float(step)};
+        model.transform().localRotation = Transform::Euler({0, 9.0f * float(step), 0});
+        Step();
+        const glm::vec3 at = sphere.ComputeWorldShape().position;
+        EXPECT_EQ(world().OverlapSphere(at, 0.01f), (std::vector<engine::Collider*>{&sphere}));
+        EXPECT_TRUE(world().OverlapSphere(at + glm::vec3(0.32f, 0, 0), 0.01f).empty());
+    }
+}
+
+}  // namespace
+}  // namespace physics_test
