@@ -382,21 +382,27 @@ Bot::Command Bot::ArenaCommand() {
     const glm::vec2 at = XZ(robot->transform().position());
     enemies_.clear();
     eng_.activeScene().FindAllWithTag("RobotEnemy", enemies_);
+    // Each place is read once (nothing moves while the bot decides).
     const engine::GameObject* nearest = nullptr;
     const engine::GameObject* second = nullptr;
+    glm::vec2 nearestAt{0.0f}, secondAt{0.0f};
     float best = std::numeric_limits<float>::max(), secondBest = best;
     for (const engine::GameObject* e : enemies_) {
         if (!e->activeInHierarchy()) continue;
         if (const auto* r = e->GetComponent<game::Robot>(); r && r->died) continue;
-        const float d = glm::length(XZ(e->transform().position()) - at);
+        const glm::vec2 p = XZ(e->transform().position());
+        const float d = glm::length(p - at);
         if (d < best) {
             second = nearest;
+            secondAt = nearestAt;
             secondBest = best;
             best = d;
             nearest = e;
+            nearestAt = p;
         } else if (d < secondBest) {
             secondBest = d;
             second = e;
+            secondAt = p;
         }
     }
     const auto* self = robot->GetComponent<game::Robot>();
@@ -408,7 +414,7 @@ Bot::Command Bot::ArenaCommand() {
               self ? game::ToString(self->selectedWeapon).data() : "-", enemies_.size(), nearest ? best : -1.0f,
               second ? secondBest : -1.0f, reach);
     if (!nearest) return {};
-    const glm::vec2 target = XZ(nearest->transform().position());
+    const glm::vec2 target = nearestAt;
 
     // Pick-ups: a search a few times a second (they only disappear, when taken).
     const double now = eng_.time().time();
@@ -427,6 +433,7 @@ Bot::Command Bot::ArenaCommand() {
     const float bonus = self ? self->bonusDamage : 0.0f;
     const float holding = self ? PerSecond(self->currentDamage, self->fireRate, bonus) : 0.0f;
     const engine::GameObject* fetch = nullptr;
+    glm::vec2 fetchAt{0.0f};
     float fetchScore = std::numeric_limits<float>::max();
     for (const engine::Ref<engine::GameObject>& ref : pickUps_) {
         const engine::GameObject* g = ref.get();
@@ -463,9 +470,10 @@ Bot::Command Bot::ArenaCommand() {
         if (score < fetchScore) {
             fetchScore = score;
             fetch = g;
+            fetchAt = q;
         }
     }
-    if (fetch) return {true, XZ(fetch->transform().position()) - at};
+    if (fetch) return {true, fetchAt - at};
 
     glm::vec2 w{0.0f};
     const glm::vec2 toTarget = (target - at) / std::max(best, 1e-3f);
@@ -476,7 +484,7 @@ Bot::Command Bot::ArenaCommand() {
         // Backing away only pays while the robot outranges that enemy; otherwise it just loses time.
         if (secondBest < otherReach && radius > otherRadius) {
             // Back away from the second enemy, keeping the first one in range.
-            w = (at - XZ(second->transform().position())) / std::max(secondBest, 1e-3f);
+            w = (at - secondAt) / std::max(secondBest, 1e-3f);
             if (best > reach) w += toTarget;
         }
     }
@@ -504,8 +512,9 @@ Bot::Command Bot::ArenaCommand() {
         glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
         for (const engine::Ref<engine::GameObject>& p : game::ArenaPatrolling::Instance->patrolPoints)
             if (const engine::GameObject* g = p.get()) {
-                lo = glm::min(lo, XZ(g->transform().position()));
-                hi = glm::max(hi, XZ(g->transform().position()));
+                const glm::vec2 q = XZ(g->transform().position());
+                lo = glm::min(lo, q);
+                hi = glm::max(hi, q);
             }
         if (lo.x <= hi.x) {
             lo += kArenaKeepIn;
@@ -554,11 +563,12 @@ void Bot::Frame() {
     const glm::vec2 car = XZ(player->transform().position());
     glm::vec2 sphere;
     float reach;
-    const glm::vec2 magnetPos = XZ(magnet->transform().position());
+    const glm::vec3 magnetAt = magnet->transform().position();
+    const glm::vec2 magnetPos = XZ(magnetAt);
     PickUpSphere(*magnet, magnetPos, sphere, reach);
     // Where a part should lie for a quick pull: between the sphere's centre and the carry point (the
     // crane's arm tip stands off to one side), so its way to the carry point stays inside the sphere.
-    const glm::vec2 carry = XZ(magnet->GetMovePos());
+    const glm::vec2 carry = XZ(magnet->GetMovePos(magnetAt));
     if (glm::length(carry - sphere) < reach) sphere = glm::mix(sphere, carry, kTowardsCarry);
     const glm::vec2 offset = sphere - car;
 

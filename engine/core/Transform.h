@@ -142,7 +142,7 @@ private:
         return (Diff<8>(&localPosition, &seen_.position) | Diff<4>(&localPosition.z, &seen_.position.z) |
                 Diff<8>(rotation, seenRotation) | Diff<8>(rotation + 8, seenRotation + 8) |
                 Diff<8>(&localScale, &seen_.scale) | Diff<4>(&localScale.z, &seen_.scale.z) |
-                Diff<8>(&parent_, &seen_.parent)) == 0;
+                Diff<sizeof(const Transform*)>(&parent_, &seen_.parent)) == 0;  // 4 bytes on the web
     }
     void NoteChange() const;  // takes the local pose and parent as seen, with a new stamp
 

@@ -46,15 +46,23 @@ bool AnimationEventReceiver::HandleAnimationEvent(std::string_view name) {
 
 // ---- parameters ----------------------------------------------------------------------------------
 
+namespace {
+// Names are compared length and first letter first: the parameters of one animator mostly differ
+// there, and the library compare is a call.
+bool SameName(const std::string& own, std::string_view name) {
+    return own.size() == name.size() && (name.empty() || (own[0] == name[0] && std::string_view(own) == name));
+}
+}  // namespace
+
 Animator::Parameter* Animator::FindParameter(std::string_view name) {
     for (Parameter& p : parameters_)
-        if (p.name == name) return &p;
+        if (SameName(p.name, name)) return &p;
     return nullptr;
 }
 
 const Animator::Parameter* Animator::FindParameter(std::string_view name) const {
     for (const Parameter& p : parameters_)
-        if (p.name == name) return &p;
+        if (SameName(p.name, name)) return &p;
     return nullptr;
 }
 
@@ -84,6 +92,7 @@ void Animator::AddBool(std::string name, bool defaultValue) {
         return;
     }
     parameters_.push_back({std::move(name), defaultValue});
+    resolved_ = false;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -101,6 +110,11 @@ bool Animator::GetBool(std::string_view name) const {
 
 bool Animator::HasParameter(std::string_view name) const {
     return FindParameter(name) != nullptr;
+}
+
+int Animator::ParameterIndex(std::string_view name) const {
+    const Parameter* p = FindParameter(name);
+    return p ? static_cast<int>(p - parameters_.data()) : -1;
 }
 
 // ---- states --------------------------------------------------------------------------------------
@@ -125,6 +139,7 @@ void Animator::AddState(std::string name, AnimationClip clip) {
     }
     states_.push_back({std::move(name), std::move(clip), {}, false, {}});
     if (defaultState_ < 0) defaultState_ = 0;
+    resolved_ = false;
 }
 
 void Animator::SetDefaultState(std::string_view name) {
@@ -138,6 +153,7 @@ void Animator::SetDefaultState(std::string_view name) {
 
 void Animator::AddTransition(AnimatorTransition transition) {
     transitions_.push_back(std::move(transition));
+    resolved_ = false;
 }
 
 void Animator::AddEvent(std::string_view state, float time, std::string method) {
@@ -187,26 +203,47 @@ float Animator::normalizedTime() const {
     return loops_ + time_ / states_[static_cast<std::size_t>(current_)].clip.length;
 }
 
-bool Animator::TryTransition() {
-    const std::string_view current = currentStateName();
+void Animator::Resolve() {
+    // State and parameter names are unique (adding one again replaces it in place) and never change,
+    // so a name matches the current state exactly when its index is the current index, and -1 (no
+    // such state) matches none.
+    resolvedTransitions_.clear();
+    resolvedConditions_.clear();
     for (const AnimatorTransition& t : transitions_) {
-        if (t.from.empty() ? t.to == current : t.from != current) continue;
-        bool ok = true;
+        resolvedTransitions_.push_back({t.from.empty() ? -1 : FindState(t.from), FindState(t.to),
+                                        resolvedConditions_.size()});
         for (const AnimatorCondition& c : t.conditions) {
             const Parameter* p = FindParameter(c.parameter);
-            if (!p) WarnOnce("parameter", c.parameter);
-            if (!p || p->value != c.value) {
+            resolvedConditions_.push_back(p ? static_cast<int>(p - parameters_.data()) : -1);
+        }
+    }
+    resolved_ = true;
+}
+
+bool Animator::TryTransition() {
+    // Called with a current state (Advance enters one first).
+    if (!resolved_) Resolve();
+    for (std::size_t i = 0; i < transitions_.size(); ++i) {
+        const AnimatorTransition& t = transitions_[i];
+        const ResolvedTransition& r = resolvedTransitions_[i];
+        // An any-state transition never restarts its own target; the others leave only their state.
+        if (t.from.empty() ? r.to == current_ : r.from != current_) continue;
+        bool ok = true;
+        for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+            const AnimatorCondition& c = t.conditions[k];
+            const int index = resolvedConditions_[r.firstCondition + k];
+            if (index < 0) WarnOnce("parameter", c.parameter);
+            if (index < 0 || parameters_[static_cast<std::size_t>(index)].value != c.value) {
                 ok = false;
                 break;
             }
         }
         if (!ok || (t.exitTime >= 0.0f && normalizedTime() < t.exitTime)) continue;
-        const int target = FindState(t.to);
-        if (target < 0) {
+        if (r.to < 0) {
             WarnOnce("state", t.to);
             continue;
         }
-        Enter(target);
+        Enter(r.to);
         return true;
     }
     return false;

@@ -66,6 +66,16 @@ public:
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
     bool HasParameter(std::string_view name) const;
+    // The place of a bool parameter, -1 without one. Parameters are only ever added (adding a name
+    // again changes its value in place), so a place stays the parameter's for the animator's life;
+    // parameterCount() tells when a name missing before may have arrived.
+    int ParameterIndex(std::string_view name) const;
+    std::size_t parameterCount() const { return parameters_.size(); }
+    // SetBool for the parameter at a place from ParameterIndex (another place does nothing).
+    void SetBoolAt(int index, bool value) {
+        if (index >= 0 && static_cast<std::size_t>(index) < parameters_.size())
+            parameters_[static_cast<std::size_t>(index)].value = value;
+    }
 
     // States. The first state added is the default (entered when the animator first runs).
     void AddState(std::string name, AnimationClip clip);
@@ -115,6 +125,7 @@ private:
     void WarnOnce(std::string_view kind, std::string_view name) const;
     void Enter(int state);
     bool TryTransition();
+    void Resolve();
     void Bind(State& state);
     void Sample(State& state);
     // Fires the events of the current state with times in (from, to]; from < 0 includes time 0.
@@ -125,6 +136,16 @@ private:
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
     std::vector<AnimatorTransition> transitions_;
+    // Each transition's states and conditions' parameters by index (-1: no such name), worked out
+    // again after any state, parameter or transition is added.
+    struct ResolvedTransition {
+        int from = -1;
+        int to = -1;
+        std::size_t firstCondition = 0;  // into resolvedConditions_
+    };
+    std::vector<ResolvedTransition> resolvedTransitions_;
+    std::vector<int> resolvedConditions_;
+    bool resolved_ = false;
     std::vector<Transform*> scratch_;
     std::string firing_;
     mutable std::vector<std::string> warned_;

@@ -50,6 +50,7 @@ bool Tween::IsActive() const {
 TweenSystem::TweenSystem(Engine& engine) : engine_(&engine) {
     slots_.resize(kInitialCapacity);
     freeSlots_.reserve(kInitialCapacity);
+    freshSlots_.reserve(kInitialCapacity);
     // Lowest slots first, so a quiet game keeps using the same few.
     for (std::size_t i = kInitialCapacity; i-- > 0;) freeSlots_.push_back(static_cast<std::uint32_t>(i));
 }
@@ -81,6 +82,7 @@ Tween TweenSystem::Create(Kind kind, Transform* transform, const Object& target,
     s.generation = generation;
     s.active = true;
     s.fresh = inPass_;
+    if (inPass_) freshSlots_.push_back(index);
     s.kind = kind;
     s.ease = kind == Kind::Punch ? Ease::Linear : Ease::OutQuad;
     s.target = target.id();
@@ -278,7 +280,9 @@ void TweenSystem::Tweens() {
         Apply(s, *target, progress);
         if (progress >= 1.0f) End(i, false, true);
     }
-    for (std::uint32_t i = 0; i < highWater_; ++i) slots_[i].fresh = false;
+    // Only tweens made during this pass are fresh.
+    for (const std::uint32_t i : freshSlots_) slots_[i].fresh = false;
+    freshSlots_.clear();
     inPass_ = false;
 }
 
@@ -302,7 +306,9 @@ void TweenSystem::End(std::uint32_t index, bool applyEnd, bool runCallback) {
 int TweenSystem::Kill(const Object& target, bool complete) {
     const ObjectId id = target.id();
     int killed = 0;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    // Slots at or above the high-water mark were never handed out; a callback that makes a tween
+    // raises the mark before the loop reaches it.
+    for (std::uint32_t i = 0; i < highWater_; ++i) {
         const Slot& s = slots_[i];
         if (!s.active || !(s.target == id || s.owner == id)) continue;
         ++killed;
@@ -313,7 +319,7 @@ int TweenSystem::Kill(const Object& target, bool complete) {
 
 int TweenSystem::KillAll(bool complete) {
     int killed = 0;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    for (std::uint32_t i = 0; i < highWater_; ++i) {
         if (!slots_[i].active) continue;
         ++killed;
         End(i, complete, complete);
@@ -323,7 +329,7 @@ int TweenSystem::KillAll(bool complete) {
 
 bool TweenSystem::IsTweening(const Object& target) const {
     const ObjectId id = target.id();
-    return std::any_of(slots_.begin(), slots_.end(),
+    return std::any_of(slots_.begin(), slots_.begin() + highWater_,
                        [&](const Slot& s) { return s.active && (s.target == id || s.owner == id); });
 }
 

@@ -153,6 +153,7 @@ private:
     // A deque: slots keep their address while callbacks add tweens during a pass.
     std::deque<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
+    std::vector<std::uint32_t> freshSlots_;  // slots made during the running pass
     std::size_t active_ = 0;
     std::uint32_t highWater_ = 0;  // one past the highest slot ever handed out (the pass stops there)
     bool inPass_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -51,12 +52,36 @@ glm::mat4 Camera::ProjectionMatrix(float aspectRatio) const {
     return glm::perspectiveLH_NO(fov, aspectRatio, n, f);
 }
 
+const Camera::Kept& Camera::Matrices() const {
+    const Transform& t = transform();
+    const glm::vec3 p = t.position();
+    const glm::quat q = t.rotation();
+    const glm::vec4 rotation(q.x, q.y, q.z, q.w);
+    const glm::vec4 r = pixelRect();
+    const float lens[5] = {fieldOfView, nearClipPlane, farClipPlane, orthographicSize, orthographic ? 1.0f : 0.0f};
+    // Compared as bytes: a NaN that stays is the same input, a -0 for a 0 merely recomputes.
+    if (kept_.valid && std::memcmp(&kept_.position, &p, sizeof p) == 0 &&
+        std::memcmp(&kept_.rotation, &rotation, sizeof rotation) == 0 &&
+        std::memcmp(&kept_.pixelRect, &r, sizeof r) == 0 && std::memcmp(kept_.lens, lens, sizeof lens) == 0)
+        return kept_;
+    kept_.position = p;
+    kept_.rotation = rotation;
+    kept_.pixelRect = r;
+    std::memcpy(kept_.lens, lens, sizeof lens);
+    kept_.view = ViewMatrix();
+    kept_.projection = ProjectionMatrix();
+    kept_.inverseViewProjection = glm::inverse(kept_.projection * kept_.view);
+    kept_.valid = true;
+    return kept_;
+}
+
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
-    const glm::vec4 view = ViewMatrix() * glm::vec4(world, 1.0f);
-    const glm::vec4 clip = ProjectionMatrix() * view;
+    const Kept& m = Matrices();
+    const glm::vec4 view = m.view * glm::vec4(world, 1.0f);
+    const glm::vec4 clip = m.projection * view;
     const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
     const glm::vec2 ndc = glm::vec2(clip) / w;
-    const glm::vec4 r = pixelRect();
+    const glm::vec4 r = m.pixelRect;
     return {r.x + (ndc.x * 0.5f + 0.5f) * r.z, r.y + (ndc.y * 0.5f + 0.5f) * r.w, view.z};
 }
 
@@ -70,10 +95,11 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 }
 
 CameraRay Camera::ScreenPointToRay(const glm::vec2& screen) const {
-    const glm::vec4 r = pixelRect();
+    const Kept& m = Matrices();
+    const glm::vec4 r = m.pixelRect;
     const glm::vec2 ndc((screen.x - r.x) / std::max(r.z, 1.0f) * 2.0f - 1.0f,
                         (screen.y - r.y) / std::max(r.w, 1.0f) * 2.0f - 1.0f);
-    const glm::mat4 inv = glm::inverse(ProjectionMatrix() * ViewMatrix());
+    const glm::mat4& inv = m.inverseViewProjection;
     glm::vec4 nearP = inv * glm::vec4(ndc, -1.0f, 1.0f);
     glm::vec4 farP = inv * glm::vec4(ndc, 1.0f, 1.0f);
     nearP /= nearP.w;

@@ -61,7 +61,22 @@ public:
     void OnDisable() override;
 
 private:
+    // The matrices the conversions use, kept while their inputs stay the same bits (the transform's
+    // world position and rotation, the lens fields, the viewport in pixels): a conversion called many
+    // times a frame (labels, keeping robots on screen) builds and inverts them once. Recomputed with
+    // the same functions, so the answers are those of a fresh computation.
+    struct Kept {
+        glm::vec3 position{0.0f};
+        glm::vec4 rotation{0.0f};
+        glm::vec4 pixelRect{0.0f};
+        float lens[5] = {0, 0, 0, 0, 0};  // fieldOfView, near, far, orthographicSize, orthographic
+        glm::mat4 view{1.0f}, projection{1.0f}, inverseViewProjection{1.0f};
+        bool valid = false;
+    };
+    const Kept& Matrices() const;
+
     int slot_ = -1;
+    mutable Kept kept_;
 };
 
 }  // namespace engine

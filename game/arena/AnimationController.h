@@ -2,6 +2,9 @@
 // robot and every enemy. It only sets the bool parameters and plays the states the robots define.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "engine/core/Core.h"
 #include "engine/motion/Animator.h"
 
@@ -25,7 +28,18 @@ public:
     void Idle() {}
 
 private:
-    void Set(std::string_view parameter, bool value);
+    enum Parameter { kMove, kShoot, kMelee, kPunch, kParameterCount };
+    // Where each parameter sits in the animator last driven: found by name once per animator, and
+    // again while it is missing once the animator has more parameters than when it was looked for.
+    struct Place {
+        engine::ObjectId animator;
+        bool known = false;
+        std::size_t parametersSeen = 0;
+        int index = -1;
+    };
+    void Set(engine::Animator& a, Parameter parameter, bool value);
+    void Set(Parameter parameter, bool value);
+    std::array<Place, kParameterCount> places_{};
 };
 
 }  // namespace game

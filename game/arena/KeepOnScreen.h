@@ -4,7 +4,10 @@
 // just far enough to be whole on screen again.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Core.h"
 
@@ -33,6 +36,25 @@ private:
     engine::Camera* Camera();
     engine::Ref<engine::Component> camera_;
     glm::vec3 rest_{0.0f};
+    // What the last place was worked out from (compared bit for bit; every member is 4-byte words,
+    // so there is no padding), and that place.
+    struct Inputs {
+        glm::mat4 parentMatrix;
+        glm::vec3 rest, eye;
+        glm::quat turn;
+        glm::vec4 pixelRect;
+        glm::vec4 lens;  // field of view, near, far, orthographic size
+        std::uint32_t orthographic, hasParent;
+        glm::vec3 parentScale, localScale;
+        glm::vec4 safeArea;
+        glm::ivec2 screen;
+        glm::vec2 halfExtent;
+        float margin;
+    };
+    static_assert(sizeof(Inputs) == (16 + 3 + 3 + 4 + 4 + 4 + 2 + 3 + 3 + 4 + 2 + 2 + 1) * 4, "no padding");
+    Inputs lastInputs_{};
+    glm::vec3 lastPlace_{0.0f};
+    bool haveLast_ = false;
 };
 
 }  // namespace game

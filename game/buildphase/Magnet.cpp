@@ -117,9 +117,20 @@ void Magnet::Collected(engine::GameObject& collectedObj) {
     CheckCapacity();
 }
 
+namespace {
+// The carry point: under the crane arm's tip in the crane form, else over the magnet.
+constexpr glm::vec3 kUnderArm{0.0f, -0.7f, 0.0f};
+constexpr glm::vec3 kOverMagnet{0.0f, 1.0f, 0.0f};
+}  // namespace
+
 glm::vec3 Magnet::GetMovePos() const {
-    if (stage3 && vehicleArm) return vehicleArm->transform().position() + glm::vec3(0.0f, -0.7f, 0.0f);
-    return transform().position() + glm::vec3(0.0f, 1.0f, 0.0f);
+    if (stage3 && vehicleArm) return vehicleArm->transform().position() + kUnderArm;
+    return transform().position() + kOverMagnet;
+}
+
+glm::vec3 Magnet::GetMovePos(const glm::vec3& ownPosition) const {
+    if (stage3 && vehicleArm) return vehicleArm->transform().position() + kUnderArm;
+    return ownPosition + kOverMagnet;
 }
 
 // --- Drop ---------------------------------------------------------------------------------------------

@@ -60,6 +60,9 @@ public:
     PartStage GetPartStage() const { return stage; }
     // The carry point, world position.
     glm::vec3 GetMovePos() const;
+    // The same, for a caller that has just read the magnet's own world position (`ownPosition` must
+    // be transform().position() as it is now).
+    glm::vec3 GetMovePos(const glm::vec3& ownPosition) const;
     // Starts the unloading when something is carried.
     void EnterDropArea();
     // Delivers at once whatever is still carried, finishing an unloading under way: the robot is built

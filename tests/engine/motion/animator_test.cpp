@@ -1,6 +1,9 @@
 // Animator: bool parameters, states posing child transforms, transitions, Play from the start, and
 // animation events calling methods registered by name on the object's components.
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "motion_test_util.h"
@@ -244,6 +247,117 @@ TEST_F(AnimatorTest, ADisabledAnimatorHoldsItsPose) {
     animator.SetEnabled(false);
     Seconds(0.5);
     EXPECT_NEAR(arm.transform().localPosition.x, 0.5f, 1e-3f);
+}
+
+// What the next step's transition must be, worked out from the names every time: the first
+// transition in order whose state matches (an any-state one never restarts its own target), whose
+// parameters all exist and match, whose exit time has passed and whose target exists.
+struct NamedMachine {
+    std::vector<std::string> states;
+    std::vector<std::pair<std::string, bool>> bools;
+    std::vector<engine::AnimatorTransition> transitions;
+
+    bool Has(const std::string& state) const {
+        return std::find(states.begin(), states.end(), state) != states.end();
+    }
+    const bool* Bool(const std::string& name) const {
+        for (const auto& b : bools)
+            if (b.first == name) return &b.second;
+        return nullptr;
+    }
+    std::string Next(const std::string& current, float normalizedTime) const {
+        for (const engine::AnimatorTransition& t : transitions) {
+            if (t.from.empty() ? t.to == current : t.from != current) continue;
+            bool ok = true;
+            for (const engine::AnimatorCondition& c : t.conditions) {
+                const bool* v = Bool(c.parameter);
+                if (!v || *v != c.value) ok = false;
+            }
+            if (!ok || (t.exitTime >= 0.0f && normalizedTime < t.exitTime) || !Has(t.to)) continue;
+            return t.to;
+        }
+        return current;
+    }
+};
+
+// Transitions look their states and parameters up by index, worked out once: after each change of a
+// table (states, parameters and transitions added while it runs, names that exist only later, a
+// state added again, Play, bools set, exit times), the state reached is the one the names give.
+TEST_F(AnimatorTest, TransitionsByIndexReachTheStatesTheNamesGive) {
+    NamedMachine names;
+    auto addState = [&](const std::string& name, float length) {
+        AnimationClip clip;
+        clip.length = length;
+        clip.loop = true;
+        animator.AddState(name, clip);
+        if (!names.Has(name)) names.states.push_back(name);
+    };
+    auto addBool = [&](const std::string& name, bool value) {
+        animator.AddBool(name, value);
+        for (auto& b : names.bools)
+            if (b.first == name) {
+                b.second = value;
+                return;
+            }
+        names.bools.emplace_back(name, value);
+    };
+    auto set = [&](const std::string& name, bool value) {
+        animator.SetBool(name, value);
+        for (auto& b : names.bools)
+            if (b.first == name) b.second = value;
+    };
+    auto addTransition = [&](engine::AnimatorTransition t) {
+        names.transitions.push_back(t);
+        animator.AddTransition(std::move(t));
+    };
+    engine::Log::Capture log;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"idle and walk on move", [&] {
+             addState("Idle", 1.0f);
+             addState("Walk", 0.5f);
+             addBool("move", false);
+             addTransition({"Idle", "Walk", {{"move", true}}});
+         }},
+        {"move", [&] { set("move", true); }},
+        {"to a state and on a parameter not there yet", [&] { addTransition({"Walk", "Run", {{"run", true}}}); }},
+        {"the parameter arrives", [&] { addBool("run", true); }},
+        {"the state arrives", [&] { addState("Run", 0.4f); }},
+        {"from any state on a missing parameter", [&] { addTransition({"", "Idle", {{"stop", true}}}); }},
+        {"the parameter arrives set", [&] { addBool("stop", true); }},
+        {"any state does not restart its target", [] {}},
+        {"the idle state added again", [&] { addState("Idle", 2.0f); }},
+        {"stop cleared: idle walks", [&] { set("stop", false); }},
+        {"walk runs", [] {}},
+        {"an exit time back to walk", [&] { addTransition({"Run", "Walk", {}, 1.0f}); }},
+        {"still running", [] {}},
+        {"more of the run", [] {}},
+        {"Play idle", [&] { animator.Play("Idle"); }},
+        {"a parameter added before the first", [&] { addBool("alpha", true); }},
+        {"a condition on two parameters", [&] { addTransition({"Walk", "Idle", {{"alpha", true}, {"run", false}}}); }},
+        {"run cleared", [&] { set("run", false); }},
+        {"move cleared", [&] { set("move", false); }},
+        {"walk again by Play", [&] { animator.Play("Walk"); }},
+    };
+    std::vector<std::string> visited;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // Advance enters the default state first when none is current.
+        const std::string before = animator.currentStateName().empty() ? names.states.front()
+                                                                       : std::string(animator.currentStateName());
+        const std::string expected = names.Next(before, animator.normalizedTime());
+        animator.Advance(0.3f);
+        EXPECT_EQ(animator.currentStateName(), expected) << "from " << before;
+        visited.push_back(std::string(animator.currentStateName()));
+    }
+    for (const char* state : {"Idle", "Walk", "Run"})
+        EXPECT_NE(std::find(visited.begin(), visited.end(), state), visited.end()) << state;
+    EXPECT_TRUE(log.Contains("no parameter \"run\"", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("no state \"Run\"", engine::LogLevel::Warning));
 }
 
 }  // namespace

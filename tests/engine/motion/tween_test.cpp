@@ -308,4 +308,50 @@ TEST(Ease, BackOvershootsAndMonotoneEasesStayInRange) {
     }
 }
 
+// The pass clears only the tweens it made, and kills and look-ups stop at the highest slot ever
+// handed out: for each case of a table (a tween made during the pass, at a reused low slot and at
+// a new slot past every earlier one, made by a kill's completion, a kill that finds the tween its
+// own completion made), a fresh tween first moves in the frame after the one that made it, and
+// kills and IsTweening see every tween there is.
+TEST_F(TweenTest, TweensMadeInPassesAndKillsAreSeenWhereverTheirSlotIs) {
+    auto& t = box.transform();
+    engine::GameObject& other = eng.activeScene().CreateGameObject("Other");
+    auto& o = other.transform();
+    // Fill slots so later ones land past them, then free the low ones.
+    std::vector<Tween> filler;
+    for (int i = 0; i < 40; ++i) filler.push_back(tweens.DOScale(o, glm::vec3(1.0f), 100.0f));
+    for (int i = 0; i < 10; ++i) filler[static_cast<std::size_t>(i)].Kill();
+    Frames(1);
+
+    // Made during the pass (at a reused low slot), its first move is in the next frame.
+    glm::vec3 before{0.0f};
+    tweens.DOScale(t, glm::vec3(2.0f), 0.01f).OnComplete([&] {
+        before = t.localPosition;
+        tweens.DOMove(t, glm::vec3(0.0f, 0.0f, 5.0f), 1.0f).SetEase(Ease::Linear);
+    });
+    Frames(1);  // the scale ends, the move is made in the pass and waits
+    EXPECT_EQ(t.localPosition, before) << "a tween made in a pass waits for the next frame";
+    Frames(1);
+    EXPECT_GT(t.localPosition.z, before.z) << "and then moves";
+    EXPECT_TRUE(tweens.IsTweening(t));
+
+    // Made by a kill's completion past every slot handed out before.
+    for (int i = 0; i < 10; ++i) filler.push_back(tweens.DOScale(o, glm::vec3(1.0f), 100.0f));
+    const std::size_t activeBefore = tweens.activeCount();
+    tweens.DOScale(t, glm::vec3(3.0f), 50.0f).OnComplete([&] {
+        for (int i = 0; i < 5; ++i) tweens.DOScale(o, glm::vec3(1.0f), 100.0f);
+        // A follow-up on the target being killed, in a slot after every earlier one: the same kill
+        // reaches it.
+        tweens.DOMove(t, glm::vec3(1.0f), 100.0f);
+    });
+    const int killed = tweens.Kill(t, true);
+    EXPECT_EQ(killed, 3) << "the move, the scale and the move its completion made";
+    EXPECT_FALSE(tweens.IsTweening(t));
+    EXPECT_TRUE(tweens.IsTweening(o));
+    EXPECT_EQ(tweens.activeCount(), activeBefore - 1 + 5);
+    EXPECT_EQ(tweens.KillAll(), static_cast<int>(activeBefore - 1 + 5));
+    EXPECT_EQ(tweens.activeCount(), 0u);
+    EXPECT_FALSE(tweens.IsTweening(o));
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 // the choice of the main camera.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "engine/core/Core.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -104,3 +108,63 @@ TEST_F(CameraFixture, MainCameraIsTheTaggedOneElseTheLowestDepth) {
 }
 
 }  // namespace
+
+// A camera keeps its matrices between conversions; after any change of what they depend on, its
+// answers must be those of a camera that never converted before, bit for bit.
+TEST_F(CameraFixture, KeptMatricesGiveAFreshCamerasAnswersAfterEveryChange) {
+    auto& kept = MakeCamera("Kept");
+    auto& parent = scene->CreateGameObject("Rig");
+    kept.transform().SetParent(&parent.transform(), false);
+    kept.transform().localPosition = {1, 8, -10};
+    kept.transform().localRotation = engine::Transform::Euler({35.0f, 10.0f, 0.0f});
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"own position", [&] { kept.transform().localPosition.x += 0.5f; }},
+        {"own rotation", [&] { kept.transform().localRotation = engine::Transform::Euler({20.0f, -5.0f, 3.0f}); }},
+        {"the parent moves", [&] { parent.transform().localPosition = {0, 1, 2}; }},
+        {"the parent turns", [&] { parent.transform().localRotation = engine::Transform::Euler({0.0f, 30.0f, 0.0f}); }},
+        {"the parent scales", [&] { parent.transform().localScale = {2, 2, 2}; }},
+        {"field of view", [&] { kept.fieldOfView = 45.0f; }},
+        {"near plane", [&] { kept.nearClipPlane = 0.5f; }},
+        {"far plane", [&] { kept.farClipPlane = 200.0f; }},
+        {"orthographic", [&] { kept.orthographic = true; }},
+        {"orthographic size", [&] { kept.orthographicSize = 9.0f; }},
+        {"perspective again", [&] { kept.orthographic = false; }},
+        {"viewport", [&] { kept.rect = {0.1f, 0.2f, 0.5f, 0.6f}; }},
+        {"screen size", [&] { platform.SetScreen({540, 1170}, {0, 0, 540, 1170}); }},
+    };
+    const glm::vec3 points[] = {{0, 0, 0}, {3, 1, 4}, {-5, 2, 10}};
+    const glm::vec3 screens[] = {{10, 20, 5}, {360, 640, 12}, {700, 1200, 30}};
+    auto bits = [](const glm::vec3& v) {
+        return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                                            std::bit_cast<std::uint32_t>(v.z)};
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        kept.WorldToScreenPoint(points[0]);  // the matrices as they were, kept
+        c.apply();
+        auto& fresh = MakeCamera("Fresh");
+        fresh.transform().SetParent(&parent.transform(), false);
+        fresh.transform().localPosition = kept.transform().localPosition;
+        fresh.transform().localRotation = kept.transform().localRotation;
+        fresh.fieldOfView = kept.fieldOfView;
+        fresh.nearClipPlane = kept.nearClipPlane;
+        fresh.farClipPlane = kept.farClipPlane;
+        fresh.orthographic = kept.orthographic;
+        fresh.orthographicSize = kept.orthographicSize;
+        fresh.rect = kept.rect;
+        for (const glm::vec3& p : points) EXPECT_EQ(bits(kept.WorldToScreenPoint(p)), bits(fresh.WorldToScreenPoint(p)));
+        for (const glm::vec3& s : screens) {
+            EXPECT_EQ(bits(kept.ScreenToWorldPoint(s)), bits(fresh.ScreenToWorldPoint(s)));
+            const engine::CameraRay a = kept.ScreenPointToRay(glm::vec2(s)), b = fresh.ScreenPointToRay(glm::vec2(s));
+            EXPECT_EQ(bits(a.origin), bits(b.origin));
+            EXPECT_EQ(bits(a.direction), bits(b.direction));
+        }
+        eng.Destroy(fresh.gameObject());
+        eng.Tick();
+    }
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "arena_fixture.h"
 #include "engine/motion/Animator.h"
@@ -278,6 +281,102 @@ TEST_F(ArenaTest, AnimationControllerSetsTheRobotParameters) {
     EXPECT_FALSE(animator->GetBool("punch"));
     anim->animator = nullptr;
     anim->Move();  // without a state machine every call does nothing
+}
+
+// The controller remembers where each parameter sits in the animator it drives: after each step of
+// a table (another animator with the parameters in another order, one without "punch" that gains it
+// later, an animator destroyed and another made in its place, none), every parameter reads what the
+// same calls made by name give on a twin animator, and a missing name still warns once.
+TEST_F(ArenaTest, AnimationControllerSetsWhatTheNamesSet) {
+    engine::Scene* scene = nullptr;
+    game::AnimationController* anim = nullptr;
+    Load([&](engine::Scene& s) {
+        scene = &s;
+        anim = &s.CreateGameObject("Robot").AddComponent<game::AnimationController>();
+    });
+    // The driven animator and its twin, driven by name.
+    struct Pair {
+        engine::Animator* driven = nullptr;
+        engine::Animator* twin = nullptr;
+    };
+    auto make = [&](std::vector<const char*> names) {
+        Pair p;
+        for (engine::Animator** a : {&p.driven, &p.twin}) {
+            *a = &scene->CreateGameObject("Rig").AddComponent<engine::Animator>();
+            for (const char* n : names) (*a)->AddBool(n);
+            for (const char* st : {"Idle", "Shoot", "Melee", "Punch"}) (*a)->AddState(st, engine::AnimationClip{});
+        }
+        return p;
+    };
+    Pair now = make({"move", "shoot", "melee", "punch"});
+    anim->animator = now.driven;
+    const char* kNames[] = {"move", "shoot", "melee", "punch"};
+    auto byName = [&](const char* name, bool v) {
+        if (now.twin) now.twin->SetBool(name, v);
+    };
+    // Each call and its by-name twin.
+    struct Call {
+        void (game::AnimationController::*call)();
+        std::vector<std::pair<const char*, bool>> sets;
+    };
+    const Call calls[] = {
+        {&game::AnimationController::Move, {{"move", true}}},
+        {&game::AnimationController::ShootAnim, {{"shoot", true}}},
+        {&game::AnimationController::MoveStop, {{"move", false}}},
+        {&game::AnimationController::AttackAnimStop, {{"melee", false}, {"punch", false}, {"shoot", false}}},
+        {&game::AnimationController::Move, {{"move", true}}},
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    engine::Log::Capture log;
+    const Step steps[] = {
+        {"as built", [] {}},
+        {"another order", [&] {
+             now = make({"punch", "melee", "move", "shoot"});
+             anim->animator = now.driven;
+         }},
+        {"no punch", [&] {
+             now = make({"shoot", "move", "melee"});
+             anim->animator = now.driven;
+         }},
+        {"punch arrives", [&] {
+             now.driven->AddBool("punch", true);
+             now.twin->AddBool("punch", true);
+         }},
+        {"destroyed, another in its place", [&] {
+             eng_->Destroy(now.driven->gameObject());
+             eng_->Destroy(now.twin->gameObject());
+             Frames(1);
+             now = make({"melee", "punch", "shoot", "move"});
+             anim->animator = now.driven;
+         }},
+        {"none", [&] {
+             anim->animator = nullptr;
+             now.twin = nullptr;
+         }},
+        {"back", [&] {
+             now = make({"move", "shoot", "melee", "punch"});
+             anim->animator = now.driven;
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const Call& c : calls) {
+            (anim->*c.call)();
+            for (const auto& [name, v] : c.sets) byName(name, v);
+            if (!now.twin) continue;
+            for (const char* n : kNames) {
+                ASSERT_EQ(now.driven->HasParameter(n), now.twin->HasParameter(n)) << n;
+                if (now.twin->HasParameter(n)) {
+                    EXPECT_EQ(now.driven->GetBool(n), now.twin->GetBool(n)) << n;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(log.Contains("no parameter \"punch\"", engine::LogLevel::Warning));
 }
 
 }  // namespace

@@ -223,15 +223,24 @@ TEST_F(MagnetTest, FormsPullTheVehicleCameraBackAndMoveTheCarryPoint) {
     Build();
     Magnet& m = *refs_.magnet;
     const float base = refs_.playerCam->cameraDistance;
+    // The carry point from the magnet's position read by the caller is the one it reads itself, in
+    // every form.
+    const auto samePoint = [&m](const char* form) {
+        const glm::vec3 own = m.GetMovePos(), given = m.GetMovePos(m.transform().position());
+        EXPECT_EQ(own, given) << form;
+    };
     const glm::vec3 carry1 = m.GetMovePos();
     EXPECT_NEAR(glm::distance(carry1, m.transform().position() + glm::vec3(0, 1, 0)), 0.0f, 1e-5f);
+    samePoint("the car");
     m.UpgradePartStage(1);
+    samePoint("the two-head form");
     EXPECT_FLOAT_EQ(refs_.playerCam->cameraDistance, base + 2.0f);
     for (int i = 0; i < 6; ++i) m.UpgradePartStage(0);  // up to stage8: the crane
     ASSERT_TRUE(m.inStage3Form());
     EXPECT_FLOAT_EQ(refs_.playerCam->cameraDistance, base + 6.0f);
     const glm::vec3 arm = m.vehicleArm->transform().position();
     EXPECT_NEAR(glm::distance(m.GetMovePos(), arm + glm::vec3(0.0f, -0.7f, 0.0f)), 0.0f, 1e-5f);
+    samePoint("the crane");
     EXPECT_NEAR(m.parentCollected->transform().localPosition.z, -1.35f, 1e-6f);
     Frames(40);  // the punches settle back
     EXPECT_NEAR(m.transform().localScale.x, 1.0f, 1e-4f) << "repeated punches end at the rest scale";
