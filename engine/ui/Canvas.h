@@ -2,6 +2,10 @@
 // window pixels or placed in the world; CanvasScaler: how canvas units map to window pixels.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -38,6 +42,18 @@ private:
     friend class UiSystem;
     float scaleFactor_ = 1.0f;
     std::uint64_t order_ = 0;  // registration order, for ties
+    // The layout's last isRootCanvas answer and the ancestors it looked at (each with its number of
+    // components), up to the enclosing canvas's object if there is one. While no object is destroyed,
+    // the same ancestors with the same counts hold the same components, so the answer stands (an
+    // enclosing canvas is checked for being destroyed since; a destroyed one never comes back).
+    struct RootMemo {
+        std::vector<const Transform*> ancestors;
+        std::vector<std::size_t> componentCounts;
+        const Canvas* enclosing = nullptr;
+        std::uint64_t destructions = 0;
+        bool valid = false;
+    };
+    RootMemo rootMemo_;
 };
 
 class CanvasScaler : public Component {

@@ -9,10 +9,7 @@ namespace engine {
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
-bool Graphic::Rebuild(const UiRect& rect, UiSystem& ui) {
-    // ContentChanged runs every time: implementations update what they compare against.
-    const bool changed = ContentChanged();
-    if (!dirty_ && !changed && rect == builtRect_ && color == builtColor_) return false;
+void Graphic::BuildMesh(const UiRect& rect, UiSystem& ui) {
     dirty_ = false;
     builtRect_ = rect;
     builtColor_ = color;
@@ -31,7 +28,6 @@ bool Graphic::Rebuild(const UiRect& rect, UiSystem& ui) {
         modifier->ModifyMesh(mesh_, *this);
     }
     ++rebuildCount_;
-    return true;
 }
 
 void Graphic::RefreshModifiers() {

@@ -60,7 +60,15 @@ protected:
 private:
     friend class UiSystem;
     // Rebuilds the mesh if needed; returns true if it did.
-    bool Rebuild(const UiRect& rect, UiSystem& ui);
+    bool Rebuild(const UiRect& rect, UiSystem& ui) {
+        // ContentChanged runs every time: implementations update what they compare against.
+        const bool changed = ContentChanged();
+        if (!changed && !dirty_ && rect == builtRect_ && color == builtColor_) return false;
+        BuildMesh(rect, ui);
+        return true;
+    }
+    // Builds the mesh from the current inputs (and takes them as built).
+    void BuildMesh(const UiRect& rect, UiSystem& ui);
 
     // The object's components as the last rebuild saw them, each with its vertex-stream interface
     // (null when it has none): the cross-cast is a dynamic_cast, so it is asked once per component,

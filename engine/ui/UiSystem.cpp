@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -18,6 +19,26 @@
 namespace engine {
 
 namespace {
+
+// Bit for bit: equal bits give equal results, whatever the values (NaN, -0) are.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+    constexpr std::size_t n = sizeof(T) / 4;
+    std::uint32_t x[n], y[n];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t diff = 0;
+    for (std::size_t i = 0; i < n; ++i) diff |= x[i] ^ y[i];
+    return diff == 0;
+}
+
+std::uint64_t IdWord(ObjectId id) {
+    std::uint64_t w;
+    static_assert(sizeof(ObjectId) == sizeof(w));
+    std::memcpy(&w, &id, sizeof(w));
+    return w;
+}
 
 int GroupOf(const Canvas& c) {
     switch (c.renderMode) {
@@ -61,7 +82,7 @@ UiSystem::UiSystem(Engine& engine)
     sorted_.reserve(32);
     vertices_.reserve(16384);
     batches_.reserve(256);
-    hitItems_.reserve(1024);
+    canvasRecords_.reserve(32);
     fingers_.reserve(10);
     // Canvases enabled before the system existed.
     std::vector<Canvas*> existing;
@@ -117,6 +138,11 @@ void UiSystem::Render() {
 
 void UiSystem::Layout() {
     ++layoutCount_;
+    // While no object is destroyed, none is freed: a live transform or component is the object it
+    // was, and a component list of the same length has lost none, so gained none (lists only grow at
+    // the end and shrink by destruction).
+    compareIds_ = Object::destructions() != destructionsSeen_;
+    destructionsSeen_ = Object::destructions();
     laidOutFrame_ = engine_->time().frameCount();
     const bool stale = layoutStale_;
     layoutStale_ = false;
@@ -130,7 +156,7 @@ void UiSystem::Layout() {
                     canvases_.end());
     for (const Ref<Canvas>& ref : canvases_) {
         Canvas* c = ref.get();
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+        if (c->isActiveAndEnabled() && IsRootCanvas(*c)) sorted_.push_back(c);
     }
     // A total order (registration breaks ties), so a plain sort is stable enough and needs no buffer.
     std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
@@ -144,34 +170,86 @@ void UiSystem::Layout() {
     FullLayout();
 }
 
+bool UiSystem::IsRootCanvas(Canvas& canvas) {
+    Canvas::RootMemo& memo = canvas.rootMemo_;
+    if (memo.valid && memo.destructions == Object::destructions() &&
+        !(memo.enclosing && memo.enclosing->destroyed())) {
+        std::size_t i = 0;
+        const Transform* t = canvas.transform().parent();
+        for (; t && i < memo.ancestors.size(); t = t->parent(), ++i)
+            if (t != memo.ancestors[i] || t->gameObject().components().size() != memo.componentCounts[i]) break;
+        // The same ancestors up to the enclosing canvas's object, or up to the top.
+        if (i == memo.ancestors.size() && (memo.enclosing || !t)) return !memo.enclosing;
+    }
+    memo.ancestors.clear();
+    memo.componentCounts.clear();
+    memo.enclosing = nullptr;
+    for (const Transform* t = canvas.transform().parent(); t; t = t->parent()) {
+        memo.ancestors.push_back(t);
+        memo.componentCounts.push_back(t->gameObject().components().size());
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) {
+            memo.enclosing = c;
+            break;
+        }
+    }
+    memo.destructions = Object::destructions();
+    memo.valid = true;
+    return !memo.enclosing;
+}
+
 void UiSystem::FullLayout() {
     ++fullLayoutCount_;
-    vertices_.clear();
-    batches_.clear();
-    hitItems_.clear();
-    nodes_.clear();
-    seenComponents_.clear();
-    graphicSlots_.clear();
-    canvasSlots_.clear();
-    for (Canvas* c : sorted_) LayoutCanvas(*c);
+    if (canvasRecords_.size() < sorted_.size()) canvasRecords_.resize(sorted_.size());
+    canvasCount_ = sorted_.size();
+    for (std::size_t i = 0; i < canvasCount_; ++i) LayoutCanvas(canvasRecords_[i], *sorted_[i]);
+    Gather();
     recordsValid_ = true;
     recordedGather_ = gatherDrawData;
 }
 
-void UiSystem::LayoutRoot(Canvas& canvas, RectTransform* rt, UiRect& rootRect, glm::mat4& output) const {
+void UiSystem::Gather() {
+    vertices_.clear();
+    batches_.clear();
+    for (std::size_t c = 0; c < canvasCount_; ++c) {
+        CanvasRecords& records = canvasRecords_[c];
+        for (GraphicSlot& slot : records.graphics) {
+            slot.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+            Append(*slot.graphic, records.nodes[slot.node].toOutput, slot.worldCanvas);
+            slot.vertexCount = static_cast<std::uint32_t>(vertices_.size()) - slot.firstVertex;
+            slot.texture = slot.graphic->texture();
+            slot.mode = slot.graphic->textureMode();
+        }
+    }
+}
+
+std::uint8_t UiSystem::LayoutRoot(CanvasRecords& records, bool again) {
+    Canvas& canvas = *records.canvas;
     GameObject& go = canvas.gameObject();
+    Node& root = records.nodes[0];
+    RectTransform* rt = root.rt;
     const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    std::uint8_t change = 0;
+    UiRect rootRect;
     if (screenSpace) {
-        const CanvasScaler* scaler = go.GetComponent<CanvasScaler>();
+        const CanvasScaler* scaler = records.scaler;
         const float scale = scaler && scaler->isActiveAndEnabled() ? scaler->ComputeScaleFactor(screenSize_) : 1.0f;
         canvas.scaleFactor_ = scale;
         const glm::vec2 size = screenSize_ / scale;
         rootRect = UiRect{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-        // Canvas units around the screen centre → window pixels.
-        output = glm::translate(glm::mat4(1.0f), glm::vec3(screenSize_ * 0.5f, 0.0f));
-        output = glm::scale(output, glm::vec3(scale, scale, 1.0f));
+        // The output is a function of the scale and the window size alone.
+        if (!again || !SameBits(records.scale, scale) || !SameBits(records.screen, screenSize_)) {
+            // Canvas units around the screen centre → window pixels.
+            glm::mat4 output = glm::translate(glm::mat4(1.0f), glm::vec3(screenSize_ * 0.5f, 0.0f));
+            output = glm::scale(output, glm::vec3(scale, scale, 1.0f));
+            records.scale = scale;
+            records.screen = screenSize_;
+            if (!again || !SameBits(output, root.toOutput)) {
+                root.toOutput = output;
+                change |= kOutputMoved;
+            }
+        }
         if (rt) {
-            // The root of a screen canvas always covers the screen.
+            // The root of a screen canvas always covers the screen (game code may have written these).
             rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
             rt->pivot = glm::vec2(0.5f);
             rt->sizeDelta = size;
@@ -182,104 +260,151 @@ void UiSystem::LayoutRoot(Canvas& canvas, RectTransform* rt, UiRect& rootRect, g
         const glm::vec2 size = rt ? glm::max(rt->sizeDelta, glm::vec2(0.0f)) : glm::vec2(0.0f);
         const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
         rootRect = UiRect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-        // The root's Transform places the canvas in the world (its scale turns canvas units into metres).
-        output = go.transform().localToWorldMatrix();
+        // The root's Transform places the canvas in the world (its scale turns canvas units into
+        // metres). Its matrix depends on the local poses up the chain alone: an unchanged change stamp
+        // gives the same matrix.
+        const Transform& t = go.transform();
+        const std::uint64_t stamp = t.ChangeStamp(ChangePass());
+        if (!again || stamp != records.worldStamp) {
+            const glm::mat4 output = t.localToWorldMatrix();
+            records.worldStamp = stamp;
+            if (!again || !SameBits(output, root.toOutput)) {
+                root.toOutput = output;
+                change |= kOutputMoved;
+            }
+        }
     }
-    if (rt) {
-        rt->rect_ = rootRect;
+    if (!again || !SameBits(rootRect, root.rect)) {
+        root.rect = rootRect;
+        change |= kLaidOutAgain | kOutputMoved;
+    }
+    // The results only the layout writes, when they changed.
+    if (rt && change != 0) {
+        rt->rect_ = root.rect;
         rt->canvasMatrix_ = glm::mat4(1.0f);
-        rt->outputMatrix_ = output;
+        rt->outputMatrix_ = root.toOutput;
         rt->screenSpace_ = screenSpace;
         rt->laidOut_ = true;
     }
+    return change;
 }
 
-void UiSystem::LayoutCanvas(Canvas& canvas) {
+std::uint64_t UiSystem::ChangePass() {
+    if (changePassLayout_ != layoutCount_) {
+        changePass_ = Transform::NewChangePass();
+        changePassLayout_ = layoutCount_;
+    }
+    return changePass_;
+}
+
+void UiSystem::LayoutCanvas(CanvasRecords& records, Canvas& canvas) {
     GameObject& go = canvas.gameObject();
     RectTransform* rt = go.GetComponent<RectTransform>();
     const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
-    UiRect rootRect;
-    glm::mat4 output(1.0f);
-    LayoutRoot(canvas, rt, rootRect, output);
+    records.canvas = &canvas;
+    records.id = canvas.id();
+    records.mode = canvas.renderMode;
+    records.scaler = screenSpace ? go.GetComponent<CanvasScaler>() : nullptr;
+    records.nodes.clear();
+    records.components.clear();
+    records.watched.clear();
+    records.children.clear();
+    records.graphics.clear();
+    records.hits.clear();
+    RecordNode(records, go, 0, rt, true);
+    LayoutRoot(records, false);
     const ObjectId worldCanvas = screenSpace ? ObjectId{} : canvas.id();
-    const std::uint32_t index = RecordNode(go, rt, true);
-    canvasSlots_.push_back({&canvas, canvas.id(), canvas.renderMode, index});
-    nodes_[index].rect = rootRect;
-    nodes_[index].toOutput = output;
+    const UiRect rootRect = records.nodes[0].rect;
+    const glm::mat4 output = records.nodes[0].toOutput;
     // The root's own graphics (a full-screen background on the canvas object) and then its children.
     const glm::mat4 identity(1.0f);
     for (const auto& c : go.components())
         if (auto* g = c->As<Graphic>(); g && !c->destroyed() && g->isActiveAndEnabled()) {
             if (rebuildAll_) g->SetVerticesDirty();
             g->Rebuild(rootRect, *this);
-            RecordGraphic(*g, index, output, rootRect, worldCanvas);
+            RecordGraphic(records, *g, 0, output, rootRect, worldCanvas);
         }
     for (Transform* child : go.transform().children())
-        Visit(child->gameObject(), identity, rootRect, output, screenSpace, worldCanvas);
-    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
+        Visit(records, child->gameObject(), 0, identity, rootRect, output, screenSpace, worldCanvas);
+    records.nodes[0].end = static_cast<std::uint32_t>(records.nodes.size());
+    records.change.assign(records.nodes.size(), 0);
 }
 
-std::uint32_t UiSystem::RecordNode(GameObject& go, RectTransform* rt, bool active) {
-    const auto index = static_cast<std::uint32_t>(nodes_.size());
-    Node& n = nodes_.emplace_back();
+std::uint32_t UiSystem::RecordNode(CanvasRecords& records, GameObject& go, std::uint32_t parent, RectTransform* rt,
+                                   bool active) {
+    const auto index = static_cast<std::uint32_t>(records.nodes.size());
+    Node& n = records.nodes.emplace_back();
     n.transform = &go.transform();
-    n.object = go.id();
+    n.object = IdWord(go.id());
     n.rt = rt;
+    n.parent = parent;
     n.active = active;
     n.end = index + 1;
-    n.firstGraphic = static_cast<std::uint32_t>(graphicSlots_.size());
+    n.firstGraphic = static_cast<std::uint32_t>(records.graphics.size());
     if (!active) return index;
-    n.firstComponent = static_cast<std::uint32_t>(seenComponents_.size());
+    n.firstComponent = static_cast<std::uint32_t>(records.components.size());
     n.componentCount = static_cast<std::uint32_t>(go.components().size());
+    n.firstWatched = static_cast<std::uint32_t>(records.watched.size());
     for (const auto& c : go.components()) {
         Graphic* g = c->As<Graphic>();
-        seenComponents_.push_back({c->id(), g, c->destroyed(), g && g->enabled()});
+        records.components.push_back({IdWord(c->id()), g, c->destroyed(), g && g->enabled()});
+        if (g || c->As<RectTransform>() || c->As<CanvasScaler>())
+            records.watched.push_back({c.get(), g, c->destroyed(), g && g->enabled()});
     }
+    n.watchedCount = static_cast<std::uint32_t>(records.watched.size()) - n.firstWatched;
+    n.firstChild = static_cast<std::uint32_t>(records.children.size());
+    n.childCount = static_cast<std::uint32_t>(go.transform().children().size());
+    for (const Transform* t : go.transform().children()) records.children.push_back(t);
     return index;
 }
 
-void UiSystem::RecordGraphic(Graphic& g, std::uint32_t node, const glm::mat4& toOutput, const UiRect& rect,
-                             ObjectId worldCanvas) {
+void UiSystem::RecordGraphic(CanvasRecords& records, Graphic& g, std::uint32_t node, const glm::mat4& toOutput,
+                             const UiRect& rect, ObjectId worldCanvas) {
     GraphicSlot slot;
     slot.graphic = &g;
     slot.node = node;
     slot.worldCanvas = worldCanvas;
-    slot.firstVertex = static_cast<std::uint32_t>(vertices_.size());
-    Append(g, toOutput, worldCanvas);
-    slot.vertexCount = static_cast<std::uint32_t>(vertices_.size()) - slot.firstVertex;
-    slot.texture = g.texture();
-    slot.mode = g.textureMode();
-    graphicSlots_.push_back(slot);
-    ++nodes_[node].graphicCount;
-    hitItems_.push_back({g.id(), toOutput, rect, worldCanvas});
+    slot.settled = false;  // the next look compares
+    records.graphics.push_back(slot);  // its draw data is gathered when the layout ends
+    ++records.nodes[node].graphicCount;
+    records.hits.push_back({g.id(), toOutput, rect, worldCanvas});
 }
 
 namespace {
 
-// Bit for bit: equal bits give equal results, whatever the values (NaN, -0) are.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
-    constexpr std::size_t n = sizeof(T) / 4;
-    std::uint32_t x[n], y[n];
-    std::memcpy(x, &a, sizeof(T));
-    std::memcpy(y, &b, sizeof(T));
-    std::uint32_t diff = 0;
-    for (std::size_t i = 0; i < n; ++i) diff |= x[i] ^ y[i];
-    return diff == 0;
+// The layout inputs of an element compared as words with the recorded ones: the RectTransform's five
+// vec2, then the Transform's local pose (position, rotation, scale). Equal bits give equal results,
+// whatever the values (NaN, -0) are.
+template <std::size_t N>
+std::uint64_t Bits(const void* p) {
+    static_assert(N == 4 || N == 8);
+    if constexpr (N == 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    } else {
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    }
 }
 
-// Field by field (small fixed sizes compare as machine words).
-template <class T>
-bool Same(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+static_assert(sizeof(UiSystem::NodeInputs) == 80 && offsetof(UiSystem::NodeInputs, position) == 40 &&
+                  offsetof(UiSystem::NodeInputs, rotation) == 52 && offsetof(UiSystem::NodeInputs, scale) == 68,
+              "node inputs are packed: five vec2, then the pose");
 
-bool SameInputs(const RectTransform* rt, const Transform& t, const UiSystem::NodeInputs& in) {
-    if (rt && !(Same(rt->anchoredPosition, in.anchoredPosition) && Same(rt->sizeDelta, in.sizeDelta) &&
-                Same(rt->anchorMin, in.anchorMin) && Same(rt->anchorMax, in.anchorMax) && Same(rt->pivot, in.pivot)))
+inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSystem::NodeInputs& in) {
+    const char* seen = reinterpret_cast<const char*>(&in);
+    if (rt && ((Bits<8>(&rt->anchorMin) ^ Bits<8>(seen)) | (Bits<8>(&rt->anchorMax) ^ Bits<8>(seen + 8)) |
+               (Bits<8>(&rt->pivot) ^ Bits<8>(seen + 16)) | (Bits<8>(&rt->anchoredPosition) ^ Bits<8>(seen + 24)) |
+               (Bits<8>(&rt->sizeDelta) ^ Bits<8>(seen + 32))) != 0)
         return false;
-    return Same(t.localPosition, in.position) && Same(t.localRotation, in.rotation) && Same(t.localScale, in.scale);
+    const auto* position = reinterpret_cast<const char*>(&t.localPosition);
+    const auto* rotation = reinterpret_cast<const char*>(&t.localRotation);
+    const auto* scale = reinterpret_cast<const char*>(&t.localScale);
+    return ((Bits<8>(position) ^ Bits<8>(seen + 40)) | (Bits<4>(position + 8) ^ Bits<4>(seen + 48)) |
+            (Bits<8>(rotation) ^ Bits<8>(seen + 52)) | (Bits<8>(rotation + 8) ^ Bits<8>(seen + 60)) |
+            (Bits<8>(scale) ^ Bits<8>(seen + 68)) | (Bits<4>(scale + 8) ^ Bits<4>(seen + 76))) == 0;
 }
 
 }  // namespace
@@ -299,14 +424,14 @@ UiSystem::NodeInputs UiSystem::InputsOf(const RectTransform* rt, const Transform
     return in;
 }
 
-void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect& parentRect, const glm::mat4& output,
-                     bool screenSpace, ObjectId worldCanvas) {
+void UiSystem::Visit(CanvasRecords& records, GameObject& go, std::uint32_t parent, const glm::mat4& parentMatrix,
+                     const UiRect& parentRect, const glm::mat4& output, bool screenSpace, ObjectId worldCanvas) {
     if (!go.activeSelf() || go.destroyed()) {
-        RecordNode(go, nullptr, false);
+        RecordNode(records, go, parent, nullptr, false);
         return;
     }
     RectTransform* rt = go.GetComponent<RectTransform>();
-    const std::uint32_t index = RecordNode(go, rt, true);
+    const std::uint32_t index = RecordNode(records, go, parent, rt, true);
     UiRect rect = parentRect;
     glm::mat4 matrix;
     if (rt) {
@@ -324,7 +449,7 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
     const glm::mat4 toOutput = output * matrix;
     if (rt) rt->outputMatrix_ = toOutput;
     {
-        Node& n = nodes_[index];
+        Node& n = records.nodes[index];
         n.inputs = InputsOf(rt, go.transform());
         n.rect = rect;
         n.matrix = matrix;
@@ -335,133 +460,191 @@ void UiSystem::Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect
         if (!g || c->destroyed() || !g->enabled()) continue;
         if (rebuildAll_) g->SetVerticesDirty();
         g->Rebuild(rect, *this);
-        RecordGraphic(*g, index, toOutput, rect, worldCanvas);
+        RecordGraphic(records, *g, index, toOutput, rect, worldCanvas);
     }
     for (Transform* child : go.transform().children())
-        Visit(child->gameObject(), matrix, rect, output, screenSpace, worldCanvas);
-    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
+        Visit(records, child->gameObject(), index, matrix, rect, output, screenSpace, worldCanvas);
+    records.nodes[index].end = static_cast<std::uint32_t>(records.nodes.size());
 }
 
 bool UiSystem::UpdateLayout() {
-    if (sorted_.size() != canvasSlots_.size()) return false;
-    for (std::size_t i = 0; i < sorted_.size(); ++i)
-        if (sorted_[i] != canvasSlots_[i].canvas || !(sorted_[i]->id() == canvasSlots_[i].id)) return false;
+    if (sorted_.size() != canvasCount_) return false;
+    for (std::size_t i = 0; i < canvasCount_; ++i)
+        if (sorted_[i] != canvasRecords_[i].canvas || !(sorted_[i]->id() == canvasRecords_[i].id)) return false;
     regather_ = false;
-    for (const CanvasSlot& slot : canvasSlots_)
-        if (!UpdateCanvas(slot)) return false;
-    if (regather_) {
-        // A graphic's vertex count, texture or mode changed: the batches change shape.
-        vertices_.clear();
-        batches_.clear();
-        for (GraphicSlot& slot : graphicSlots_) {
-            slot.firstVertex = static_cast<std::uint32_t>(vertices_.size());
-            Append(*slot.graphic, nodes_[slot.node].toOutput, slot.worldCanvas);
-            slot.vertexCount = static_cast<std::uint32_t>(vertices_.size()) - slot.firstVertex;
-            slot.texture = slot.graphic->texture();
-            slot.mode = slot.graphic->textureMode();
-        }
+    bool reshaped = false;
+    for (std::size_t i = 0; i < canvasCount_; ++i) {
+        CanvasRecords& records = canvasRecords_[i];
+        if (UpdateCanvas(records)) continue;
+        // This canvas changed shape: it alone is laid out from scratch (what the walk above did on
+        // the way is redone with the same results) and the draw data is gathered again.
+        LayoutCanvas(records, *sorted_[i]);
+        reshaped = true;
+        regather_ = true;
     }
+    if (reshaped) ++fullLayoutCount_;
+    // A graphic's vertex count, texture or mode changed (the batches change shape), or a canvas was
+    // laid out from scratch.
+    if (regather_) Gather();
     return true;
 }
 
-// The object is the one recorded, with the same components (none added, removed or destroyed, the
-// graphics enabled as they were), active as it was, and the same children in the same order.
-bool UiSystem::SameShape(const GameObject& go, std::uint32_t index) const {
-    const Node& n = nodes_[index];
-    if (!(go.id() == n.object)) return false;
+namespace {
+
+bool SameChildren(const std::vector<Transform*>& live, const Transform* const* seen, std::uint32_t count) {
+    if (live.size() != count) return false;
+    Transform* const* child = live.data();
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (child[i] != seen[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+// The object is the one recorded, active as it was; if active, with the same components (none added,
+// removed or destroyed, the graphics enabled as they were) and the same children in the same order.
+// The caller knows the object is alive (it is the canvas's, or among its parent's live children).
+bool UiSystem::SameShapeByIds(const CanvasRecords& records, const GameObject& go, const Node& n) {
+    if (IdWord(go.id()) != n.object) return false;
     const bool active = go.activeSelf() && !go.destroyed();
     if (active != n.active) return false;
     if (!active) return true;
     const auto& components = go.components();
     if (components.size() != n.componentCount) return false;
-    const SeenComponent* seen = seenComponents_.data() + n.firstComponent;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const Component& c = *components[i];
-        if (!(c.id() == seen[i].id) || c.destroyed() != seen[i].destroyed) return false;
+    const SeenComponent* seen = records.components.data() + n.firstComponent;
+    const std::unique_ptr<Component>* live = components.data();
+    for (std::uint32_t i = 0; i < n.componentCount; ++i) {
+        const Component& c = *live[i];
+        if (IdWord(c.id()) != seen[i].id || c.destroyed() != seen[i].destroyed) return false;
         if (seen[i].graphic && seen[i].graphic->enabled() != seen[i].enabled) return false;
     }
-    std::uint32_t child = index + 1;
-    for (const Transform* t : n.transform->children()) {
-        if (child >= n.end || nodes_[child].transform != t) return false;
-        child = nodes_[child].end;
-    }
-    return child == n.end;
+    return SameChildren(n.transform->children(), records.children.data() + n.firstChild, n.childCount);
 }
 
-bool UiSystem::UpdateCanvas(const CanvasSlot& slot) {
-    Canvas& canvas = *slot.canvas;
-    if (canvas.renderMode != slot.mode) return false;
+// The same when nothing was destroyed since the last look: the object is the recorded one, and a
+// component list of the recorded length holds the recorded components. Then only the RectTransforms'
+// and graphics' flags can have changed; the other components' flags do not enter the layout.
+inline bool UiSystem::SameShape(const CanvasRecords& records, const GameObject& go, const Node& n, bool byIds) {
+    if (byIds) return SameShapeByIds(records, go, n);
+    const bool active = go.activeSelf() && !go.destroyed();
+    if (active != n.active) return false;
+    if (!active) return true;
+    if (go.components().size() != n.componentCount) return false;
+    const WatchedComponent* watched = records.watched.data() + n.firstWatched;
+    for (std::uint32_t i = 0; i < n.watchedCount; ++i) {
+        const WatchedComponent& w = watched[i];
+        if (w.component->destroyed() != w.destroyed) return false;
+        if (w.graphic && w.graphic->enabled() != w.enabled) return false;
+    }
+    return SameChildren(n.transform->children(), records.children.data() + n.firstChild, n.childCount);
+}
+
+// One graphic of a node looked at again: rebuilt if its inputs changed, its hit item and draw data
+// moved with the node. The common case (nothing changed, or only the node moved) stays inline.
+inline void UiSystem::UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& n, std::uint8_t change) {
+    GraphicSlot& slot = records.graphics[k];
+    Graphic& g = *slot.graphic;
+    // ContentChanged runs every time: implementations update what they compare against.
+    const bool content = g.ContentChanged();
+    const char* color = reinterpret_cast<const char*>(&g.color);
+    if (content || g.dirty_ || !slot.settled || (change & kLaidOutAgain) != 0 || Bits<8>(color) != slot.colorBits[0] ||
+        Bits<8>(color + 8) != slot.colorBits[1])
+        RecheckGraphic(records, k, n, change, content);
+    else if (change != 0)
+        MoveGraphic(records, k, n);  // the rect and colour compare equal as at the last look
+}
+
+void UiSystem::RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Node& n, std::uint8_t change,
+                              bool contentChanged) {
+    GraphicSlot& slot = records.graphics[k];
+    Graphic& g = *slot.graphic;
+    const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
+    if (rebuild) g.BuildMesh(n.rect, *this);
+    slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color == g.builtColor_);
+    const char* color = reinterpret_cast<const char*>(&g.color);
+    slot.colorBits[0] = Bits<8>(color);
+    slot.colorBits[1] = Bits<8>(color + 8);
+    if (rebuild || change != 0) MoveGraphic(records, k, n);
+}
+
+void UiSystem::MoveGraphic(CanvasRecords& records, std::uint32_t k, const Node& n) {
+    GraphicSlot& slot = records.graphics[k];
+    const Graphic& g = *slot.graphic;
+    HitItem& hit = records.hits[k];
+    hit.output = n.toOutput;
+    hit.rect = n.rect;
+    if (!gatherDrawData || regather_) return;
+    const std::vector<UiVertex>& mesh = g.mesh();
+    const std::size_t count = mesh.empty() || !g.texture() ? 0 : mesh.size();
+    if (count != slot.vertexCount || (count != 0 && (g.texture() != slot.texture || g.textureMode() != slot.mode))) {
+        regather_ = true;
+        return;
+    }
+    // Same count, texture and mode: the batches keep their shape; rewrite this graphic's part.
+    UiVertex* out = vertices_.data() + slot.firstVertex;
+    for (std::size_t i = 0; i < count; ++i) out[i] = ToOutput(mesh[i], n.toOutput);
+}
+
+void UiSystem::UpdateGraphics(CanvasRecords& records, const Node& n, std::uint8_t change) {
+    for (std::uint32_t k = n.firstGraphic, last = n.firstGraphic + n.graphicCount; k < last; ++k)
+        UpdateGraphic(records, k, n, change);
+}
+
+bool UiSystem::UpdateCanvas(CanvasRecords& records) {
+    Canvas& canvas = *records.canvas;
+    if (canvas.renderMode != records.mode) return false;
     GameObject& go = canvas.gameObject();
-    Node& n = nodes_[slot.root];
-    if (n.transform != &go.transform() || !SameShape(go, slot.root)) return false;
-    UiRect rootRect;
-    glm::mat4 output(1.0f);
-    LayoutRoot(canvas, n.rt, rootRect, output);
-    const bool changed = !SameBits(rootRect, n.rect) || !SameBits(output, n.toOutput);
-    if (changed) {
-        n.rect = rootRect;
-        n.toOutput = output;
-    }
-    UpdateGraphics(n, changed);
+    Node& root = records.nodes[0];
+    if (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)) return false;
+    const std::uint8_t rootChange = LayoutRoot(records, true);
+    const glm::mat4& output = root.toOutput;
+    std::uint8_t* const change = records.change.data();
+    change[0] = rootChange;
+    if (root.graphicCount != 0) UpdateGraphics(records, root, rootChange);
     const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
-    for (std::uint32_t child = slot.root + 1; child < n.end; child = nodes_[child].end)
-        if (!UpdateNode(child, n, changed, output, screenSpace)) return false;
-    return true;
-}
-
-bool UiSystem::UpdateNode(std::uint32_t index, const Node& parent, bool parentChanged, const glm::mat4& output,
-                          bool screenSpace) {
-    Node& n = nodes_[index];
-    // The parent's children were compared with the records: this transform is alive.
-    GameObject& go = n.transform->gameObject();
-    if (!SameShape(go, index)) return false;
-    if (!n.active) return true;
-    const bool changed = parentChanged || !SameInputs(n.rt, *n.transform, n.inputs);
-    if (changed) {
-        // The same sums as Visit, in the same order.
-        n.inputs = InputsOf(n.rt, *n.transform);
-        if (RectTransform* rt = n.rt) {
-            const RectTransform::Layout layout = rt->ComputeLayout(parent.rect);
-            n.rect = layout.rect;
-            n.matrix = ChildMatrix(parent.matrix, *n.transform, layout.pivotInParent);
+    // Depth first in record order: every node's parent was looked at (and found alive, with this
+    // node's transform among its children) before it.
+    Node* const nodes = records.nodes.data();
+    const bool byIds = compareIds_;
+    for (std::uint32_t i = 1, end = root.end; i < end; ++i) {
+        Node& n = nodes[i];
+        if (!SameShape(records, n.transform->gameObject(), n, byIds)) return false;
+        if (!n.active) continue;  // a leaf: its end is i + 1
+        const Node& parent = nodes[n.parent];
+        std::uint8_t c = change[n.parent];
+        if (!SameInputs(n.rt, *n.transform, n.inputs)) c |= kLaidOutAgain | kOutputMoved;
+        if (c & kLaidOutAgain) {
+            // The same sums as Visit, in the same order.
+            n.inputs = InputsOf(n.rt, *n.transform);
+            if (RectTransform* rt = n.rt) {
+                const RectTransform::Layout layout = rt->ComputeLayout(parent.rect);
+                n.rect = layout.rect;
+                n.matrix = ChildMatrix(parent.matrix, *n.transform, layout.pivotInParent);
+                n.toOutput = output * n.matrix;
+                rt->rect_ = n.rect;
+                rt->canvasMatrix_ = n.matrix;
+                rt->outputMatrix_ = n.toOutput;
+                rt->screenSpace_ = screenSpace;
+                rt->laidOut_ = true;
+            } else {
+                n.rect = parent.rect;
+                n.matrix = ChildMatrix(parent.matrix, *n.transform, glm::vec2(0.0f));
+                n.toOutput = output * n.matrix;
+            }
+        } else if (c & kOutputMoved) {
+            // Only the canvas moved (a world-space canvas carried by its object): the rect and the
+            // matrix to the canvas root are what they were; their product with the output is not.
             n.toOutput = output * n.matrix;
-            rt->rect_ = n.rect;
-            rt->canvasMatrix_ = n.matrix;
-            rt->outputMatrix_ = n.toOutput;
-            rt->screenSpace_ = screenSpace;
-            rt->laidOut_ = true;
-        } else {
-            n.rect = parent.rect;
-            n.matrix = ChildMatrix(parent.matrix, *n.transform, glm::vec2(0.0f));
-            n.toOutput = output * n.matrix;
+            if (n.rt) n.rt->outputMatrix_ = n.toOutput;
         }
+        change[i] = c;
+        // Most elements carry one graphic or none.
+        if (n.graphicCount == 1)
+            UpdateGraphic(records, n.firstGraphic, n, c);
+        else if (n.graphicCount != 0)
+            UpdateGraphics(records, n, c);
     }
-    UpdateGraphics(n, changed);
-    for (std::uint32_t child = index + 1; child < n.end; child = nodes_[child].end)
-        if (!UpdateNode(child, n, changed, output, screenSpace)) return false;
     return true;
-}
-
-void UiSystem::UpdateGraphics(const Node& n, bool moved) {
-    for (std::uint32_t k = n.firstGraphic; k < n.firstGraphic + n.graphicCount; ++k) {
-        GraphicSlot& slot = graphicSlots_[k];
-        Graphic& g = *slot.graphic;
-        const bool rebuilt = g.Rebuild(n.rect, *this);
-        if (moved) {
-            hitItems_[k].output = n.toOutput;
-            hitItems_[k].rect = n.rect;
-        }
-        if (!gatherDrawData || regather_ || !(rebuilt || moved)) continue;
-        const std::vector<UiVertex>& mesh = g.mesh();
-        const std::size_t count = mesh.empty() || !g.texture() ? 0 : mesh.size();
-        if (count != slot.vertexCount || (count != 0 && (g.texture() != slot.texture || g.textureMode() != slot.mode))) {
-            regather_ = true;
-            continue;
-        }
-        // Same count, texture and mode: the batches keep their shape; rewrite this graphic's part.
-        UiVertex* out = vertices_.data() + slot.firstVertex;
-        for (std::size_t i = 0; i < count; ++i) out[i] = ToOutput(mesh[i], n.toOutput);
-    }
 }
 
 void UiSystem::Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worldCanvas) {
@@ -517,11 +700,14 @@ bool UiSystem::HitsItem(const HitItem& item, glm::vec2 screen, const Graphic& g)
 }
 
 Graphic* UiSystem::RaycastTopmost(glm::vec2 screen) const {
-    // Later items draw on top.
-    for (auto it = hitItems_.rbegin(); it != hitItems_.rend(); ++it) {
-        auto* g = static_cast<Graphic*>(Object::Find(it->graphic));
-        if (!g || g->destroyed() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
-        if (HitsItem(*it, screen, *g)) return g;
+    // Later canvases, and later items in a canvas, draw on top.
+    for (std::size_t c = canvasCount_; c-- > 0;) {
+        const std::vector<HitItem>& hits = canvasRecords_[c].hits;
+        for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+            auto* g = static_cast<Graphic*>(Object::Find(it->graphic));
+            if (!g || g->destroyed() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            if (HitsItem(*it, screen, *g)) return g;
+        }
     }
     return nullptr;
 }

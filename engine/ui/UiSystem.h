@@ -51,11 +51,13 @@ public:
     // layout looks at every element each time, but it compares instead of recomputing: each element's
     // inputs against those its last result came from. Only elements whose inputs or whose parent's
     // results changed are laid out again, and only their draw data is rewritten. A change of shape
-    // (an object or component added, removed, activated, enabled, reordered, a canvas added) lays
-    // everything out from scratch. Either way the results are those of a layout from scratch.
+    // (an object or component added, removed, activated, enabled, reordered) lays that canvas out
+    // from scratch; a canvas added, removed or reordered, all of them. Either way the results are
+    // those of a layout from scratch.
     void Layout();
     std::uint64_t layoutCount() const { return layoutCount_; }
-    // Layouts that started from scratch (the first, and each one after a change of shape).
+    // Layouts that laid out at least one canvas from scratch (the first, and each one after a change of
+    // shape).
     std::uint64_t fullLayoutCount() const { return fullLayoutCount_; }
     // Off: every layout starts from scratch (tools and tests compare the two).
     bool incrementalLayout = true;
@@ -99,7 +101,8 @@ public:
     // "Canvas/Panel/Button": the object's path from its root, for messages.
     static std::string PathOf(const GameObject& go);
 
-    // An element's layout inputs as a layout used them (compared bit for bit by the next one).
+    // An element's layout inputs as a layout used them (compared bit for bit by the next one, as
+    // machine words: two sets of five 8-byte words without padding).
     struct NodeInputs {
         glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;  // zero without a RectTransform
         glm::vec3 position;
@@ -126,15 +129,19 @@ private:
         bool overUi = false;
     };
 
-    // What a layout used and produced, per element in visiting order (depth first, parents before
-    // children), so the next layout can tell what changed by comparing.
+    // What a layout used and produced, per element of a canvas in visiting order (depth first, parents
+    // before children), so the next layout can tell what changed by comparing. The next layout walks
+    // these records in order, with no recursion: a node's parent always comes before it.
     struct Node {
         Transform* transform = nullptr;
-        ObjectId object;
         RectTransform* rt = nullptr;
-        std::uint32_t end = 0;  // one past the last node of this subtree
-        std::uint32_t firstComponent = 0, componentCount = 0;  // in seenComponents_
-        std::uint32_t firstGraphic = 0, graphicCount = 0;      // in graphicSlots_ (and hitItems_)
+        std::uint64_t object = 0;  // the object's ObjectId as one word
+        std::uint32_t parent = 0;  // the parent's node (the root: itself)
+        std::uint32_t end = 0;     // one past the last node of this subtree
+        std::uint32_t firstComponent = 0, componentCount = 0;  // in components
+        std::uint32_t firstWatched = 0, watchedCount = 0;      // in watched
+        std::uint32_t firstChild = 0, childCount = 0;          // in children
+        std::uint32_t firstGraphic = 0, graphicCount = 0;      // in graphics (and hits)
         bool active = false;  // inactive (or destroyed) nodes are leaves: nothing below was visited
         NodeInputs inputs{};
         UiRect rect;
@@ -142,8 +149,16 @@ private:
         glm::mat4 toOutput{1.0f};  // to pixels or world
     };
     struct SeenComponent {
-        ObjectId id;
+        std::uint64_t id = 0;        // its ObjectId as one word
         Graphic* graphic = nullptr;  // the component as a Graphic, if it is one
+        bool destroyed = false;
+        bool enabled = false;
+    };
+    // A component whose state decides the layout: a RectTransform or a CanvasScaler (GetComponent
+    // finds the first one not destroyed) or a Graphic (drawn while not destroyed and enabled).
+    struct WatchedComponent {
+        const Component* component = nullptr;
+        const Graphic* graphic = nullptr;  // the same component, if it is a Graphic
         bool destroyed = false;
         bool enabled = false;
     };
@@ -155,30 +170,70 @@ private:
         std::uint32_t firstVertex = 0, vertexCount = 0;
         const UiTexture* texture = nullptr;
         UiTextureMode mode = UiTextureMode::Rgba;
+        // The graphic's last look found its rect and colour equal to those it was built from (the
+        // colour's bits then are kept): while the rect and those bits stay, so does the answer (only
+        // a rebuild writes what they are compared with). A NaN compares unequal, so it never settles.
+        bool settled = false;
+        std::uint64_t colorBits[2] = {0, 0};
     };
-    struct CanvasSlot {
+    // One laid-out canvas: its records, reused from layout to layout (they grow only when the UI
+    // grows). A change of shape inside one canvas lays out that canvas from scratch, not the others.
+    struct CanvasRecords {
         Canvas* canvas = nullptr;
         ObjectId id;
         RenderMode mode = RenderMode::ScreenSpaceOverlay;
-        std::uint32_t root = 0;  // its object's node
+        // The root object's scaler (its components are part of the compared shape, so it stays the
+        // one GetComponent finds), and what the root's output was computed from: the scale and window
+        // size (screen space) or the change stamp of the root's Transform chain (world space).
+        const CanvasScaler* scaler = nullptr;
+        float scale = 0.0f;
+        glm::vec2 screen{0.0f};
+        std::uint64_t worldStamp = 0;
+        std::vector<Node> nodes;  // nodes[0] is the canvas's own object
+        std::vector<SeenComponent> components;
+        std::vector<WatchedComponent> watched;
+        std::vector<const Transform*> children;
+        std::vector<GraphicSlot> graphics;
+        std::vector<HitItem> hits;  // one per graphic, in drawing order
+        std::vector<std::uint8_t> change;  // per node, during an incremental layout
     };
+    // What changed in a node since the last layout, handed down to its children.
+    enum : std::uint8_t { kOutputMoved = 1, kLaidOutAgain = 2 };
 
     void FullLayout();
-    void LayoutCanvas(Canvas& canvas);
-    void LayoutRoot(Canvas& canvas, RectTransform* rt, UiRect& rootRect, glm::mat4& output) const;
-    void Visit(GameObject& go, const glm::mat4& parentMatrix, const UiRect& parentRect, const glm::mat4& output,
-               bool screenSpace, ObjectId worldCanvas);
-    std::uint32_t RecordNode(GameObject& go, RectTransform* rt, bool active);
-    void RecordGraphic(Graphic& g, std::uint32_t node, const glm::mat4& toOutput, const UiRect& rect,
-                       ObjectId worldCanvas);
-    // The incremental layout; false when the shape changed (the caller then lays out from scratch).
+    // canvas.isRootCanvas(), remembered while its ancestors stay as they were (see Canvas::RootMemo).
+    static bool IsRootCanvas(Canvas& canvas);
+    void LayoutCanvas(CanvasRecords& records, Canvas& canvas);
+    // The root rectangle and output matrix of a canvas, into its root node. `again` (the records hold
+    // the last layout's): an unchanged scale and window, or an unchanged Transform chain, keeps the
+    // recorded output; returns what changed (kLaidOutAgain, kOutputMoved).
+    std::uint8_t LayoutRoot(CanvasRecords& records, bool again);
+    void Visit(CanvasRecords& records, GameObject& go, std::uint32_t parent, const glm::mat4& parentMatrix,
+               const UiRect& parentRect, const glm::mat4& output, bool screenSpace, ObjectId worldCanvas);
+    std::uint32_t RecordNode(CanvasRecords& records, GameObject& go, std::uint32_t parent, RectTransform* rt,
+                             bool active);
+    void RecordGraphic(CanvasRecords& records, Graphic& g, std::uint32_t node, const glm::mat4& toOutput,
+                       const UiRect& rect, ObjectId worldCanvas);
+    // The incremental layout; false when the canvases changed (the caller then lays out from scratch).
     bool UpdateLayout();
-    bool UpdateCanvas(const CanvasSlot& slot);
-    bool UpdateNode(std::uint32_t index, const Node& parent, bool parentChanged, const glm::mat4& output,
-                    bool screenSpace);
-    bool SameShape(const GameObject& go, std::uint32_t index) const;
+    // False when the canvas's shape changed (it is then laid out from scratch).
+    bool UpdateCanvas(CanvasRecords& records);
+    // `byIds`: objects were destroyed since the records were last checked, so an unchanged count or
+    // address says nothing; the ids of the object and of every component are compared.
+    static bool SameShape(const CanvasRecords& records, const GameObject& go, const Node& n, bool byIds);
+    static bool SameShapeByIds(const CanvasRecords& records, const GameObject& go, const Node& n);
     static NodeInputs InputsOf(const RectTransform* rt, const Transform& t);
-    void UpdateGraphics(const Node& node, bool moved);
+    void UpdateGraphics(CanvasRecords& records, const Node& node, std::uint8_t change);
+    void UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& node, std::uint8_t change);
+    // The graphic's compares with what it was built from, and its rebuild if one differs.
+    void RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Node& node, std::uint8_t change,
+                        bool contentChanged);
+    // A graphic whose node moved or whose mesh was rebuilt: its hit item and its part of the draw data.
+    void MoveGraphic(CanvasRecords& records, std::uint32_t k, const Node& node);
+    // Rewrites the draw data from the graphics' meshes, in drawing order.
+    void Gather();
+    // One change pass per layout for the world canvases' Transform stamps.
+    std::uint64_t ChangePass();
     void Append(Graphic& graphic, const glm::mat4& toOutput, ObjectId worldCanvas);
     bool HitsItem(const HitItem& item, glm::vec2 screen, const Graphic& g) const;
     Finger& FingerState(int fingerId);
@@ -206,16 +261,17 @@ private:
     std::int64_t laidOutFrame_ = -1;
     bool recordsValid_ = false;
     bool recordedGather_ = true;
-    bool regather_ = false;  // the incremental layout found the batches' shape changed
-    std::vector<Node> nodes_;
-    std::vector<SeenComponent> seenComponents_;
-    std::vector<GraphicSlot> graphicSlots_;
-    std::vector<CanvasSlot> canvasSlots_;
+    bool regather_ = false;  // the batches' shape changed (or a canvas was laid out from scratch)
+    std::vector<CanvasRecords> canvasRecords_;  // the first canvasCount_ are the laid-out canvases
+    std::size_t canvasCount_ = 0;
+    std::uint64_t changePass_ = 0, changePassLayout_ = 0;
+    // Object::destructions() when the last layout began, and whether it moved since (see SameShape).
+    std::uint64_t destructionsSeen_ = 0;
+    bool compareIds_ = true;
     glm::vec2 screenSize_{1.0f};
 
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;
-    std::vector<HitItem> hitItems_;
     std::vector<Finger> fingers_;
     Ref<InputField> selected_;
     ViewProjectionProvider viewProjection_;

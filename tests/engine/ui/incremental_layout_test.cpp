@@ -4,6 +4,7 @@
 // incrementally, then from scratch, and compares the two bit for bit.
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -88,7 +89,9 @@ struct IncrementalLayout : UiFixture {
         badge = &MakeImage(*overlay, "Badge", {120, 120}, {250, 500});
         badge->color = {1, 0, 0, 0.8f};
 
-        world = &scene().CreateGameObject("HpCanvas");
+        // Carried by an object in the world, as the robots carry their health bars.
+        worldHolder = &scene().CreateGameObject("Robot");
+        world = &scene().CreateGameObject("HpCanvas", &worldHolder->transform());
         world->AddComponent<RectTransform>().sizeDelta = {200, 40};
         world->AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
         world->transform().localScale = glm::vec3(0.01f);
@@ -150,7 +153,7 @@ struct IncrementalLayout : UiFixture {
 
     RectTransform& Rt(GameObject& go) { return *go.GetComponent<RectTransform>(); }
 
-    GameObject *canvas, *panel, *stretch, *plain, *overlay, *world;
+    GameObject *canvas, *panel, *stretch, *plain, *overlay, *world, *worldHolder;
     Image *background, *panelImage, *button, *fill, *icon, *hidden, *badge, *worldBar;
     Text* label;
 };
@@ -188,6 +191,14 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"font size", [&] { label->fontSize = 28; }, false},
         {"outline distance", [&] { label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3}); }, false},
         {"world canvas moves", [&] { world->transform().localPosition = {1, 2, 0}; }, false},
+        {"world canvas turns", [&] { world->transform().localRotation = glm::angleAxis(0.4f, glm::vec3(0, 1, 0)); }, false},
+        {"world canvas and its element move", [&] {
+             world->transform().localPosition = {-1, 0.5f, 2};
+             worldBar->transform().localPosition = {10, -4, 0};
+         }, false},
+        {"world canvas's parent moves", [&] { worldHolder->transform().localPosition = {0, 3, -1}; }, false},
+        {"colour written again unchanged", [&] { panelImage->color = panelImage->color; }, false},
+        {"colour channel written as -0", [&] { background->color.x = 0.0f; badge->color.y = -0.0f; }, false},
         {"world element size", [&] { Rt(worldBar->gameObject()).sizeDelta = {90, 30}; }, false},
         {"canvas scaler match", [&] { canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1.0f; }, false},
         {"screen resize", [&] { platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340}); }, false},
@@ -228,6 +239,97 @@ TEST_F(IncrementalLayout, DestroyedObjectsAndComponentsLeaveTheLayout) {
     // A new component at the same place (possibly the same address) as the removed one.
     label->gameObject().AddComponent<engine::Outline>().SetEffectDistance({2, 2});
     ExpectSameAsFullLayout("outline added again");
+    // Removed and replaced between two layouts: the same number of components, not the same ones.
+    eng.Destroy(*label->gameObject().GetComponent<engine::Outline>());
+    eng.Tick();
+    label->gameObject().AddComponent<engine::Shadow>().SetEffectDistance({4, -4});
+    ExpectSameAsFullLayout("outline replaced by a shadow");
+    // The same with a graphic: an image replaced by a text on the same object.
+    GameObject& holder = badge->gameObject();
+    eng.Destroy(*badge);
+    eng.Tick();
+    Text& replacement = holder.AddComponent<Text>();
+    replacement.text = "NEW";
+    replacement.raycastTarget = true;
+    ExpectSameAsFullLayout("image replaced by a text");
+    // An unrelated object destroyed while a graphic is disabled and another enabled.
+    eng.Destroy(scene().CreateGameObject("Elsewhere"));
+    panelImage->SetEnabled(false);
+    eng.Tick();
+    ExpectSameAsFullLayout("graphic disabled while something else is destroyed");
+    panelImage->SetEnabled(true);
+    ExpectSameAsFullLayout("graphic enabled again");
+}
+
+TEST_F(IncrementalLayout, ANanColourRebuildsAtEveryLayoutAsFromScratch) {
+    // NaN never compares equal: the mesh is rebuilt at every layout, incremental or not.
+    badge->color.x = std::numeric_limits<float>::quiet_NaN();
+    for (bool incremental : {true, false}) {
+        ui->incrementalLayout = incremental;
+        ui->Layout();
+        const std::uint64_t before = badge->rebuildCount();
+        ui->Layout();
+        ui->Layout();
+        EXPECT_EQ(badge->rebuildCount(), before + 2) << (incremental ? "incremental" : "from scratch");
+    }
+    ui->incrementalLayout = true;
+    badge->color.x = 1.0f;
+    ui->Layout();
+    const std::uint64_t settled = badge->rebuildCount();
+    ui->Layout();
+    EXPECT_EQ(badge->rebuildCount(), settled);
+}
+
+TEST_F(IncrementalLayout, AChangeOfShapeInOneCanvasLeavesTheOthersIncremental) {
+    ui->Layout();
+    const std::uint64_t full = ui->fullLayoutCount();
+    // Activating an element of the overlay re-lays out that canvas alone; the result is still exactly
+    // a layout from scratch of everything.
+    GameObject& extra = MakeImage(*overlay, "Extra", {60, 60}, {-100, -300}).gameObject();
+    panel->transform().localPosition = {5, 5, 0};  // and a value change in the other canvas
+    ExpectSameAsFullLayout("element added to the overlay");
+    EXPECT_EQ(ui->fullLayoutCount() - full, 2u);
+    extra.SetActive(false);
+    fill->fillAmount = 0.3f;
+    ExpectSameAsFullLayout("element of the overlay hidden");
+}
+
+TEST_F(IncrementalLayout, ACanvasInsideAnotherIsLaidOutWithItWhileItIsInside) {
+    // A screen canvas is laid out on its own while no ancestor holds a canvas; inside a world canvas's
+    // tree it is one of its elements (laid out in world space). Each step changes what is above it.
+    GameObject& top = scene().CreateGameObject("Top");
+    GameObject& holder = scene().CreateGameObject("Holder", &top.transform());
+    GameObject& inner = scene().CreateGameObject("Inner", &holder.transform());
+    inner.AddComponent<RectTransform>().sizeDelta = {100, 20};
+    auto& innerCanvas = inner.AddComponent<engine::Canvas>();
+    const auto check = [&](const char* what, bool root) {
+        SCOPED_TRACE(what);
+        ExpectSameAsFullLayout(what);
+        EXPECT_EQ(innerCanvas.isRootCanvas(), root);
+        glm::vec2 local;
+        EXPECT_EQ(Rt(inner).ScreenPointToLocal({360, 640}, local), root) << "laid out in screen space";
+    };
+    const auto addWorldCanvas = [](GameObject& go) -> engine::Canvas& {
+        go.AddComponent<RectTransform>();
+        auto& c = go.AddComponent<engine::Canvas>();
+        c.renderMode = engine::RenderMode::WorldSpace;
+        return c;
+    };
+    check("on its own", true);
+    engine::Canvas& holderCanvas = addWorldCanvas(holder);
+    check("a canvas appears on its parent", false);
+    top.AddComponent<engine::Outline>();
+    check("a component added higher up", false);
+    eng.Destroy(holderCanvas);
+    check("the enclosing canvas being destroyed", true);
+    eng.Tick();
+    check("the enclosing canvas destroyed", true);
+    addWorldCanvas(top);
+    check("a canvas appears higher up", false);
+    holder.transform().SetParent(nullptr, false);
+    check("its parent leaves for the top", true);
+    holder.transform().SetParent(&world->transform(), false);
+    check("its parent moves into a world canvas", false);
 }
 
 TEST_F(IncrementalLayout, FramesOfAnAnimationMatchLayoutsFromScratch) {
