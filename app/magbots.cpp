@@ -219,15 +219,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The UI's built-in sprites are drawn on their own thread while the window and GL context start
-    // (the UI system takes the finished atlas, or waits for it); joined when main returns.
-    std::jthread atlas;
-    try {
-        atlas = std::jthread([] { engine::SpriteLibrary::PrepareBuiltInAtlas(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the UI system draws the atlas itself.
-    }
-
     if (!options->recordPath.empty() && !options->replayPath.empty()) {
         std::fprintf(stderr, "magbots: --record and --replay exclude each other\n");
         return 2;
@@ -285,6 +276,16 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!platform) platform = MakeHeadless(*options);
+
+    // The UI's built-in sprites are drawn on their own threads while the engine and its systems start
+    // (the UI system takes the finished atlas, or waits for it); joined when main returns. Not before
+    // the window: drawn beside the GL driver's loading, they slowed it by about 5 ms.
+    std::jthread atlas;
+    try {
+        atlas = std::jthread([] { engine::SpriteLibrary::PrepareBuiltInAtlas(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the UI system draws the atlas itself.
+    }
 
     // The engine plays on the platform, or on a recorder or a replayer wrapped around it.
     std::unique_ptr<engine::RecordingPlatform> recorder;
