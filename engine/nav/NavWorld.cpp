@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavAgentRules.h"
 #include "engine/nav/NavMeshAgent.h"
 
 namespace engine {
@@ -29,27 +30,7 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 0x01;  // the flag every baked polygon carries
 constexpr int kQueryNodes = 2048;
-// Arrival: the agent aims this far inside the stopping distance and counts as arrived within
-// kArriveEpsilon of that aim, so remainingDistance <= stoppingDistance holds on arrival.
-constexpr float kAimInset = 0.01f;
-constexpr float kArriveEpsilon = 0.005f;
-// Share of the agent's acceleration its braking curve uses.
-constexpr float kBrakeShare = 0.75f;
-// Below this speed (m/s) the transform keeps its heading.
-constexpr float kMinTurnSpeed = 0.1f;
-// A transform farther than this (m) from where the crowd last put it was moved by other code.
-constexpr float kOutsideMoveEpsilon = 1.0e-3f;
-
-glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-float Sane(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
-
-std::string Describe(const glm::vec3& p) {
-    char buf[96];
-    std::snprintf(buf, sizeof(buf), "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-    return buf;
-}
-std::string Name(const NavMeshAgent& a) { return "NavMeshAgent '" + a.gameObject().name + "'"; }
+using namespace navrules;
 
 dtCrowdAgentParams MakeParams(const NavMeshAgent& a, bool finalApproach) {
     dtCrowdAgentParams p;
@@ -70,19 +51,6 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& a, bool finalApproach) {
         static_cast<unsigned char>(std::clamp(static_cast<int>(a.obstacleAvoidance) - 1, 0, 3));
     p.queryFilterType = 0;
     return p;
-}
-
-// Distance the agent needs to brake from top speed to standing, plus margin, in metres.
-float BrakeStart(const NavMeshAgent& a) {
-    const float v = Sane(a.speed, 0.0f, 1.0e3f);
-    const float acc = Sane(a.acceleration, 0.01f, 1.0e4f);
-    return Sane(a.stoppingDistance, 0.0f, 1.0e6f) + v * v / (2.0f * acc * kBrakeShare) +
-           2.0f * Sane(a.radius, 0.05f, 50.0f);
-}
-
-float AimDistance(const NavMeshAgent& a) {
-    const float stop = Sane(a.stoppingDistance, 0.0f, 1.0e6f);
-    return stop - std::min(stop, kAimInset);
 }
 
 bool PathStatePending(unsigned char state) {
@@ -269,87 +237,6 @@ void NavWorld::Hold(NavMeshAgent& agent) {
     // A zero velocity request, not a reset: Detour keeps the old desired velocity of a reset agent.
     static const float kZero[3] = {0.0f, 0.0f, 0.0f};
     if (crowd_ && agent.crowdIndex_ >= 0) crowd_->requestMoveVelocity(agent.crowdIndex_, kZero);
-}
-
-void NavWorld::DropPath(NavMeshAgent& agent) {
-    agent.hasDestination_ = false;
-    agent.destinationPending_ = false;
-    agent.needRequest_ = false;
-    agent.phase_ = NavMeshAgent::Phase::Idle;
-    Hold(agent);
-}
-
-bool NavWorld::SetDestination(NavMeshAgent& agent, const glm::vec3& worldTarget, bool force) {
-    const bool repeatRefusal = glm::all(glm::equal(worldTarget, agent.lastRefused_));
-    if (!Finite(worldTarget)) {
-        if (!repeatRefusal) Log::Warning(Name(agent) + ": destination is not a finite point; the agent stays put");
-        agent.lastRefused_ = worldTarget;
-        DropPath(agent);
-        return false;
-    }
-    if (!crowd_ && meshFailed_) {
-        if (!repeatRefusal)
-            Log::Warning(Name(agent) + ": SetDestination " + Describe(worldTarget) +
-                         " but the scene has no navigation mesh (its bake failed); the agent stays put");
-        agent.lastRefused_ = worldTarget;
-        DropPath(agent);
-        return false;
-    }
-    if (!crowd_) {
-        // No mesh yet: keep the point; it is resolved when the mesh is baked.
-        agent.destination_ = worldTarget;
-        agent.hasDestination_ = true;
-        agent.destinationPending_ = true;
-        agent.needRequest_ = true;
-        agent.phase_ = NavMeshAgent::Phase::Pathing;
-        return true;
-    }
-    if (agent.crowdIndex_ < 0) {
-        if (!repeatRefusal)
-            Log::Warning(Name(agent) + ": SetDestination " + Describe(worldTarget) +
-                         " on an agent that is not on the navigation mesh; it stays put");
-        agent.lastRefused_ = worldTarget;
-        return false;
-    }
-    glm::vec3 snapped;
-    const dtPolyRef ref = Nearest(ToNav(worldTarget), destinationExtents, snapped);
-    if (!ref) {
-        if (!repeatRefusal)
-            Log::Warning(Name(agent) + ": destination " + Describe(worldTarget) +
-                         " is not near the navigation mesh; the agent stays put");
-        agent.lastRefused_ = worldTarget;
-        DropPath(agent);
-        return false;
-    }
-    if (!force && agent.hasDestination_ && !agent.destinationPending_ && ref == agent.destinationRef_ &&
-        glm::distance(snapped, agent.navDestination_) < 1.0e-4f && agent.phase_ != NavMeshAgent::Phase::Failed)
-        return true;
-    agent.navDestination_ = snapped;
-    agent.pathEnd_ = snapped;
-    agent.destinationRef_ = ref;
-    agent.destination_ = ToWorld(snapped);
-    agent.hasDestination_ = true;
-    agent.destinationPending_ = false;
-    agent.needRequest_ = true;
-    agent.phase_ = NavMeshAgent::Phase::Pathing;
-    agent.lastRefused_ = glm::vec3(1.0e30f);
-    return true;
-}
-
-bool NavWorld::Warp(NavMeshAgent& agent, const glm::vec3& worldPosition) {
-    if (!crowd_) {
-        // Joins there when the mesh is ready.
-        agent.transform().SetPosition(worldPosition);
-        agent.lastWritten_ = agent.transform().position();
-        return false;
-    }
-    glm::vec3 nearest;
-    if (!Nearest(ToNav(worldPosition - glm::vec3(0.0f, agent.baseOffset, 0.0f)), placementExtents, nearest)) {
-        Log::Warning(Name(agent) + ": cannot warp to " + Describe(worldPosition) +
-                     ", it is not near the navigation mesh; the agent stays where it was");
-        return false;
-    }
-    return AddToCrowd(agent, worldPosition);
 }
 
 void NavWorld::Move(NavMeshAgent& agent, const glm::vec3& offset) {
