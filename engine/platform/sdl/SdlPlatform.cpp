@@ -91,6 +91,7 @@ void PinLoadedModules() {
 }
 #endif
 
+#ifdef __linux__  // the route tables InternetReachable reads
 std::optional<std::string> ReadSmallFile(const char* path) {
     std::ifstream in(path);
     if (!in) return std::nullopt;
@@ -98,6 +99,7 @@ std::optional<std::string> ReadSmallFile(const char* path) {
     text << in.rdbuf();
     return text.str();
 }
+#endif
 
 }  // namespace
 

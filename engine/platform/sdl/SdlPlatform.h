@@ -137,8 +137,11 @@ private:
         int answer = 0;  // 0 dismissed, 1 positive, 2 neutral
     };
     std::deque<AnsweredDialog> answered_;
+#ifdef __linux__
+    // The route tables' answer, kept a second (elsewhere InternetReachable says yes).
     double reachabilityCheckedAt_ = -1.0;
     bool reachable_ = true;
+#endif
 };
 
 }  // namespace engine
