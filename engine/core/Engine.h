@@ -65,6 +65,9 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     Platform& platform() const { return *platform_; }
+    // Components made in this engine so far (only grows): who keeps something worked out from
+    // components' lists knows when one may have joined.
+    std::uint64_t componentsMade() const { return nextComponentOrder_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }

@@ -2,6 +2,7 @@
 // delivered to components after the step (never from inside Bullet).
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -114,6 +115,7 @@ void PhysicsWorld::Impl::GatherContacts() {
 }
 
 void PhysicsWorld::Impl::Deliver() {
+    engine = &owner.scene().engine();
     // Handlers may register or unregister colliders (which only touches `pairs` and `pendingExits`).
     for (std::size_t i = 0; i < events.size(); ++i) {
         const ContactEvent e = events[i];
@@ -142,6 +144,9 @@ void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
         Collider* self = pair[side];
         Collider* other = pair[1 - side];
         if (!self || !other) return;
+        // Most Stays have a side where nothing listens (a pick-up zone, the ground): its object and
+        // body would only be walked past.
+        if (e.kind == ContactKind::Stay && self->world_ == &owner && !HearsStay(*colliders[self->slot_])) continue;
         DeliverTo(self->gameObject(), e.kind, *other, ids[1 - side]);
         // The body's object hears about its children's contacts too.
         if (Object::destructions() != seen) {
@@ -159,6 +164,28 @@ void PhysicsWorld::Impl::DeliverEvent(const ContactEvent& e) {
             &rb->gameObject() != &other->gameObject())
             DeliverTo(rb->gameObject(), e.kind, *other, ids[1 - side]);
     }
+}
+
+inline std::uint64_t PhysicsWorld::Impl::HearingStamp() const {
+    return 1 + hearingEpoch + collidersVersion + engine->componentsMade();
+}
+
+inline bool PhysicsWorld::Impl::HearsStay(ColliderSlot& slot) {
+    if (slot.hearingStamp == HearingStamp() && slot.hearingBody == slot.attachedId) return slot.hearsStay;
+    return WorkOutHearing(slot);
+}
+
+bool PhysicsWorld::Impl::WorkOutHearing(ColliderSlot& slot) {
+    auto anyHears = [](const GameObject& go) {
+        for (const auto& c : go.components())
+            if (c->hearsTriggerStay()) return true;
+        return false;
+    };
+    const auto* rb = slot.attachedId ? static_cast<const Rigidbody*>(Object::Find(slot.attachedId)) : nullptr;
+    slot.hearsStay = anyHears(*slot.go) || (rb && anyHears(rb->gameObject()));
+    slot.hearingStamp = HearingStamp();
+    slot.hearingBody = slot.attachedId;
+    return slot.hearsStay;
 }
 
 void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Collider& other,
@@ -180,6 +207,7 @@ void PhysicsWorld::Impl::DeliverTo(GameObject& receiver, ContactKind kind, Colli
                 break;
             case ContactKind::Stay:
                 c->OnTriggerStay(other);
+                if (Object::destructions() != seen || !c->hearsTriggerStay()) ++hearingEpoch;
                 break;
             case ContactKind::Exit:
                 c->OnTriggerExit(other);

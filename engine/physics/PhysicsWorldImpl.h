@@ -59,6 +59,14 @@ struct ColliderSlot {
     glm::quat relRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool warnedShape = false;
     bool warnedPose = false;
+    // Whether a Stay of this collider can reach a handler: some component of its object, or of its
+    // body's object, still hears Stay (Component::hearsTriggerStay). A component only stops hearing
+    // (in a delivery, which moves hearingEpoch on) and new ones hear: the answer stands while no
+    // component was made, no collider came or went, no delivery changed a component and the body is
+    // the same (PhysicsWorld::Impl::HearingStamp).
+    std::uint64_t hearingStamp = 0;  // 0: not worked out
+    ObjectId hearingBody;            // attachedId then
+    bool hearsStay = true;
     // Inputs of the last full sync: while the transform's change stamp and the collider's own fields
     // are the same, what was pushed to Bullet still stands and the sync skips the collider.
     std::uint64_t syncedStamp = 0;  // 0: never synced
@@ -192,6 +200,12 @@ struct PhysicsWorld::Impl {
         bool valid = false;  // false until built, and once `pairs` changed other than by a step
     } stays;
     std::vector<ContactEvent> pendingExits;  // from colliders that left; delivered after the next step
+    // Moves on when a delivered Stay may have made a component stop hearing Stay (or destroyed
+    // something, that component perhaps with it).
+    std::uint64_t hearingEpoch = 0;
+    const Engine* engine = nullptr;  // the scene's, whose components the colliders' objects hold
+    // Each part only grows, so the sum is the same exactly when every part is.
+    std::uint64_t HearingStamp() const;
     std::vector<ContactEvent> flushScratch;
     std::vector<int> candidates;  // query scratch
     std::vector<Component*> migrating;
@@ -262,6 +276,9 @@ struct PhysicsWorld::Impl {
     void GatherContacts();
     void Deliver();
     void DeliverEvent(const ContactEvent& e);
+    // False when no component a Stay of this collider goes to can hear it (ColliderSlot::hearsStay).
+    bool HearsStay(ColliderSlot& slot);
+    bool WorkOutHearing(ColliderSlot& slot);
     void DeliverTo(GameObject& receiver, ContactKind kind, Collider& other, ObjectId otherId);
     void DropPairsOf(int slot);
 };

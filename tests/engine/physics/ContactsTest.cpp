@@ -1,5 +1,6 @@
 // Trigger contacts: Enter/Stay/Exit order, both sides, trigger flag changes, leaving objects, bad shapes.
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 
@@ -384,6 +385,75 @@ TEST_F(PhysicsTest, StayReachesEveryHandlerBesideComponentsWithoutOne) {
     EXPECT_EQ(Take(), (Lines{"Magnet exit Wall", "Magnet exit Wall"}));
     EXPECT_EQ(edges.enters, 1);
     EXPECT_EQ(edges.exits, 1);
+}
+
+// A side of a contact where no component hears Stay is passed over. Who hears changes as handlers
+// join (also from inside another handler, with contacts of the step still to come), go, are
+// disabled, and as colliders join or leave a body: after every change each Stay reaches exactly the
+// handlers that handing every Stay to every receiver reaches.
+TEST_F(PhysicsTest, StaysReachEveryHandlerAsHandlersComeAndGo) {
+    struct Plain final : engine::Component {};
+    // Gives `target` a recorder from inside its first Stay.
+    struct Joiner final : engine::Component {
+        engine::GameObject* target = nullptr;
+        Lines* log = nullptr;
+        void OnTriggerStay(engine::Collider&) override {
+            if (target) target->AddComponent<Recorder>(*log);
+            target = nullptr;
+        }
+    };
+    engine::GameObject& zone = Box("Zone", {0, 0, 0}, {10, 2, 10}, true, false).gameObject();
+    zone.AddComponent<Plain>();
+    engine::GameObject& body = Object("Body", {0, 0, 0}, false);
+    body.AddComponent<engine::Rigidbody>().isKinematic = true;
+    engine::GameObject& p1 = Sphere("P1", {-2, 0, 0}, 0.3f, false, false).gameObject();
+    p1.transform().SetParent(&body.transform(), true);
+    engine::GameObject& p2 = Sphere("P2", {2, 0, 0}, 0.3f, false, false).gameObject();
+    Step(2);
+    ASSERT_EQ(Take(), Lines{});
+
+    Recorder* zoneRecorder = nullptr;
+    Recorder* p2Recorder = nullptr;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Lines expected;  // one step after the change, contacts (Zone, P1) then (Zone, P2)
+    };
+    const Case cases[] = {
+        {"nobody hears", [] {}, {}},
+        {"P2 hears", [&] { p2Recorder = &p2.AddComponent<Recorder>(log); }, {"P2 stay Zone"}},
+        {"the zone hears", [&] { zoneRecorder = &zone.AddComponent<Recorder>(log); },
+         {"Zone stay P1", "Zone stay P2", "P2 stay Zone"}},
+        {"P1's body hears", [&] { body.AddComponent<Recorder>(log); },
+         {"Zone stay P1", "Body stay Zone", "Zone stay P2", "P2 stay Zone"}},
+        {"a component without a handler joins P1", [&] { p1.AddComponent<Plain>(); },
+         {"Zone stay P1", "Body stay Zone", "Zone stay P2", "P2 stay Zone"}},
+        {"the zone's handler goes", [&] { eng().Destroy(*zoneRecorder); },
+         {"Body stay Zone", "P2 stay Zone"}},
+        {"the zone's handler is gone", [] {}, {"Body stay Zone", "P2 stay Zone"}},
+        {"P2's handler is disabled", [&] { p2Recorder->SetEnabled(false); }, {"Body stay Zone"}},
+        {"P1's first Stay gives the zone a handler",
+         [&] {
+             auto& joiner = p1.AddComponent<Joiner>();
+             joiner.target = &zone;
+             joiner.log = &log;
+         },
+         {"Body stay Zone", "Zone stay P2"}},
+        {"the step after", [] {}, {"Zone stay P1", "Body stay Zone", "Zone stay P2"}},
+        {"P2's handler goes", [&] { eng().Destroy(*p2Recorder); }, {"Zone stay P1", "Body stay Zone", "Zone stay P2"}},
+        // A component made anywhere has every side looked at again: P2 is found to hear nothing.
+        {"P1 leaves the body", [&] { p1.transform().SetParent(nullptr, true); p1.AddComponent<Plain>(); },
+         {"Zone stay P1", "Zone stay P2"}},
+        {"P2 joins the body", [&] { p2.transform().SetParent(&body.transform(), true); },
+         {"Zone stay P1", "Zone stay P2", "Body stay Zone"}},
+        {"P2 hears again", [&] { p2.AddComponent<Recorder>(log); },
+         {"Zone stay P1", "Zone stay P2", "P2 stay Zone", "Body stay Zone"}},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Step();
+        EXPECT_EQ(Take(), c.expected) << c.change;
+    }
 }
 
 // Steps whose contacts are those of the step before deliver the same Stays in the same order (by
