@@ -93,12 +93,12 @@ std::uint64_t Bits(engine::ObjectId id) {
 
 // The world centre (x, z) and radius of the magnet's pick-up sphere; the magnet's own position
 // (`magnetXZ`) and a radius of 1 when the scene has none.
-void PickUpSphere(const game::Magnet& magnet, glm::vec2 magnetXZ, glm::vec2& centre, float& radius) {
+void PickUpSphere(const game::Magnet& magnet, glm::vec2 magnetXZ, ShapeWalk& walk, glm::vec2& centre, float& radius) {
     centre = magnetXZ;
     radius = 1.0f;
     if (!magnet.magnet) return;
     if (const auto* s = magnet.magnet->GetComponent<engine::SphereCollider>()) {
-        const engine::ColliderWorldShape w = s->ComputeWorldShape();
+        const engine::ColliderWorldShape w = walk.Of(*s);
         if (w.valid()) {
             centre = XZ(w.position);
             radius = w.radius;
@@ -109,7 +109,8 @@ void PickUpSphere(const game::Magnet& magnet, glm::vec2 magnetXZ, glm::vec2& cen
 // The drop area's centre (x, z) and a radius inside which the magnet surely touches it. `cache`
 // keeps the area found last: a level has one, so it is searched for again only once that one is
 // gone, hidden or retagged (a scene search compares the tag of every object, every frame).
-bool DropArea(engine::Scene& scene, engine::Ref<engine::GameObject>& cache, glm::vec2& centre, float& radius) {
+bool DropArea(engine::Scene& scene, engine::Ref<engine::GameObject>& cache, ShapeWalk& walk, glm::vec2& centre,
+              float& radius) {
     engine::GameObject* area = cache.get();
     if (!area || area->scene() != &scene || area->destroyed() || !area->activeInHierarchy() ||
         !area->CompareTag("DropArea")) {
@@ -118,7 +119,7 @@ bool DropArea(engine::Scene& scene, engine::Ref<engine::GameObject>& cache, glm:
     }
     if (!area) return false;
     if (const auto* c = area->GetComponent<engine::Collider>()) {
-        const engine::ColliderWorldShape w = c->ComputeWorldShape();
+        const engine::ColliderWorldShape w = walk.Of(*c);
         if (w.valid()) {
             centre = XZ(w.position);
             radius = w.shape == engine::ColliderShape::Sphere ? w.radius : std::min(w.halfExtents.x, w.halfExtents.z);
@@ -565,7 +566,7 @@ void Bot::Frame() {
     float reach;
     const glm::vec3 magnetAt = magnet->transform().position();
     const glm::vec2 magnetPos = XZ(magnetAt);
-    PickUpSphere(*magnet, magnetPos, sphere, reach);
+    PickUpSphere(*magnet, magnetPos, pickUpWalk_, sphere, reach);
     // Where a part should lie for a quick pull: between the sphere's centre and the carry point (the
     // crane's arm tip stands off to one side), so its way to the carry point stays inside the sphere.
     const glm::vec2 carry = XZ(magnet->GetMovePos(magnetAt));
@@ -582,7 +583,7 @@ void Bot::Frame() {
 
     glm::vec2 drop{0.0f};
     float dropRadius = 0.5f;
-    const bool haveDrop = DropArea(eng_.activeScene(), dropArea_, drop, dropRadius);
+    const bool haveDrop = DropArea(eng_.activeScene(), dropArea_, dropWalk_, drop, dropRadius);
     const float toDrop = std::max(0.0f, glm::length(drop - magnetPos) - dropRadius * 0.5f);
     const float eta = toDrop / std::max(player->moveSpeed, 0.1f) + kDeliverMargin;
 

@@ -17,6 +17,7 @@
 #include "app/sim/Invariants.h"
 #include "app/sim/Thumb.h"
 #include "engine/core/Core.h"
+#include "engine/physics/Collider.h"
 
 namespace game {
 class Collectables;
@@ -25,6 +26,21 @@ class Weapon;
 }  // namespace game
 
 namespace sim {
+
+// A collider's world shape read again and again, through a pose walk kept for it: bit for bit
+// Collider::ComputeWorldShape(), from what still stands of the last walk. Another collider starts the
+// walk afresh.
+struct ShapeWalk {
+    engine::ObjectId collider;
+    engine::ColliderPoseWalk walk;
+    engine::ColliderWorldShape Of(const engine::Collider& c) {
+        if (!(collider == c.id())) {
+            collider = c.id();
+            walk.Clear();
+        }
+        return c.ComputeWorldShape(walk);
+    }
+};
 
 class Bot {
 public:
@@ -105,6 +121,9 @@ private:
     std::FILE* trace_;
     std::vector<Part> parts_;
     engine::Ref<engine::GameObject> dropArea_;  // the level's drop area, as last found
+    // The pose walks of the magnet's pick-up sphere and the drop area, read every build frame: a
+    // walk keeps what still stands from the last one (bit for bit the full walk).
+    ShapeWalk pickUpWalk_, dropWalk_;
     Persona persona_ = Persona::skilled;
     const PersonaTraits* traits_ = &TraitsOf(Persona::skilled);
     std::mt19937_64 rng_{0x5EEDu};

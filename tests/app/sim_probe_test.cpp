@@ -1,11 +1,18 @@
 // The bot's view of a live scene feeds the invariant checks: a small scene built in code with the
 // director, the magnet, a lying part and the level spawner, put into states that break (or keep) the
 // build phase's invariants, read through Bot::Observe and judged by the checker.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "app/sim/Bot.h"
 #include "app/sim/Invariants.h"
 #include "app/sim/Thumb.h"
+#include "engine/physics/Collider.h"
 #include "frame_fixture.h"
 #include "game/buildphase/Collectables.h"
 #include "game/buildphase/GameManager.h"
@@ -77,6 +84,64 @@ TEST_F(SimProbe, NoDirectorNoObservation) {
     sim::Snapshot s;
     EXPECT_FALSE(bot_->Observe(s));
     game::GameManager::instance = director_;
+}
+
+// The bot reads the magnet's sphere and the drop area every frame through kept pose walks; each
+// read must be the full walk's answer bit for bit, whatever moved since the last one, and also when
+// the walk is handed another collider.
+using ShapeWalkTest = frametest::FrameTest;
+
+TEST_F(ShapeWalkTest, TheBotsShapeWalksReadWhatTheFullWalkReads) {
+    engine::SphereCollider* sphere = nullptr;
+    engine::BoxCollider* box = nullptr;
+    LoadNow(1, [&](engine::Scene& scene) {
+        engine::GameObject& car = scene.CreateGameObject("Vehicle");
+        engine::GameObject& arm = scene.CreateGameObject("Arm", &car.transform());
+        engine::GameObject& head = scene.CreateGameObject("Magnet", &arm.transform());
+        arm.transform().SetLocalPosition({0.0f, 1.0f, 2.0f});
+        sphere = &head.AddComponent<engine::SphereCollider>(glm::vec3(0.0f, 0.2f, 0.0f), 1.5f);
+        box = &scene.CreateGameObject("DropArea").AddComponent<engine::BoxCollider>(glm::vec3(0.0f),
+                                                                                     glm::vec3(4.0f, 1.0f, 3.0f));
+    });
+    engine::Transform& car = sphere->transform().parent()->parent()->gameObject().transform();
+    engine::Transform& arm = *sphere->transform().parent();
+    engine::Transform& head = sphere->transform();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool readBox;  // the walk reads the box this time (else the sphere)
+    };
+    const Case cases[] = {
+        {"first read", [] {}, false},
+        {"nothing moved", [] {}, false},
+        {"the car drives", [&] { car.SetLocalPosition({3.0f, 0.0f, -1.5f}); }, false},
+        {"the car turns", [&] { car.SetLocalRotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0))); }, false},
+        {"the arm swings", [&] { arm.SetLocalRotation(glm::angleAxis(-0.4f, glm::vec3(1, 0, 0))); }, false},
+        {"the head grows", [&] { head.SetLocalScale({1.5f, 1.5f, 1.5f}); }, false},
+        {"the radius and centre change", [&] { sphere->radius = 2.25f; sphere->center = {0.1f, 0.0f, 0.3f}; },
+         false},
+        {"the car scales", [&] { car.SetLocalScale({2.0f, 1.0f, 0.5f}); }, false},
+        {"the walk is handed the box", [] {}, true},
+        {"the box again", [] {}, true},
+        {"the box moves", [&] { box->transform().SetLocalPosition({-6.0f, 0.0f, 4.0f}); }, true},
+        {"back to the sphere after the car moved", [&] { car.SetLocalPosition({-2.0f, 0.5f, 0.0f}); }, false},
+        {"the head leaves the arm", [&] { head.SetParent(&car, true); }, false},
+        {"the head is moved under the box", [&] { head.SetParent(&box->transform(), false); }, false},
+    };
+    sim::ShapeWalk walk;
+    auto bits = [](const engine::ColliderWorldShape& w) {
+        std::array<float, 12> f{w.position.x,    w.position.y,    w.position.z,    w.rotation.w,
+                                w.rotation.x,    w.rotation.y,    w.rotation.z,    w.halfExtents.x,
+                                w.halfExtents.y, w.halfExtents.z, w.radius,        w.valid() ? 1.0f : 0.0f};
+        std::array<std::uint32_t, 12> out{};
+        std::memcpy(out.data(), f.data(), sizeof(f));
+        return out;
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        const engine::Collider& collider = c.readBox ? static_cast<engine::Collider&>(*box) : *sphere;
+        EXPECT_EQ(bits(walk.Of(collider)), bits(collider.ComputeWorldShape())) << c.change;
+    }
 }
 
 }  // namespace
