@@ -73,10 +73,9 @@ glm::quat Euler(float x, float y, float z) {
 
 void Apply(const Pose& pose, const Rest& rest, std::span<Transform* const> t) {
     auto set = [&](int limb, glm::quat rot, glm::vec3 offset = glm::vec3(0.0f)) {
-        if (Transform* tr = t[static_cast<std::size_t>(limb)]) {
-            tr->SetLocalRotation(rest.rotation[static_cast<std::size_t>(limb)] * rot);
-            tr->SetLocalPosition(rest.position[static_cast<std::size_t>(limb)] + offset);
-        }
+        if (Transform* tr = t[static_cast<std::size_t>(limb)])
+            tr->SetLocalPositionAndRotation(rest.position[static_cast<std::size_t>(limb)] + offset,
+                                            rest.rotation[static_cast<std::size_t>(limb)] * rot);
     };
     set(kBody, Euler(pose.bodyLean, 0.0f, 0.0f), {0.0f, pose.bodyBob, 0.0f});
     set(kHead, Euler(pose.headPitch, pose.headYaw, 0.0f), {0.0f, pose.bodyBob, pose.headReach});
