@@ -70,14 +70,21 @@ void PhysicsWorld::Impl::GatherContacts() {
         if (touching)
             nextPairs.push_back(PairKey(m->getBody0()->getUserIndex(), m->getBody1()->getUserIndex()));
     }
-    std::sort(nextPairs.begin(), nextPairs.end());
-    nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
+    // Bullet keeps its manifolds in the same order from step to step while no pair comes or goes: the
+    // same touching pairs in the same order as at the step that made `pairs` sort to `pairs` again.
+    const bool sameAsLast = stays.valid && nextPairs == lastTouching;
+    if (!sameAsLast) {
+        if (lastTouching.capacity() < nextPairs.capacity()) lastTouching.reserve(nextPairs.capacity());
+        lastTouching = nextPairs;
+        std::sort(nextPairs.begin(), nextPairs.end());
+        nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
+    }
 
     // Exits of colliders that left since the last step first, then this step's Exits, Enters, Stays.
     events.clear();
     events.insert(events.end(), pendingExits.begin(), pendingExits.end());
     pendingExits.clear();
-    if (stays.valid && nextPairs == pairs) {
+    if (stays.valid && (sameAsLast || nextPairs == pairs)) {
         // The same contacts as the last step: every one a Stay, in the order kept from then.
         events.insert(events.end(), stays.events.begin(), stays.events.end());
         return;  // pairs already equal nextPairs

@@ -193,6 +193,8 @@ struct PhysicsWorld::Impl {
 
     // Contact pairs of the last step, sorted keys (low slot << 32 | high slot).
     std::vector<std::uint64_t> pairs, nextPairs;
+    // The touching pairs as the last full gather found them, in Bullet's manifold order, unsorted.
+    std::vector<std::uint64_t> lastTouching;
     std::vector<ContactEvent> events;        // this step's, being delivered
     // The Stay events of `pairs` in delivery order, for a step whose contacts are the same again.
     struct KeptStays {

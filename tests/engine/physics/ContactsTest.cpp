@@ -464,6 +464,43 @@ TEST_F(PhysicsTest, StaysReachEveryHandlerAsHandlersComeAndGo) {
     }
 }
 
+// A collider that takes the slot of one that just left, at the same place, touches what the old one
+// touched: Bullet reports the very same pairs in the very same order as before, yet the contact is a
+// new one (an Enter), never the old one's Stay; the same holds for a collider switched off and on.
+TEST_F(PhysicsTest, ANewColliderInAnOldSlotEntersWhereTheOldOneStayed) {
+    Box("Zone", {0, 0, 0}, {10, 2, 10}, true);
+    Sphere("Q", {-2, 0, 0}, 0.3f, false);
+    engine::GameObject* part = &Sphere("P1", {1, 0, 0}, 0.3f, false).gameObject();
+    Step(2);
+    Take();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"steady", [] {}, {"Zone stay Q", "Q stay Zone", "Zone stay P1", "P1 stay Zone"}},
+        // (its own recorder goes with it)
+        {"P1 goes at the end of the frame", [&] { eng().Destroy(*part); },
+         {"Zone stay Q", "Q stay Zone", "Zone stay P1", "P1 stay Zone", "Zone exit P1"}},
+        {"P2 takes its slot and place", [&] { part = &Sphere("P2", {1, 0, 0}, 0.3f, false).gameObject(); },
+         {"Zone enter P2", "P2 enter Zone", "Zone stay Q", "Q stay Zone"}},
+        {"steady again", [] {}, {"Zone stay Q", "Q stay Zone", "Zone stay P2", "P2 stay Zone"}},
+        {"P2 is switched off and on within the frame",
+         [&] {
+             part->SetActive(false);
+             part->SetActive(true);
+         },
+         {"Zone exit P2", "P2 exit Zone", "Zone enter P2", "P2 enter Zone", "Zone stay Q", "Q stay Zone"}},
+        {"steady at last", [] {}, {"Zone stay Q", "Q stay Zone", "Zone stay P2", "P2 stay Zone"}},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Step();
+        EXPECT_EQ(Take(), c.expected) << c.change;
+    }
+}
+
 // Steps whose contacts are those of the step before deliver the same Stays in the same order (by
 // creation of the colliders, whatever slots they took) as steps after a change; an Exit and an Enter
 // in one step, and the steady steps after them, each give what the change calls for.
