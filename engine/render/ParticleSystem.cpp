@@ -130,17 +130,23 @@ void ParticleSystem::Simulate(float dt) {
     // Age and move the living particles; the dead are replaced by the last living one.
     const glm::vec3 gravity(0.0f, -kGravity * gravityModifier, 0.0f);
     const float damping = drag > 0.0f ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
-    for (int k = 0; k < alive_;) {
-        Particle& p = pool_[static_cast<std::size_t>(k)];
+    // The step's fall and the living count are held in locals: the particle writes could otherwise
+    // alias them, and they would be worked out or read again for every particle.
+    const glm::vec3 fall = gravity * dt;
+    Particle* const pool = pool_.data();
+    int alive = alive_;
+    for (int k = 0; k < alive;) {
+        Particle& p = pool[k];
         p.age += dt;
         if (p.age >= p.lifetime) {
-            p = pool_[static_cast<std::size_t>(--alive_)];
+            p = pool[--alive];
             continue;
         }
-        p.velocity = (p.velocity + gravity * dt) * damping;
+        p.velocity = (p.velocity + fall) * damping;
         p.position += p.velocity * dt;
         ++k;
     }
+    alive_ = alive;
 
     if (!playing_) return;
     const float before = time_;
