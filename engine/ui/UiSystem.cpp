@@ -50,18 +50,19 @@ int GroupOf(const Canvas& c) {
 }
 
 glm::mat4 LocalMatrix(const Transform& t, glm::vec2 place) {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(place.x + t.localPosition.x,
-                                                            place.y + t.localPosition.y, t.localPosition.z));
-    m *= glm::mat4_cast(t.localRotation);
-    return glm::scale(m, t.localScale);
+    glm::mat4 m = glm::translate(
+        glm::mat4(1.0f),
+        glm::vec3(place.x + t.localPosition().x, place.y + t.localPosition().y, t.localPosition().z));
+    m *= glm::mat4_cast(t.localRotation());
+    return glm::scale(m, t.localScale());
 }
 
 // parent · LocalMatrix(t, place). Most elements are neither turned nor scaled: then the product is the
 // parent moved by the offset, the same sums the full product makes, without the 64 multiplications.
 glm::mat4 ChildMatrix(const glm::mat4& parent, const Transform& t, glm::vec2 place) {
-    if (t.localRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || t.localScale != glm::vec3(1.0f))
+    if (t.localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || t.localScale() != glm::vec3(1.0f))
         return parent * LocalMatrix(t, place);
-    const glm::vec3 at(place.x + t.localPosition.x, place.y + t.localPosition.y, t.localPosition.z);
+    const glm::vec3 at(place.x + t.localPosition().x, place.y + t.localPosition().y, t.localPosition().z);
     glm::mat4 m = parent;
     m[3] = parent[0] * at.x + parent[1] * at.y + parent[2] * at.z + parent[3];
     return m;
@@ -399,9 +400,9 @@ inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSyst
                (Bits<8>(&rt->pivot) ^ Bits<8>(seen + 16)) | (Bits<8>(&rt->anchoredPosition) ^ Bits<8>(seen + 24)) |
                (Bits<8>(&rt->sizeDelta) ^ Bits<8>(seen + 32))) != 0)
         return false;
-    const auto* position = reinterpret_cast<const char*>(&t.localPosition);
-    const auto* rotation = reinterpret_cast<const char*>(&t.localRotation);
-    const auto* scale = reinterpret_cast<const char*>(&t.localScale);
+    const auto* position = reinterpret_cast<const char*>(&t.localPosition());
+    const auto* rotation = reinterpret_cast<const char*>(&t.localRotation());
+    const auto* scale = reinterpret_cast<const char*>(&t.localScale());
     return ((Bits<8>(position) ^ Bits<8>(seen + 40)) | (Bits<4>(position + 8) ^ Bits<4>(seen + 48)) |
             (Bits<8>(rotation) ^ Bits<8>(seen + 52)) | (Bits<8>(rotation + 8) ^ Bits<8>(seen + 60)) |
             (Bits<8>(scale) ^ Bits<8>(seen + 68)) | (Bits<4>(scale + 8) ^ Bits<4>(seen + 76))) == 0;
@@ -418,9 +419,9 @@ UiSystem::NodeInputs UiSystem::InputsOf(const RectTransform* rt, const Transform
         in.anchoredPosition = rt->anchoredPosition;
         in.sizeDelta = rt->sizeDelta;
     }
-    in.position = t.localPosition;
-    in.rotation = t.localRotation;
-    in.scale = t.localScale;
+    in.position = t.localPosition();
+    in.rotation = t.localRotation();
+    in.scale = t.localScale();
     return in;
 }
 

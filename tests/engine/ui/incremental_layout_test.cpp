@@ -94,7 +94,7 @@ struct IncrementalLayout : UiFixture {
         world = &scene().CreateGameObject("HpCanvas", &worldHolder->transform());
         world->AddComponent<RectTransform>().sizeDelta = {200, 40};
         world->AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
-        world->transform().localScale = glm::vec3(0.01f);
+        world->transform().SetLocalScale(glm::vec3(0.01f));
         worldBar = &MakeImage(*world, "Bar", {180, 30});
 
         ui->Layout();
@@ -165,52 +165,149 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         bool reshapes;  // added, removed, (de)activated, enabled, reordered: laid out from scratch
     };
     const Case cases[] = {
-        {"anchorMin", [&] { Rt(*stretch).anchorMin = {0.2f, 0.05f}; }, false},
-        {"anchorMax", [&] { Rt(*stretch).anchorMax = {0.8f, 0.7f}; }, false},
-        {"pivot", [&] { Rt(*panel).pivot = {0.3f, 0.6f}; }, false},
-        {"sizeDelta", [&] { Rt(*panel).sizeDelta = {640, 1000}; }, false},
-        {"anchoredPosition", [&] { Rt(button->gameObject()).anchoredPosition = {20, -140}; }, false},
+        {"anchorMin",
+         [&] {
+             Rt(*stretch).anchorMin = {0.2f, 0.05f};
+         },
+         false},
+        {"anchorMax",
+         [&] {
+             Rt(*stretch).anchorMax = {0.8f, 0.7f};
+         },
+         false},
+        {"pivot",
+         [&] {
+             Rt(*panel).pivot = {0.3f, 0.6f};
+         },
+         false},
+        {"sizeDelta",
+         [&] {
+             Rt(*panel).sizeDelta = {640, 1000};
+         },
+         false},
+        {"anchoredPosition",
+         [&] {
+             Rt(button->gameObject()).anchoredPosition = {20, -140};
+         },
+         false},
         {"negative zero position", [&] { Rt(button->gameObject()).anchoredPosition.x = -0.0f; }, false},
-        {"size collapses", [&] { Rt(*stretch).sizeDelta = {-2000, -2000}; }, false},
-        {"size back", [&] { Rt(*stretch).sizeDelta = {0, 0}; }, false},
-        {"localPosition", [&] { panel->transform().localPosition = {12, -30, 0}; }, false},
-        {"localRotation", [&] { button->transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 0, 1)); }, false},
-        {"localScale", [&] { panel->transform().localScale = {1.2f, 1.2f, 1}; }, false},
-        {"scale to nothing", [&] { button->transform().localScale = glm::vec3(0.0f); }, false},
-        {"scale back", [&] { button->transform().localScale = glm::vec3(1.0f); }, false},
-        {"plain object moves", [&] { plain->transform().localPosition = {40, 40, 0}; }, false},
-        {"image colour", [&] { panelImage->color = {0.5f, 0.5f, 1, 1}; }, false},
-        {"root graphic colour", [&] { background->color = {0, 0, 0, 1}; }, false},
+        {"size collapses",
+         [&] {
+             Rt(*stretch).sizeDelta = {-2000, -2000};
+         },
+         false},
+        {"size back",
+         [&] {
+             Rt(*stretch).sizeDelta = {0, 0};
+         },
+         false},
+        {"localPosition",
+         [&] {
+             panel->transform().SetLocalPosition({12, -30, 0});
+         },
+         false},
+        {"localRotation",
+         [&] { button->transform().SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1))); }, false},
+        {"localScale",
+         [&] {
+             panel->transform().SetLocalScale({1.2f, 1.2f, 1});
+         },
+         false},
+        {"scale to nothing", [&] { button->transform().SetLocalScale(glm::vec3(0.0f)); }, false},
+        {"scale back", [&] { button->transform().SetLocalScale(glm::vec3(1.0f)); }, false},
+        {"plain object moves",
+         [&] {
+             plain->transform().SetLocalPosition({40, 40, 0});
+         },
+         false},
+        {"image colour",
+         [&] {
+             panelImage->color = {0.5f, 0.5f, 1, 1};
+         },
+         false},
+        {"root graphic colour",
+         [&] {
+             background->color = {0, 0, 0, 1};
+         },
+         false},
         {"fill amount", [&] { fill->fillAmount = 0.25f; }, false},
         {"fill empties (no vertices)", [&] { fill->fillAmount = 0.0f; }, false},
         {"fill back", [&] { fill->fillAmount = 0.75f; }, false},
         {"sprite", [&] { icon->sprite = "panel"; }, false},
         {"image type", [&] { icon->type = Image::Type::Sliced; }, false},
         {"text", [&] { label->text = "PLAY AGAIN NOW"; }, false},
-        {"text colour", [&] { label->color = {1, 1, 0, 1}; }, false},
+        {"text colour",
+         [&] {
+             label->color = {1, 1, 0, 1};
+         },
+         false},
         {"font size", [&] { label->fontSize = 28; }, false},
-        {"outline distance", [&] { label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3}); }, false},
-        {"world canvas moves", [&] { world->transform().localPosition = {1, 2, 0}; }, false},
-        {"world canvas turns", [&] { world->transform().localRotation = glm::angleAxis(0.4f, glm::vec3(0, 1, 0)); }, false},
-        {"world canvas and its element move", [&] {
-             world->transform().localPosition = {-1, 0.5f, 2};
-             worldBar->transform().localPosition = {10, -4, 0};
-         }, false},
-        {"world canvas's parent moves", [&] { worldHolder->transform().localPosition = {0, 3, -1}; }, false},
+        {"outline distance",
+         [&] {
+             label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3});
+         },
+         false},
+        {"world canvas moves",
+         [&] {
+             world->transform().SetLocalPosition({1, 2, 0});
+         },
+         false},
+        {"world canvas turns",
+         [&] { world->transform().SetLocalRotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0))); }, false},
+        {"world canvas and its element move",
+         [&] {
+             world->transform().SetLocalPosition({-1, 0.5f, 2});
+             worldBar->transform().SetLocalPosition({10, -4, 0});
+         },
+         false},
+        {"world canvas's parent moves",
+         [&] {
+             worldHolder->transform().SetLocalPosition({0, 3, -1});
+         },
+         false},
         {"colour written again unchanged", [&] { panelImage->color = panelImage->color; }, false},
-        {"colour channel written as -0", [&] { background->color.x = 0.0f; badge->color.y = -0.0f; }, false},
-        {"world element size", [&] { Rt(worldBar->gameObject()).sizeDelta = {90, 30}; }, false},
-        {"canvas scaler match", [&] { canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1.0f; }, false},
-        {"screen resize", [&] { platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340}); }, false},
-        {"root rectangle written by game code", [&] { Rt(*canvas).sizeDelta = {1, 1}; }, false},
-        {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); }, false},
-        {"canvas scaler enabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(true); }, false},
+        {"colour channel written as -0",
+         [&] {
+             background->color.x = 0.0f;
+             badge->color.y = -0.0f;
+         },
+         false},
+        {"world element size",
+         [&] {
+             Rt(worldBar->gameObject()).sizeDelta = {90, 30};
+         },
+         false},
+        {"canvas scaler match",
+         [&] { canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1.0f; }, false},
+        {"screen resize",
+         [&] {
+             platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340});
+         },
+         false},
+        {"root rectangle written by game code",
+         [&] {
+             Rt(*canvas).sizeDelta = {1, 1};
+         },
+         false},
+        {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); },
+         false},
+        {"canvas scaler enabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(true); },
+         false},
         {"deactivate", [&] { stretch->SetActive(false); }, true},
-        {"activate", [&] { hidden->gameObject().SetActive(true); stretch->SetActive(true); }, true},
+        {"activate",
+         [&] {
+             hidden->gameObject().SetActive(true);
+             stretch->SetActive(true);
+         },
+         true},
         {"graphic disabled", [&] { panelImage->SetEnabled(false); }, true},
         {"graphic enabled", [&] { panelImage->SetEnabled(true); }, true},
         {"outline added", [&] { button->gameObject().AddComponent<engine::Outline>(); }, true},
-        {"element added", [&] { MakeImage(*stretch, "New", {50, 50}, {100, 0}).color = {0, 1, 0, 1}; }, true},
+        {"element added",
+         [&] {
+             MakeImage(*stretch, "New", {50, 50}, {100, 0}).color = {0, 1, 0, 1};
+         },
+         true},
         {"reparent", [&] { icon->transform().SetParent(&stretch->transform(), false); }, true},
         {"child order", [&] { icon->transform().SetSiblingIndex(0); }, true},
         {"sorting order", [&] { overlay->GetComponent<engine::Canvas>()->sortingOrder = -1; }, true},
@@ -286,7 +383,7 @@ TEST_F(IncrementalLayout, AChangeOfShapeInOneCanvasLeavesTheOthersIncremental) {
     // Activating an element of the overlay re-lays out that canvas alone; the result is still exactly
     // a layout from scratch of everything.
     GameObject& extra = MakeImage(*overlay, "Extra", {60, 60}, {-100, -300}).gameObject();
-    panel->transform().localPosition = {5, 5, 0};  // and a value change in the other canvas
+    panel->transform().SetLocalPosition({5, 5, 0});  // and a value change in the other canvas
     ExpectSameAsFullLayout("element added to the overlay");
     EXPECT_EQ(ui->fullLayoutCount() - full, 2u);
     extra.SetActive(false);
@@ -336,7 +433,7 @@ TEST_F(IncrementalLayout, FramesOfAnAnimationMatchLayoutsFromScratch) {
     // A popup punching in while a bar drains and a label counts down, laid out by the frame.
     for (int frame = 0; frame < 20; ++frame) {
         const float t = static_cast<float>(frame) / 20.0f;
-        panel->transform().localScale = glm::vec3(0.8f + 0.2f * t, 0.8f + 0.2f * t, 1.0f);
+        panel->transform().SetLocalScale(glm::vec3(0.8f + 0.2f * t, 0.8f + 0.2f * t, 1.0f));
         fill->fillAmount = 1.0f - t;
         label->text = std::to_string(20 - frame);
         badge->color.w = t;
