@@ -60,6 +60,10 @@ public:
 
 private:
     Font() = default;
+    friend struct FontBakes;
+    // The same bake under another name (its atlas named after it): what Create would make from the
+    // same bytes, without packing the glyphs again.
+    std::unique_ptr<Font> CloneAs(std::string name) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string name_;
