@@ -291,11 +291,22 @@ const Font* SharedBake(const std::string& name, std::vector<std::uint8_t> bytes,
 }
 }  // namespace
 
+namespace {
+const Font* BakeBuiltIn(std::string* error) {
+    std::vector<std::uint8_t> bytes(kEmbeddedFontData, kEmbeddedFontData + kEmbeddedFontSize);
+    return SharedBake(kEmbeddedFontName, std::move(bytes), error);
+}
+}  // namespace
+
+void FontLibrary::PrepareBuiltInFont() {
+    std::string error;
+    BakeBuiltIn(&error);  // a failure is reported by the library that asks for the font
+}
+
 const Font& FontLibrary::defaultFont() {
     if (!default_) {
-        std::vector<std::uint8_t> bytes(kEmbeddedFontData, kEmbeddedFontData + kEmbeddedFontSize);
         std::string error;
-        default_ = SharedBake(kEmbeddedFontName, std::move(bytes), &error);
+        default_ = BakeBuiltIn(&error);
         // The embedded font is checked by the tests; failing here means a broken build.
         if (!default_) {
             Log::Error("UI: the built-in font could not be baked: " + error);
