@@ -41,7 +41,7 @@ std::uint64_t IdWord(ObjectId id) {
 }
 
 int GroupOf(const Canvas& c) {
-    switch (c.renderMode) {
+    switch (c.renderMode()) {
         case RenderMode::WorldSpace: return 0;
         case RenderMode::ScreenSpaceCamera: return 1;
         case RenderMode::ScreenSpaceOverlay: return 2;
@@ -161,7 +161,7 @@ void UiSystem::Layout() {
     // A total order (registration breaks ties), so a plain sort is stable enough and needs no buffer.
     std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
         if (GroupOf(*a) != GroupOf(*b)) return GroupOf(*a) < GroupOf(*b);
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
         return a->order_ < b->order_;
     });
     if (incrementalLayout && recordsValid_ && !stale && !rebuildAll_ && recordedGather_ == gatherDrawData &&
@@ -227,7 +227,7 @@ std::uint8_t UiSystem::LayoutRoot(CanvasRecords& records, bool again) {
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
     RectTransform* rt = root.rt;
-    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    const bool screenSpace = canvas.renderMode() != RenderMode::WorldSpace;
     std::uint8_t change = 0;
     UiRect rootRect;
     if (screenSpace) {
@@ -250,15 +250,16 @@ std::uint8_t UiSystem::LayoutRoot(CanvasRecords& records, bool again) {
         }
         if (rt) {
             // The root of a screen canvas always covers the screen (game code may have written these).
-            rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
-            rt->pivot = glm::vec2(0.5f);
-            rt->sizeDelta = size;
-            rt->anchoredPosition = size * 0.5f;
+            rt->SetAnchorMin(glm::vec2(0.0f));
+            rt->SetAnchorMax(glm::vec2(0.0f));
+            rt->SetPivot(glm::vec2(0.5f));
+            rt->SetSizeDelta(size);
+            rt->SetAnchoredPosition(size * 0.5f);
         }
     } else {
         canvas.scaleFactor_ = 1.0f;
-        const glm::vec2 size = rt ? glm::max(rt->sizeDelta, glm::vec2(0.0f)) : glm::vec2(0.0f);
-        const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        const glm::vec2 size = rt ? glm::max(rt->sizeDelta(), glm::vec2(0.0f)) : glm::vec2(0.0f);
+        const glm::vec2 pivot = rt ? rt->pivot() : glm::vec2(0.5f);
         rootRect = UiRect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
         // The root's Transform places the canvas in the world (its scale turns canvas units into
         // metres). Its matrix depends on the local poses up the chain alone: an unchanged change stamp
@@ -300,10 +301,10 @@ std::uint64_t UiSystem::ChangePass() {
 void UiSystem::LayoutCanvas(CanvasRecords& records, Canvas& canvas) {
     GameObject& go = canvas.gameObject();
     RectTransform* rt = go.GetComponent<RectTransform>();
-    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    const bool screenSpace = canvas.renderMode() != RenderMode::WorldSpace;
     records.canvas = &canvas;
     records.id = canvas.id();
-    records.mode = canvas.renderMode;
+    records.mode = canvas.renderMode();
     records.scaler = screenSpace ? go.GetComponent<CanvasScaler>() : nullptr;
     records.nodes.clear();
     records.components.clear();
@@ -395,10 +396,14 @@ static_assert(sizeof(UiSystem::NodeInputs) == 80 && offsetof(UiSystem::NodeInput
 
 inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSystem::NodeInputs& in) {
     const char* seen = reinterpret_cast<const char*>(&in);
-    if (rt && ((Bits<8>(&rt->anchorMin) ^ Bits<8>(seen)) | (Bits<8>(&rt->anchorMax) ^ Bits<8>(seen + 8)) |
-               (Bits<8>(&rt->pivot) ^ Bits<8>(seen + 16)) | (Bits<8>(&rt->anchoredPosition) ^ Bits<8>(seen + 24)) |
-               (Bits<8>(&rt->sizeDelta) ^ Bits<8>(seen + 32))) != 0)
-        return false;
+    if (rt) {
+        const glm::vec2 anchorMin = rt->anchorMin(), anchorMax = rt->anchorMax(), pivot = rt->pivot(),
+                        anchoredPosition = rt->anchoredPosition(), sizeDelta = rt->sizeDelta();
+        if (((Bits<8>(&anchorMin) ^ Bits<8>(seen)) | (Bits<8>(&anchorMax) ^ Bits<8>(seen + 8)) |
+             (Bits<8>(&pivot) ^ Bits<8>(seen + 16)) | (Bits<8>(&anchoredPosition) ^ Bits<8>(seen + 24)) |
+             (Bits<8>(&sizeDelta) ^ Bits<8>(seen + 32))) != 0)
+            return false;
+    }
     const auto* position = reinterpret_cast<const char*>(&t.localPosition);
     const auto* rotation = reinterpret_cast<const char*>(&t.localRotation);
     const auto* scale = reinterpret_cast<const char*>(&t.localScale);
@@ -412,11 +417,11 @@ inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSyst
 UiSystem::NodeInputs UiSystem::InputsOf(const RectTransform* rt, const Transform& t) {
     NodeInputs in{};
     if (rt) {
-        in.anchorMin = rt->anchorMin;
-        in.anchorMax = rt->anchorMax;
-        in.pivot = rt->pivot;
-        in.anchoredPosition = rt->anchoredPosition;
-        in.sizeDelta = rt->sizeDelta;
+        in.anchorMin = rt->anchorMin();
+        in.anchorMax = rt->anchorMax();
+        in.pivot = rt->pivot();
+        in.anchoredPosition = rt->anchoredPosition();
+        in.sizeDelta = rt->sizeDelta();
     }
     in.position = t.localPosition;
     in.rotation = t.localRotation;
@@ -546,7 +551,7 @@ inline void UiSystem::UpdateGraphic(CanvasRecords& records, std::uint32_t k, con
     Graphic& g = *slot.graphic;
     // ContentChanged runs every time: implementations update what they compare against.
     const bool content = g.ContentChanged();
-    const char* color = reinterpret_cast<const char*>(&g.color);
+    const char* color = reinterpret_cast<const char*>(&g.color_);
     if (content || g.dirty_ || !slot.settled || (change & kLaidOutAgain) != 0 || Bits<8>(color) != slot.colorBits[0] ||
         Bits<8>(color + 8) != slot.colorBits[1])
         RecheckGraphic(records, k, n, change, content);
@@ -558,10 +563,10 @@ void UiSystem::RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Nod
                               bool contentChanged) {
     GraphicSlot& slot = records.graphics[k];
     Graphic& g = *slot.graphic;
-    const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
+    const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color_ == g.builtColor_);
     if (rebuild) g.BuildMesh(n.rect, *this);
-    slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color == g.builtColor_);
-    const char* color = reinterpret_cast<const char*>(&g.color);
+    slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color_ == g.builtColor_);
+    const char* color = reinterpret_cast<const char*>(&g.color_);
     slot.colorBits[0] = Bits<8>(color);
     slot.colorBits[1] = Bits<8>(color + 8);
     if (rebuild || change != 0) MoveGraphic(records, k, n);
@@ -592,7 +597,7 @@ void UiSystem::UpdateGraphics(CanvasRecords& records, const Node& n, std::uint8_
 
 bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     Canvas& canvas = *records.canvas;
-    if (canvas.renderMode != records.mode) return false;
+    if (canvas.renderMode() != records.mode) return false;
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
     if (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)) return false;
@@ -601,7 +606,7 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     std::uint8_t* const change = records.change.data();
     change[0] = rootChange;
     if (root.graphicCount != 0) UpdateGraphics(records, root, rootChange);
-    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    const bool screenSpace = canvas.renderMode() != RenderMode::WorldSpace;
     // Depth first in record order: every node's parent was looked at (and found alive, with this
     // node's transform among its children) before it.
     Node* const nodes = records.nodes.data();

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +38,33 @@ struct UiTexture {
     bool linearFilter = true;
     std::vector<std::uint8_t> pixels;
     std::uint64_t version = 1;
+};
+
+// Process-wide count of writes to what a canvas layout reads: rectangles, colours, texts, sprites,
+// fills, canvas and scaler settings, sprite pixels, meshes marked for rebuild. Only grows. Together
+// with the hierarchy counters (GameObject::structureChanges, Object::destructions) and the poses the
+// UI watches, it tells the layout when a frame changed nothing it reads.
+class UiChanges {
+public:
+    static std::uint64_t count() { return count_; }
+    static void Note() { ++count_; }
+    // field = value, counted as a change unless the bits are the same (so writing a value again costs
+    // nothing, while -0 over 0 or one NaN over another counts, as the layout compares bits).
+    template <class T>
+    static void Assign(T& field, const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>, "plain values without padding: floats, vectors, enums");
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        ++count_;
+    }
+    static void Assign(std::string& field, std::string_view value) {
+        if (field == value) return;
+        field.assign(value.data(), value.size());  // reuses the string's buffer
+        ++count_;
+    }
+
+private:
+    inline static std::uint64_t count_ = 0;
 };
 
 // Nine ways to place text (or anything) inside a rectangle.
