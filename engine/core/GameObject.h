@@ -32,8 +32,9 @@ public:
     // look again.
     static std::uint64_t layerChanges() { return layerChanges_; }
     // Process-wide count of changes to the hierarchy's shape (only grows): activation, a component
-    // added, enabled, disabled or marked destroyed, a parent set. With Object::destructions it tells
-    // whoever keeps a walk of the hierarchy (the UI's layout) when to look again.
+    // added, enabled, disabled or marked destroyed, a parent or a sibling index set. With
+    // Object::destructions it tells whoever keeps a walk of the hierarchy (the UI's layout) when
+    // the shape may differ from the one it walked.
     static std::uint64_t structureChanges() { return structureChanges_; }
     static void NoteStructureChange() { ++structureChanges_; }
     bool CompareTag(std::string_view t) const { return tag == t; }

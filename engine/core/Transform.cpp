@@ -177,6 +177,7 @@ void Transform::SetSiblingIndex(std::size_t index) {
         gameObject_->scene()->SetRootIndex(*this, index);
         return;
     }
+    GameObject::NoteStructureChange();
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     index = std::min(index, list.size());

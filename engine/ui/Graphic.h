@@ -28,14 +28,14 @@ class Graphic : public Component {
 public:
     // The tint, multiplied into every vertex (straight alpha).
     glm::vec4 color() const { return color_; }
-    void SetColor(glm::vec4 value) { UiChanges::Assign(color_, value); }
+    void SetColor(glm::vec4 value) { UiChanges::Assign(color_, value, changeStamp_); }
     // Whether pointers hit this element (and stop there); false lets them through to what is below.
     bool raycastTarget = true;
 
     // Forces a rebuild on the next layout (changes of rect, colour and own fields are noticed anyway).
     void SetVerticesDirty() {
         dirty_ = true;
-        UiChanges::Note();
+        UiChanges::Note(changeStamp_);
     }
     RectTransform* rectTransform() const;
 
@@ -61,6 +61,9 @@ protected:
 
     const UiTexture* texture_ = nullptr;
     UiTextureMode textureMode_ = UiTextureMode::Rgba;
+    // UiChanges::count() at the last change of the colour, of a field the mesh is built from or of
+    // the dirty flag; setters of derived graphics stamp it.
+    std::uint64_t changeStamp_ = 0;
 
 private:
     friend class UiSystem;

@@ -23,22 +23,22 @@ public:
 
     // Name of a sprite in the UI sprite library; empty: plain colour (the white sprite).
     const std::string& sprite() const { return sprite_; }
-    void SetSprite(std::string_view value) { UiChanges::Assign(sprite_, value); }
+    void SetSprite(std::string_view value) { UiChanges::Assign(sprite_, value, changeStamp_); }
     Type type() const { return type_; }
-    void SetType(Type value) { UiChanges::Assign(type_, value); }
+    void SetType(Type value) { UiChanges::Assign(type_, value, changeStamp_); }
     FillMethod fillMethod() const { return fillMethod_; }
-    void SetFillMethod(FillMethod value) { UiChanges::Assign(fillMethod_, value); }
+    void SetFillMethod(FillMethod value) { UiChanges::Assign(fillMethod_, value, changeStamp_); }
     int fillOrigin() const { return fillOrigin_; }
-    void SetFillOrigin(int value) { UiChanges::Assign(fillOrigin_, value); }
+    void SetFillOrigin(int value) { UiChanges::Assign(fillOrigin_, value, changeStamp_); }
     float fillAmount() const { return fillAmount_; }  // 0..1
-    void SetFillAmount(float value) { UiChanges::Assign(fillAmount_, value); }
+    void SetFillAmount(float value) { UiChanges::Assign(fillAmount_, value, changeStamp_); }
     bool fillClockwise() const { return fillClockwise_; }
-    void SetFillClockwise(bool value) { UiChanges::Assign(fillClockwise_, value); }
+    void SetFillClockwise(bool value) { UiChanges::Assign(fillClockwise_, value, changeStamp_); }
     bool preserveAspect() const { return preserveAspect_; }
-    void SetPreserveAspect(bool value) { UiChanges::Assign(preserveAspect_, value); }
+    void SetPreserveAspect(bool value) { UiChanges::Assign(preserveAspect_, value, changeStamp_); }
     // Nine-slice border scale (canvas units per sprite pixel).
     float pixelsPerUnitMultiplier() const { return pixelsPerUnitMultiplier_; }
-    void SetPixelsPerUnitMultiplier(float value) { UiChanges::Assign(pixelsPerUnitMultiplier_, value); }
+    void SetPixelsPerUnitMultiplier(float value) { UiChanges::Assign(pixelsPerUnitMultiplier_, value, changeStamp_); }
 
     // The sprite used by the last build (after fallback); null before the first layout.
     const Sprite* resolvedSprite() const { return resolved_; }

@@ -17,17 +17,17 @@ public:
     // ones stretch the element with the parent.
     glm::vec2 anchorMin() const { return anchorMin_; }
     glm::vec2 anchorMax() const { return anchorMax_; }
-    void SetAnchorMin(glm::vec2 value) { UiChanges::Assign(anchorMin_, value); }
-    void SetAnchorMax(glm::vec2 value) { UiChanges::Assign(anchorMax_, value); }
+    void SetAnchorMin(glm::vec2 value) { UiChanges::Assign(anchorMin_, value, changeStamp_); }
+    void SetAnchorMax(glm::vec2 value) { UiChanges::Assign(anchorMax_, value, changeStamp_); }
     // The element's own reference point in fractions of its rectangle (0.5, 0.5 = centre).
     glm::vec2 pivot() const { return pivot_; }
-    void SetPivot(glm::vec2 value) { UiChanges::Assign(pivot_, value); }
+    void SetPivot(glm::vec2 value) { UiChanges::Assign(pivot_, value, changeStamp_); }
     // Position of the pivot relative to the anchor reference point, canvas units.
     glm::vec2 anchoredPosition() const { return anchoredPosition_; }
-    void SetAnchoredPosition(glm::vec2 value) { UiChanges::Assign(anchoredPosition_, value); }
+    void SetAnchoredPosition(glm::vec2 value) { UiChanges::Assign(anchoredPosition_, value, changeStamp_); }
     // Size minus the anchors' span (for point anchors simply the size), canvas units.
     glm::vec2 sizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(glm::vec2 value) { UiChanges::Assign(sizeDelta_, value); }
+    void SetSizeDelta(glm::vec2 value) { UiChanges::Assign(sizeDelta_, value, changeStamp_); }
 
     // Offsets of the lower left and upper right corners from their anchors.
     glm::vec2 offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
@@ -72,6 +72,7 @@ private:
     glm::vec2 pivot_{0.5f};
     glm::vec2 anchoredPosition_{0.0f};
     glm::vec2 sizeDelta_{100.0f};
+    std::uint64_t changeStamp_ = 0;  // UiChanges::count() at the last change of the inputs above
     // Its results.
     UiRect rect_;
     glm::mat4 canvasMatrix_{1.0f};

@@ -20,31 +20,31 @@ public:
     Text() { raycastTarget = false; }
 
     const std::string& text() const { return text_; }
-    void SetText(std::string_view value) { UiChanges::Assign(text_, value); }
+    void SetText(std::string_view value) { UiChanges::Assign(text_, value, changeStamp_); }
     // The text to build in place (reusing its buffer, no temporary string); counts as a change.
     std::string& EditText() {
-        UiChanges::Note();
+        UiChanges::Note(changeStamp_);
         return text_;
     }
     // Null: the built-in font. Fonts come from UiSystem::fonts().Load(path, field).
     const Font* font() const { return font_; }
-    void SetFont(const Font* value) { UiChanges::Assign(font_, value); }
+    void SetFont(const Font* value) { UiChanges::Assign(font_, value, changeStamp_); }
     int fontSize() const { return fontSize_; }  // canvas units per em
-    void SetFontSize(int value) { UiChanges::Assign(fontSize_, value); }
+    void SetFontSize(int value) { UiChanges::Assign(fontSize_, value, changeStamp_); }
     float lineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float value) { UiChanges::Assign(lineSpacing_, value); }
+    void SetLineSpacing(float value) { UiChanges::Assign(lineSpacing_, value, changeStamp_); }
     TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor value) { UiChanges::Assign(alignment_, value); }
+    void SetAlignment(TextAnchor value) { UiChanges::Assign(alignment_, value, changeStamp_); }
     HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
-    void SetHorizontalOverflow(HorizontalWrapMode value) { UiChanges::Assign(horizontalOverflow_, value); }
+    void SetHorizontalOverflow(HorizontalWrapMode value) { UiChanges::Assign(horizontalOverflow_, value, changeStamp_); }
     VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
-    void SetVerticalOverflow(VerticalWrapMode value) { UiChanges::Assign(verticalOverflow_, value); }
+    void SetVerticalOverflow(VerticalWrapMode value) { UiChanges::Assign(verticalOverflow_, value, changeStamp_); }
     bool resizeTextForBestFit() const { return resizeTextForBestFit_; }
-    void SetResizeTextForBestFit(bool value) { UiChanges::Assign(resizeTextForBestFit_, value); }
+    void SetResizeTextForBestFit(bool value) { UiChanges::Assign(resizeTextForBestFit_, value, changeStamp_); }
     int resizeTextMinSize() const { return resizeTextMinSize_; }
-    void SetResizeTextMinSize(int value) { UiChanges::Assign(resizeTextMinSize_, value); }
+    void SetResizeTextMinSize(int value) { UiChanges::Assign(resizeTextMinSize_, value, changeStamp_); }
     int resizeTextMaxSize() const { return resizeTextMaxSize_; }
-    void SetResizeTextMaxSize(int value) { UiChanges::Assign(resizeTextMaxSize_, value); }
+    void SetResizeTextMaxSize(int value) { UiChanges::Assign(resizeTextMaxSize_, value, changeStamp_); }
 
     // The size the last layout used: the chosen one when resizing for best fit, else fontSize.
     // 0 before the first layout.

@@ -138,18 +138,29 @@ void UiSystem::Render() {
 
 void UiSystem::Layout() {
     ++layoutCount_;
+    laidOutFrame_ = engine_->time().frameCount();
+    const glm::ivec2 screenPixels = engine_->platform().ScreenSize();
+    const glm::vec2 screen(std::max(screenPixels.x, 1), std::max(screenPixels.y, 1));
+    if (NothingChanged(screen)) {
+        ++quietLayoutCount_;
+        return;
+    }
+    shapeKnown_ = GameObject::structureChanges() == seen_.structure && Object::destructions() == seen_.destructions;
+    texturesKnown_ = UiChanges::textureChanges() == seen_.textures;
+    lookedSince_ = seen_.ui;
+    // Taken before the walk: a write the walk itself makes (a mesh effect rescaling on a rebuild)
+    // is seen by the next layout.
+    seen_ = {UiChanges::count(), GameObject::structureChanges(), Object::destructions(), UiChanges::textureChanges()};
     // While no object is destroyed, none is freed: a live transform or component is the object it
     // was, and a component list of the same length has lost none, so gained none (lists only grow at
     // the end and shrink by destruction).
     compareIds_ = Object::destructions() != destructionsSeen_;
     destructionsSeen_ = Object::destructions();
-    laidOutFrame_ = engine_->time().frameCount();
     const bool stale = layoutStale_;
     layoutStale_ = false;
     rebuildAll_ = gatherDrawData && !gatheredLast_;
     gatheredLast_ = gatherDrawData;
-    const glm::ivec2 screen = engine_->platform().ScreenSize();
-    screenSize_ = {std::max(screen.x, 1), std::max(screen.y, 1)};
+    screenSize_ = screen;
 
     sorted_.clear();
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& c) { return !c; }),
@@ -168,6 +179,23 @@ void UiSystem::Layout() {
         UpdateLayout())
         return;
     FullLayout();
+}
+
+bool UiSystem::NothingChanged(glm::vec2 screen) {
+    if (!incrementalLayout || !recordsValid_ || layoutStale_ || !settledAll_ || gatherDrawData != gatheredLast_ ||
+        gatherDrawData != recordedGather_ || !SameBits(screen, screenSize_))
+        return false;
+    if (UiChanges::count() != seen_.ui || GameObject::structureChanges() != seen_.structure ||
+        Object::destructions() != seen_.destructions || !PosesAsRecorded())
+        return false;
+    // A world canvas is placed by its Transform chain: any pose up the chain moves it.
+    for (std::size_t c = 0; c < canvasCount_; ++c) {
+        const CanvasRecords& records = canvasRecords_[c];
+        if (records.mode == RenderMode::WorldSpace &&
+            records.canvas->transform().ChangeStamp(ChangePass()) != records.worldStamp)
+            return false;
+    }
+    return true;
 }
 
 bool UiSystem::IsRootCanvas(Canvas& canvas) {
@@ -199,6 +227,7 @@ bool UiSystem::IsRootCanvas(Canvas& canvas) {
 
 void UiSystem::FullLayout() {
     ++fullLayoutCount_;
+    settledAll_ = true;  // until a graphic is recorded (it settles at its next look)
     if (canvasRecords_.size() < sorted_.size()) canvasRecords_.resize(sorted_.size());
     canvasCount_ = sorted_.size();
     for (std::size_t i = 0; i < canvasCount_; ++i) LayoutCanvas(canvasRecords_[i], *sorted_[i]);
@@ -366,6 +395,7 @@ void UiSystem::RecordGraphic(CanvasRecords& records, Graphic& g, std::uint32_t n
     slot.node = node;
     slot.worldCanvas = worldCanvas;
     slot.settled = false;  // the next look compares
+    settledAll_ = false;
     records.graphics.push_back(slot);  // its draw data is gathered when the layout ends
     ++records.nodes[node].graphicCount;
     records.hits.push_back({g.id(), toOutput, rect, worldCanvas});
@@ -477,6 +507,7 @@ bool UiSystem::UpdateLayout() {
     for (std::size_t i = 0; i < canvasCount_; ++i)
         if (sorted_[i] != canvasRecords_[i].canvas || !(sorted_[i]->id() == canvasRecords_[i].id)) return false;
     regather_ = false;
+    settledAll_ = true;  // until a graphic's look leaves it unsettled
     bool reshaped = false;
     for (std::size_t i = 0; i < canvasCount_; ++i) {
         CanvasRecords& records = canvasRecords_[i];
@@ -549,6 +580,15 @@ inline bool UiSystem::SameShape(const CanvasRecords& records, const GameObject& 
 inline void UiSystem::UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& n, std::uint8_t change) {
     GraphicSlot& slot = records.graphics[k];
     Graphic& g = *slot.graphic;
+    if (shapeKnown_ && texturesKnown_ && g.changeStamp_ <= lookedSince_) {
+        // Not written since the last walk looked at it: its content and colour are as that look left
+        // them (so ContentChanged would answer no, and the colour bits are the settled ones).
+        if (g.dirty_ || !slot.settled || (change & kLaidOutAgain) != 0)
+            RecheckGraphic(records, k, n, change, false);
+        else if (change != 0)
+            MoveGraphic(records, k, n);
+        return;
+    }
     // ContentChanged runs every time: implementations update what they compare against.
     const bool content = g.ContentChanged();
     const char* color = reinterpret_cast<const char*>(&g.color_);
@@ -566,6 +606,7 @@ void UiSystem::RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Nod
     const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color_ == g.builtColor_);
     if (rebuild) g.BuildMesh(n.rect, *this);
     slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color_ == g.builtColor_);
+    if (!slot.settled) settledAll_ = false;
     const char* color = reinterpret_cast<const char*>(&g.color_);
     slot.colorBits[0] = Bits<8>(color);
     slot.colorBits[1] = Bits<8>(color + 8);
@@ -595,12 +636,35 @@ void UiSystem::UpdateGraphics(CanvasRecords& records, const Node& n, std::uint8_
         UpdateGraphic(records, k, n, change);
 }
 
+bool UiSystem::PosesAsRecorded() const {
+    for (std::size_t c = 0; c < canvasCount_; ++c) {
+        const CanvasRecords& records = canvasRecords_[c];
+        // The root's own pose places only a world canvas (its chain stamp is compared for that).
+        for (std::size_t i = 1, end = records.nodes.size(); i < end; ++i) {
+            const Node& n = records.nodes[i];
+            if (!n.active) continue;
+            const Transform& t = *n.transform;
+            const char* seen = reinterpret_cast<const char*>(&n.inputs);
+            const auto* position = reinterpret_cast<const char*>(&t.localPosition);
+            const auto* rotation = reinterpret_cast<const char*>(&t.localRotation);
+            const auto* scale = reinterpret_cast<const char*>(&t.localScale);
+            if (((Bits<8>(position) ^ Bits<8>(seen + 40)) | (Bits<4>(position + 8) ^ Bits<4>(seen + 48)) |
+                 (Bits<8>(rotation) ^ Bits<8>(seen + 52)) | (Bits<8>(rotation + 8) ^ Bits<8>(seen + 60)) |
+                 (Bits<8>(scale) ^ Bits<8>(seen + 68)) | (Bits<4>(scale + 8) ^ Bits<4>(seen + 76))) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     Canvas& canvas = *records.canvas;
     if (canvas.renderMode() != records.mode) return false;
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
-    if (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)) return false;
+    // An unchanged shape leaves the root's object and components as recorded.
+    if (!shapeKnown_ && (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)))
+        return false;
     const std::uint8_t rootChange = LayoutRoot(records, true);
     const glm::mat4& output = root.toOutput;
     std::uint8_t* const change = records.change.data();
@@ -611,9 +675,10 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     // node's transform among its children) before it.
     Node* const nodes = records.nodes.data();
     const bool byIds = compareIds_;
+    const bool shapeKnown = shapeKnown_;
     for (std::uint32_t i = 1, end = root.end; i < end; ++i) {
         Node& n = nodes[i];
-        if (!SameShape(records, n.transform->gameObject(), n, byIds)) return false;
+        if (!shapeKnown && !SameShape(records, n.transform->gameObject(), n, byIds)) return false;
         if (!n.active) continue;  // a leaf: its end is i + 1
         const Node& parent = nodes[n.parent];
         std::uint8_t c = change[n.parent];

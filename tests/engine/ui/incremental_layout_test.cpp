@@ -145,7 +145,12 @@ struct IncrementalLayout : UiFixture {
         ASSERT_EQ(incremental.elements.size(), full.elements.size());
         for (std::size_t i = 0; i < full.elements.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(std::memcmp(&incremental.elements[i], &full.elements[i], sizeof(Snapshot::Element)), 0);
+            // Field by field: the struct's padding after the flag holds whatever the stack held.
+            const Snapshot::Element &a = incremental.elements[i], &b = full.elements[i];
+            EXPECT_EQ(std::memcmp(&a.rect, &b.rect, sizeof(a.rect)), 0) << "rect";
+            EXPECT_EQ(std::memcmp(&a.canvasMatrix, &b.canvasMatrix, sizeof(a.canvasMatrix)), 0) << "canvas matrix";
+            EXPECT_EQ(std::memcmp(&a.outputMatrix, &b.outputMatrix, sizeof(a.outputMatrix)), 0) << "output matrix";
+            EXPECT_EQ(a.laidOut, b.laidOut);
         }
         EXPECT_TRUE(SameBytes(incremental.vertices, full.vertices)) << "draw data differs";
         EXPECT_TRUE(SameBatches(incremental.batches, full.batches)) << "batches differ";
