@@ -54,7 +54,7 @@ void Stage(engine::Scene& scene, glm::vec3 eye, glm::vec3 at, float fov, float f
     auto& r = ground.AddComponent<engine::MeshRenderer>(engine::Mesh::Plane(),
                                                         combat::Flat({0.86f, 0.88f, 0.93f, 1.0f}));
     r.castShadows = false;
-    ground.transform().localScale = {floor, 1.0f, floor};
+    ground.transform().SetLocalScale({floor, 1.0f, floor});
 }
 
 // A robot put on show: its own steering and attacks off, the bar shown with a value, and the

@@ -256,7 +256,7 @@ int Models(engine::Engine& eng, engine::RenderSystem& renderer, const std::strin
         };
         const float base = vcam->cameraDistance;
         shoot("1-car");
-        if (model) model->localRotation = glm::angleAxis(glm::radians(-50.0f), glm::vec3(0, 1, 0));
+        if (model) model->SetLocalRotation(glm::angleAxis(glm::radians(-50.0f), glm::vec3(0, 1, 0)));
         vcam->cameraDistance = 6.0f;
         shoot("2-car-close");
         magnet->UpgradePartStage(1);

@@ -78,8 +78,8 @@ void BM_CrowdUpdate6(benchmark::State& state) {
     engine::Scene& scene = eng.activeScene();
     for (const engine::NavBuildBox& b : ArenaBoxes()) {
         engine::GameObject& go = scene.CreateGameObject("Static");
-        go.transform().localPosition = glm::vec3(b.localToWorld[3]);
-        go.transform().localRotation = glm::quat_cast(glm::mat3(b.localToWorld));
+        go.transform().SetLocalPosition(glm::vec3(b.localToWorld[3]));
+        go.transform().SetLocalRotation(glm::quat_cast(glm::mat3(b.localToWorld)));
         go.AddComponent<engine::NavMeshSource>(b.center, b.size, b.area);
     }
     scene.CreateGameObject("Arena").AddComponent<engine::NavMeshSurface>();
@@ -87,14 +87,14 @@ void BM_CrowdUpdate6(benchmark::State& state) {
     const glm::vec3 patrol[] = {{-25, 0, -25}, {25, 0, -25}, {25, 0, 25}, {-25, 0, 25}, {0, 0, -25}, {0, 0, 25}};
     for (int i = 0; i < 5; ++i) {
         engine::GameObject& go = scene.CreateGameObject("Enemy");
-        go.transform().localPosition = patrol[i];
+        go.transform().SetLocalPosition(patrol[i]);
         engine::NavMeshAgent& a = go.AddComponent<engine::NavMeshAgent>();
         a.speed = 6.0f;
         a.stoppingDistance = 0.5f;
         enemies.push_back(&a);
     }
     engine::GameObject& robot = scene.CreateGameObject("Robot");
-    robot.transform().localPosition = {0, 0, -5};
+    robot.transform().SetLocalPosition({0, 0, -5});
     engine::NavMeshAgent& player = robot.AddComponent<engine::NavMeshAgent>();
     player.speed = 0.0f;
     eng.Tick();  // bake, join

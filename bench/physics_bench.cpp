@@ -32,8 +32,8 @@ struct Level {
         // 300 static trigger parts on a 20 x 15 grid, 2 units apart, boxes and spheres mixed.
         for (int i = 0; i < 300; ++i) {
             engine::GameObject& go = scene.CreateGameObject("Part" + std::to_string(i));
-            go.transform().localPosition = {static_cast<float>(i % 20) * 2.0f - 20.0f, 0.3f,
-                                            static_cast<float>(i / 20) * 2.0f - 15.0f};
+            go.transform().SetLocalPosition(
+                {static_cast<float>(i % 20) * 2.0f - 20.0f, 0.3f, static_cast<float>(i / 20) * 2.0f - 15.0f});
             go.SetLayer(8);
             if (i % 2 == 0)
                 go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(0.6f)).isTrigger = true;
@@ -57,10 +57,10 @@ struct Level {
     void Step() {
         ++step;
         const float t = static_cast<float>(step) * kDt;
-        magnet->localPosition = {std::cos(t * 0.5f) * 15.0f, 0.5f, std::sin(t * 0.5f) * 12.0f};
+        magnet->SetLocalPosition({std::cos(t * 0.5f) * 15.0f, 0.5f, std::sin(t * 0.5f) * 12.0f});
         for (std::size_t i = 0; i < movers.size(); ++i) {
             const float a = t + static_cast<float>(i) * 0.6f;
-            movers[i]->localPosition = {std::cos(a) * 10.0f, 0.5f, std::sin(a * 0.7f) * 10.0f};
+            movers[i]->SetLocalPosition({std::cos(a) * 10.0f, 0.5f, std::sin(a * 0.7f) * 10.0f});
         }
         world().FixedStep(kDt);
     }

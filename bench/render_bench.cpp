@@ -275,8 +275,8 @@ void BuildRobot(Scene& scene, glm::vec3 at, const std::shared_ptr<Material>& bod
     };
     for (const Piece& p : pieces) {
         auto& go = scene.CreateGameObject("Piece", &root.transform());
-        go.transform().localPosition = p.pos;
-        go.transform().localScale = p.scale;
+        go.transform().SetLocalPosition(p.pos);
+        go.transform().SetLocalScale(p.scale);
         go.AddComponent<MeshRenderer>(p.mesh, p.trim ? trim : body);
     }
 }
@@ -317,14 +317,14 @@ struct Arena {
         sun.AddComponent<Light>();
 
         auto& ground = scene.CreateGameObject("Ground");
-        ground.transform().localScale = {60, 1, 60};
+        ground.transform().SetLocalScale({60, 1, 60});
         ground.AddComponent<MeshRenderer>(Mesh::Plane(), Lit({0.55f, 0.75f, 0.9f, 1})).castShadows = false;
         auto wall = Lit({0.95f, 0.8f, 0.5f, 1});
         for (int k = 0; k < 4; ++k) {
             auto& w = scene.CreateGameObject("Wall");
             const float side = k < 2 ? 1.0f : -1.0f;
             w.transform().SetPosition(k % 2 ? glm::vec3(30 * side, 1, 0) : glm::vec3(0, 1, 30 * side));
-            w.transform().localScale = k % 2 ? glm::vec3(1, 2, 60) : glm::vec3(60, 2, 1);
+            w.transform().SetLocalScale(k % 2 ? glm::vec3(1, 2, 60) : glm::vec3(60, 2, 1));
             w.AddComponent<MeshRenderer>(Mesh::RoundedBox(0.1f), wall);
         }
 
@@ -337,7 +337,7 @@ struct Arena {
             auto& part = scene.CreateGameObject("Part");
             part.transform().SetPosition({rng.Range(-27.0f, 27.0f), 0.3f, rng.Range(-27.0f, 27.0f)});
             part.transform().SetRotation(glm::angleAxis(rng.Range(0.0f, 6.28f), glm::vec3(0, 1, 0)));
-            part.transform().localScale = glm::vec3(0.6f);
+            part.transform().SetLocalScale(glm::vec3(0.6f));
             auto& r = part.AddComponent<MeshRenderer>(*shapes[k % 4], partColours[k % 4]);
             r.AddPart(Mesh::Box(), {0, 0.5f, 0}, glm::vec3(0.4f), glm::quat(1, 0, 0, 0));
             auto& o = part.AddComponent<OutlineHighlight>();

@@ -16,7 +16,7 @@ constexpr int kRecordEvery = 30;  // frames between two records of the positions
 
 engine::GameObject& Box(engine::Scene& s, const char* name, glm::vec3 center, glm::vec3 size, engine::NavArea area) {
     engine::GameObject& go = s.CreateGameObject(name);
-    go.transform().localPosition = center;
+    go.transform().SetLocalPosition(center);
     go.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), size, area);
     return go;
 }
@@ -47,7 +47,7 @@ std::string Run(const std::string& assetDir) {
     Box(s, "Middle C", {0.0f, 1.0f, 0.0f}, {3.0f, 2.0f, 0.6f}, engine::NavArea::Obstacle);
     Box(s, "Middle R", {7.0f, 1.0f, 0.0f}, {8.0f, 2.0f, 0.6f}, engine::NavArea::Obstacle);
     engine::GameObject& crate = s.CreateGameObject("Crate");
-    crate.transform().localPosition = {-4.0f, 0.75f, -6.0f};
+    crate.transform().SetLocalPosition({-4.0f, 0.75f, -6.0f});
     crate.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), glm::vec3(2.0f, 1.5f, 2.0f), engine::NavArea::Walkable);
     crate.AddComponent<engine::NavMeshObstacle>(glm::vec3(0.0f), glm::vec3(2.0f, 1.5f, 2.0f));
     Box(s, "Block", {5.0f, 0.5f, 6.0f}, {3.0f, 1.0f, 1.5f}, engine::NavArea::Obstacle);
@@ -88,7 +88,7 @@ std::string Run(const std::string& assetDir) {
     std::vector<engine::NavMeshAgent*> agents;
     for (std::size_t i = 0; i < std::size(walkers); ++i) {
         engine::GameObject& go = s.CreateGameObject("Walker " + std::to_string(i));
-        go.transform().localPosition = walkers[i].start;
+        go.transform().SetLocalPosition(walkers[i].start);
         auto& a = go.AddComponent<engine::NavMeshAgent>();
         a.speed = walkers[i].speed;
         a.radius = 0.5f;
@@ -97,7 +97,7 @@ std::string Run(const std::string& assetDir) {
     }
     // The steered one: moved by hand along a line that runs into the middle wall and along it.
     engine::GameObject& steeredGo = s.CreateGameObject("Steered");
-    steeredGo.transform().localPosition = {3.0f, 0.0f, -4.0f};
+    steeredGo.transform().SetLocalPosition({3.0f, 0.0f, -4.0f});
     auto& steered = steeredGo.AddComponent<engine::NavMeshAgent>();
     agents.push_back(&steered);
     eng.Tick();

@@ -17,23 +17,37 @@ namespace {
 // Taken only when a change is seen (and once per sweep for the pass).
 std::atomic<std::uint64_t> gStamp{0};
 std::atomic<std::uint64_t> gPass{0};
-std::uint64_t NextStamp() { return gStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+// Effective changes of watched transforms, by channel bit (Physics, Ui).
+std::atomic<std::uint64_t> gWatched[2] = {0, 0};
 }  // namespace
 
-Transform::Transform(GameObject& owner)
-    : gameObject_(&owner), seen_{localPosition, localRotation, localScale, nullptr}, ownStamp_(NextStamp()) {}
+Transform::Transform(GameObject& owner) : gameObject_(&owner), ownStamp_(NextStamp()) {}
+
+Transform::~Transform() {
+    if (watch_) CountWatched(watch_);
+}
+
+std::uint64_t Transform::NextStamp() {
+    return gStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::uint64_t Transform::NewChangePass() { return gPass.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-void Transform::NoteChange() const {
-    seen_ = Seen{localPosition, localRotation, localScale, parent_};
-    ownStamp_ = NextStamp();
+void Transform::CountWatched(std::uint8_t channels) {
+    if (channels & static_cast<std::uint8_t>(TransformWatch::Physics))
+        gWatched[0].fetch_add(1, std::memory_order_relaxed);
+    if (channels & static_cast<std::uint8_t>(TransformWatch::Ui))
+        gWatched[1].fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t Transform::WatchedChanges(TransformWatch channel) {
+    return gWatched[channel == TransformWatch::Physics ? 0 : 1].load(std::memory_order_relaxed);
 }
 
 void Transform::ComputeWorld(std::uint64_t chain) const {
     // The parent's world_ is up to date: RefreshWorld refreshed it first.
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                            glm::scale(glm::mat4(1.0f), localScale);
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
     world_ = parent_ ? parent_->world_ * local : local;
     worldStamp_ = chain;
 }
@@ -48,25 +62,33 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 }
 
 glm::vec3 Transform::position() const {
-    if (!parent_) return localPosition;
+    if (!parent_) return localPosition_;
     parent_->RefreshWorld();
-    return glm::vec3(parent_->world_ * glm::vec4(localPosition, 1.0f));
+    return glm::vec3(parent_->world_ * glm::vec4(localPosition_, 1.0f));
+}
+
+glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
+    return parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+    SetLocalPosition(LocalPositionFor(world));
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+glm::quat Transform::LocalRotationFor(const glm::quat& world) const {
+    return parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    SetLocalRotation(LocalRotationFor(world));
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 glm::quat Transform::Euler(const glm::vec3& d) {
@@ -100,8 +122,12 @@ glm::vec3 Transform::ToEuler(const glm::quat& qIn) {
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
-glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = Euler(degrees); }
+glm::vec3 Transform::localEulerAngles() const {
+    return ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    SetLocalRotation(Euler(degrees));
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -156,12 +182,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         scene->AddRoot(*gameObject_);
     }
     if (worldPositionStays) {
-        SetPosition(wp);
-        SetRotation(wr);
+        localPosition_ = LocalPositionFor(wp);
+        localRotation_ = LocalRotationFor(wr);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z);
     }
+    NoteChange();  // one change: the parent, and the local pose with it
     gameObject_->HierarchyActivityChanged(wasActive);
 }
 
@@ -173,15 +200,18 @@ std::size_t Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(std::size_t index) {
+    const std::size_t before = watch_ ? GetSiblingIndex() : 0;
     if (!parent_) {
         gameObject_->scene()->SetRootIndex(*this, index);
-        return;
+    } else {
+        auto& list = parent_->children_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        index = std::min(index, list.size());
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
     }
     GameObject::NoteStructureChange();
-    auto& list = parent_->children_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    index = std::min(index, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
+    // The order of siblings is no part of the pose (no new stamp), but watchers may draw in that order.
+    if (watch_ && GetSiblingIndex() != before) CountWatched(watch_);
 }
 
 Transform& Transform::root() {

@@ -17,16 +17,62 @@ namespace engine {
 
 class GameObject;
 
+// Channels of Transform::Watch, one bit each.
+enum class TransformWatch : std::uint8_t { Physics = 1, Ui = 2 };
+
 class Transform final : public Object {
 public:
     explicit Transform(GameObject& owner);
 
     GameObject& gameObject() const { return *gameObject_; }
 
-    // Local pose, relative to the parent (or the world for a root).
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    ~Transform() override;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    // Local pose, relative to the parent (or the world for a root). A setter given the bits already
+    // stored does nothing (so a -0 written over a 0 is a change, and a NaN written over the same NaN
+    // is not); any other value is stored and takes a new change stamp.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& value) {
+        if (Differs(value, localPosition_)) {
+            localPosition_ = value;
+            NoteChange();
+        }
+    }
+    void SetLocalRotation(const glm::quat& value) {
+        if (Differs(value, localRotation_)) {
+            localRotation_ = value;
+            NoteChange();
+        }
+    }
+    void SetLocalScale(const glm::vec3& value) {
+        if (Differs(value, localScale_)) {
+            localScale_ = value;
+            NoteChange();
+        }
+    }
+    // Both at once: one stamp when either changed.
+    void SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+        if (Differs(position, localPosition_) | Differs(rotation, localRotation_)) {
+            localPosition_ = position;
+            localRotation_ = rotation;
+            NoteChange();
+        }
+    }
+
+    // Watch channels: a system that keeps results derived from transforms flags the ones it depends
+    // on, and learns from one process-wide counter per channel whether any of them changed since it
+    // last looked. An effective change of a watched transform (a pose setter with new bits, SetParent,
+    // a SetSiblingIndex that moves it, its destruction) adds one to the counter of each of its
+    // channels. Watch is cheap and idempotent and lasts for the transform's life; an unwatched
+    // transform pays one flag test per change.
+    void Watch(TransformWatch channel) { watch_ |= static_cast<std::uint8_t>(channel); }
+    bool watched(TransformWatch channel) const { return (watch_ & static_cast<std::uint8_t>(channel)) != 0; }
+    // Only grows.
+    static std::uint64_t WatchedChanges(TransformWatch channel);
 
     // World pose. Setters keep the parent and change the local pose.
     glm::vec3 position() const;
@@ -66,12 +112,10 @@ public:
 
     // Change stamp of the world pose: a number that is the same as at an earlier look exactly when
     // neither this transform's local pose nor its parent, nor any of that on the way up, changed since.
-    // The fields are plain, so the change is noticed at the look (a compare of the local pose with the
-    // one seen last); `pass` (from NewChangePass) lets a parent shared by many children be compared
-    // once per pass. Stamps come from one process-wide counter and only grow.
+    // `pass` (from NewChangePass) lets a parent shared by many children be walked once per pass: within
+    // a pass the first answer is kept. Stamps come from one process-wide counter and only grow.
     std::uint64_t ChangeStamp(std::uint64_t pass) const {
         if (checkedPass_ == pass) return chainStamp_;
-        if (!SameAsSeen()) NoteChange();
         const std::uint64_t up =
             !parent_ ? 0 : parent_->checkedPass_ == pass ? parent_->chainStamp_ : parent_->ChangeStamp(pass);
         chainStamp_ = ownStamp_ > up ? ownStamp_ : up;
@@ -80,12 +124,8 @@ public:
     }
     static std::uint64_t NewChangePass();
     // Change stamp of this transform's own local pose and parent alone (not the chain above): new
-    // exactly when one of them changed since the last look. A transform already looked at in `pass`
-    // answers without comparing again.
-    std::uint64_t LocalStamp(std::uint64_t pass) const {
-        if (checkedPass_ != pass && !SameAsSeen()) NoteChange();
-        return ownStamp_;
-    }
+    // exactly when one of them changed since the last look.
+    std::uint64_t LocalStamp() const { return ownStamp_; }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -105,21 +145,22 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    // Leaves the parent's children (or the scene's roots). Takes no stamp: SetParent takes one for the
+    // whole move, and the scene frees what it detaches.
     void DetachFromParent();
+    // The local pose that puts this transform at a world pose under its current parent.
+    glm::vec3 LocalPositionFor(const glm::vec3& world) const;
+    glm::quat LocalRotationFor(const glm::quat& world) const;
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
-    // The local pose and parent as ChangeStamp last saw them, and what it answered in which pass.
-    struct Seen {
-        glm::vec3 position;
-        glm::quat rotation;
-        glm::vec3 scale;
-        const Transform* parent;
-    };
-    // Compared as bytes, field by field straight from the fields (no copy, no call): a -0 written
-    // over a 0 counts as a change (a needless re-sync at worst), and a NaN left as it was does not.
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+
+    // Whether two values differ in any bit, compared as bytes straight from the fields.
     template <std::size_t N>
     static std::uint64_t Diff(const void* a, const void* b) {
         static_assert(N == 4 || N == 8);
@@ -135,22 +176,28 @@ private:
             return x ^ y;
         }
     }
-    bool SameAsSeen() const {
-        static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::quat) == 16, "plain float vectors");
-        const char* rotation = reinterpret_cast<const char*>(&localRotation);
-        const char* seenRotation = reinterpret_cast<const char*>(&seen_.rotation);
-        return (Diff<8>(&localPosition, &seen_.position) | Diff<4>(&localPosition.z, &seen_.position.z) |
-                Diff<8>(rotation, seenRotation) | Diff<8>(rotation + 8, seenRotation + 8) |
-                Diff<8>(&localScale, &seen_.scale) | Diff<4>(&localScale.z, &seen_.scale.z) |
-                Diff<sizeof(const Transform*)>(&parent_, &seen_.parent)) == 0;  // 4 bytes on the web
+    static bool Differs(const glm::vec3& a, const glm::vec3& b) {
+        static_assert(sizeof(glm::vec3) == 12, "plain float vectors");
+        return (Diff<8>(&a, &b) | Diff<4>(&a.z, &b.z)) != 0;
     }
-    void NoteChange() const;  // takes the local pose and parent as seen, with a new stamp
+    static bool Differs(const glm::quat& a, const glm::quat& b) {
+        static_assert(sizeof(glm::quat) == 16, "plain float quaternions");
+        const char* x = reinterpret_cast<const char*>(&a);
+        const char* y = reinterpret_cast<const char*>(&b);
+        return (Diff<8>(x, y) | Diff<8>(x + 8, y + 8)) != 0;
+    }
+    // An effective change of the local pose or the parent: a new stamp, counted on the watching channels.
+    void NoteChange() {
+        ownStamp_ = NextStamp();
+        if (watch_) CountWatched(watch_);
+    }
+    static std::uint64_t NextStamp();
+    static void CountWatched(std::uint8_t channels);
 
-    // Brings world_ up to date with the chain (each level compared with what it last saw) and returns
-    // the chain's stamp. world_ is always the parent's world_ times this level's local matrix, the very
-    // product a fresh computation would make.
+    // Brings world_ up to date with the chain (each level's stamp against the one it was computed at) and
+    // returns the chain's stamp. world_ is always the parent's world_ times this level's local matrix, the
+    // very product a fresh computation would make.
     std::uint64_t RefreshWorld() const {
-        if (!SameAsSeen()) NoteChange();
         const std::uint64_t up = parent_ ? parent_->RefreshWorld() : 0;
         const std::uint64_t chain = ownStamp_ > up ? ownStamp_ : up;
         if (worldStamp_ != chain) ComputeWorld(chain);
@@ -158,8 +205,8 @@ private:
     }
     void ComputeWorld(std::uint64_t chain) const;
 
-    mutable Seen seen_;
-    mutable std::uint64_t ownStamp_;
+    std::uint64_t ownStamp_;
+    std::uint8_t watch_ = 0;  // TransformWatch bits
     mutable std::uint64_t chainStamp_ = 0;
     mutable std::uint64_t checkedPass_ = 0;
     // localToWorldMatrix as of the chain stamp worldStamp_ (0: never computed), and its inverse as of

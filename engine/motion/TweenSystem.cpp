@@ -186,17 +186,17 @@ void TweenSystem::Begin(Slot& s, Object& target) {
     switch (s.kind) {
         case Kind::Scale:
         case Kind::Punch:
-            s.from = glm::vec4(t->localScale, 0.0f);
+            s.from = glm::vec4(t->localScale(), 0.0f);
             break;
         case Kind::Jump:
         case Kind::Move:
             s.from = glm::vec4(t->position(), 0.0f);
             break;
         case Kind::LocalMove:
-            s.from = glm::vec4(t->localPosition, 0.0f);
+            s.from = glm::vec4(t->localPosition(), 0.0f);
             break;
         case Kind::LocalRotate:
-            s.fromRotation = t->localRotation;
+            s.fromRotation = t->localRotation();
             break;
         case Kind::Value:
             s.from = s.getter ? s.getter() : s.to;
@@ -211,14 +211,14 @@ void TweenSystem::Apply(Slot& s, Object& target, float progress) {
     const glm::vec3 from(s.from), to(s.to);
     switch (s.kind) {
         case Kind::Scale:
-            t->localScale = glm::mix(from, to, e);
+            t->SetLocalScale(glm::mix(from, to, e));
             break;
         case Kind::Punch: {
             // A decaying oscillation that is exactly zero at both ends; swings past the rest value are
             // scaled by the elasticity.
             float swing = std::sin(glm::pi<float>() * static_cast<float>(s.count) * e);
             if (swing < 0.0f) swing *= s.amount;
-            t->localScale = end ? from : from + to * (swing * (1.0f - e));
+            t->SetLocalScale(end ? from : from + to * (swing * (1.0f - e)));
             break;
         }
         case Kind::Jump: {
@@ -238,12 +238,15 @@ void TweenSystem::Apply(Slot& s, Object& target, float progress) {
             break;
         case Kind::LocalMove:
             if (s.axis < 0)
-                t->localPosition = glm::mix(from, to, e);
-            else
-                t->localPosition[s.axis] = from[s.axis] + (to[s.axis] - from[s.axis]) * e;
+                t->SetLocalPosition(glm::mix(from, to, e));
+            else {
+                glm::vec3 p = t->localPosition();
+                p[s.axis] = from[s.axis] + (to[s.axis] - from[s.axis]) * e;
+                t->SetLocalPosition(p);
+            }
             break;
         case Kind::LocalRotate:
-            t->localRotation = glm::slerp(s.fromRotation, s.toRotation, e);
+            t->SetLocalRotation(glm::slerp(s.fromRotation, s.toRotation, e));
             break;
         case Kind::Value:
             if (s.setter) s.setter(glm::mix(s.from, s.to, e));

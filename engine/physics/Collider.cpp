@@ -65,14 +65,13 @@ namespace {
 // rotation to the running rotation, its scale to the running scale.
 [[gnu::always_inline]] inline void WalkLevel(const Transform& t, glm::vec3& point, glm::quat& rotation,
                                              glm::vec3& scale) {
-    point = t.localPosition + t.localRotation * (t.localScale * point);
-    rotation = t.localRotation * rotation;
-    scale *= t.localScale;
+    point = t.localPosition() + t.localRotation() * (t.localScale() * point);
+    rotation = t.localRotation() * rotation;
+    scale *= t.localScale();
 }
 }  // namespace
 
-void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk,
-                           std::uint64_t pass) const {
+void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk) const {
     // One walk up the hierarchy, applying each level's translate · rotate · scale to the centre: the same
     // affine map as Transform::localToWorldMatrix, without three matrix chains per collider per step.
     glm::vec3 point = center;
@@ -88,7 +87,7 @@ void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, Collide
         std::uint64_t stamp = 0;
         int k = 0;
         for (; t && k < walk->levels; t = t->parent(), ++k) {
-            const std::uint64_t own = t->LocalStamp(pass);
+            const std::uint64_t own = t->LocalStamp();
             stamp = own > stamp ? own : stamp;
             if (walk->level[k].stamp != stamp) break;
         }
@@ -100,7 +99,7 @@ void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, Collide
         }
         // From the first changed level on, walk and keep what each level gives.
         for (; t && k < ColliderPoseWalk::kLevels; t = t->parent(), ++k) {
-            const std::uint64_t own = t->LocalStamp(pass);
+            const std::uint64_t own = t->LocalStamp();
             stamp = own > stamp ? own : stamp;
             WalkLevel(*t, point, rotation, scale);
             ColliderPoseWalk::Level& kept = walk->level[k];
@@ -119,10 +118,10 @@ void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, Collide
     out.validPose = Finite(out.position) && Finite(out.rotation) && Finite(absScale);
 }
 
-ColliderWorldShape Collider::ComputeWorldShape(ColliderPoseWalk& walk, std::uint64_t pass) const {
+ColliderWorldShape Collider::ComputeWorldShape(ColliderPoseWalk& walk) const {
     ColliderWorldShape s;
     glm::vec3 scale;
-    ComputePose(s, scale, &walk, pass);
+    ComputePose(s, scale, &walk);
     ComputeVolume(s, scale);
     return s;
 }

@@ -78,9 +78,8 @@ public:
     // The volume in world space as the transform stands now.
     virtual ColliderWorldShape ComputeWorldShape() const = 0;
     // The same, reusing what `walk` kept from earlier calls for this collider (and keeping this call's
-    // partial results in it). `pass` (Transform::NewChangePass) lets a transform already compared in
-    // the pass answer without comparing again. Bit for bit ComputeWorldShape().
-    ColliderWorldShape ComputeWorldShape(ColliderPoseWalk& walk, std::uint64_t pass) const;
+    // partial results in it). Bit for bit ComputeWorldShape().
+    ColliderWorldShape ComputeWorldShape(ColliderPoseWalk& walk) const;
     // True while registered with a physics world (enabled and active in the hierarchy).
     bool registered() const { return world_ != nullptr; }
     // Order of creation, process-wide; queries return colliders sorted by it.
@@ -94,8 +93,7 @@ protected:
     explicit Collider(ColliderShape shape);
     // Position and rotation of the object, scale magnitudes, and the world centre of the volume;
     // with a walk, starting from what it kept.
-    void ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk = nullptr,
-                     std::uint64_t pass = 0) const;
+    void ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk = nullptr) const;
     // The volume from a computed pose (the shape's own fields).
     virtual void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const = 0;
 

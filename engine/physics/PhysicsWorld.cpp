@@ -467,7 +467,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::ui
     s.syncedSize = size;
 
     if (attachmentsDirty || s.parent != c.transform().parent()) EvaluateAttachment(s);
-    const ColliderWorldShape shape = c.ComputeWorldShape(s.walk, pass);
+    const ColliderWorldShape shape = c.ComputeWorldShape(s.walk);
 
     // Degenerate shapes and poses: one warning when the problem appears, no contacts while it lasts.
     if (!shape.validShape) {

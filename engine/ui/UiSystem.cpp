@@ -50,18 +50,19 @@ int GroupOf(const Canvas& c) {
 }
 
 glm::mat4 LocalMatrix(const Transform& t, glm::vec2 place) {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(place.x + t.localPosition.x,
-                                                            place.y + t.localPosition.y, t.localPosition.z));
-    m *= glm::mat4_cast(t.localRotation);
-    return glm::scale(m, t.localScale);
+    glm::mat4 m = glm::translate(
+        glm::mat4(1.0f),
+        glm::vec3(place.x + t.localPosition().x, place.y + t.localPosition().y, t.localPosition().z));
+    m *= glm::mat4_cast(t.localRotation());
+    return glm::scale(m, t.localScale());
 }
 
 // parent · LocalMatrix(t, place). Most elements are neither turned nor scaled: then the product is the
 // parent moved by the offset, the same sums the full product makes, without the 64 multiplications.
 glm::mat4 ChildMatrix(const glm::mat4& parent, const Transform& t, glm::vec2 place) {
-    if (t.localRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || t.localScale != glm::vec3(1.0f))
+    if (t.localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || t.localScale() != glm::vec3(1.0f))
         return parent * LocalMatrix(t, place);
-    const glm::vec3 at(place.x + t.localPosition.x, place.y + t.localPosition.y, t.localPosition.z);
+    const glm::vec3 at(place.x + t.localPosition().x, place.y + t.localPosition().y, t.localPosition().z);
     glm::mat4 m = parent;
     m[3] = parent[0] * at.x + parent[1] * at.y + parent[2] * at.z + parent[3];
     return m;
@@ -150,7 +151,8 @@ void UiSystem::Layout() {
     lookedSince_ = seen_.ui;
     // Taken before the walk: a write the walk itself makes (a mesh effect rescaling on a rebuild)
     // is seen by the next layout.
-    seen_ = {UiChanges::count(), GameObject::structureChanges(), Object::destructions(), UiChanges::textureChanges()};
+    seen_ = {UiChanges::count(), GameObject::structureChanges(), Object::destructions(), UiChanges::textureChanges(),
+             Transform::WatchedChanges(TransformWatch::Ui)};
     // While no object is destroyed, none is freed: a live transform or component is the object it
     // was, and a component list of the same length has lost none, so gained none (lists only grow at
     // the end and shrink by destruction).
@@ -186,7 +188,7 @@ bool UiSystem::NothingChanged(glm::vec2 screen) {
         gatherDrawData != recordedGather_ || !SameBits(screen, screenSize_))
         return false;
     if (UiChanges::count() != seen_.ui || GameObject::structureChanges() != seen_.structure ||
-        Object::destructions() != seen_.destructions || !PosesAsRecorded())
+        Object::destructions() != seen_.destructions || Transform::WatchedChanges(TransformWatch::Ui) != seen_.poses)
         return false;
     // A world canvas is placed by its Transform chain: any pose up the chain moves it.
     for (std::size_t c = 0; c < canvasCount_; ++c) {
@@ -365,6 +367,8 @@ std::uint32_t UiSystem::RecordNode(CanvasRecords& records, GameObject& go, std::
     const auto index = static_cast<std::uint32_t>(records.nodes.size());
     Node& n = records.nodes.emplace_back();
     n.transform = &go.transform();
+    // Its pose changes count on the UI's channel (the quiet check above reads it).
+    go.transform().Watch(TransformWatch::Ui);
     n.object = IdWord(go.id());
     n.rt = rt;
     n.parent = parent;
@@ -434,9 +438,9 @@ inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSyst
              (Bits<8>(&sizeDelta) ^ Bits<8>(seen + 32))) != 0)
             return false;
     }
-    const auto* position = reinterpret_cast<const char*>(&t.localPosition);
-    const auto* rotation = reinterpret_cast<const char*>(&t.localRotation);
-    const auto* scale = reinterpret_cast<const char*>(&t.localScale);
+    const auto* position = reinterpret_cast<const char*>(&t.localPosition());
+    const auto* rotation = reinterpret_cast<const char*>(&t.localRotation());
+    const auto* scale = reinterpret_cast<const char*>(&t.localScale());
     return ((Bits<8>(position) ^ Bits<8>(seen + 40)) | (Bits<4>(position + 8) ^ Bits<4>(seen + 48)) |
             (Bits<8>(rotation) ^ Bits<8>(seen + 52)) | (Bits<8>(rotation + 8) ^ Bits<8>(seen + 60)) |
             (Bits<8>(scale) ^ Bits<8>(seen + 68)) | (Bits<4>(scale + 8) ^ Bits<4>(seen + 76))) == 0;
@@ -453,9 +457,9 @@ UiSystem::NodeInputs UiSystem::InputsOf(const RectTransform* rt, const Transform
         in.anchoredPosition = rt->anchoredPosition();
         in.sizeDelta = rt->sizeDelta();
     }
-    in.position = t.localPosition;
-    in.rotation = t.localRotation;
-    in.scale = t.localScale;
+    in.position = t.localPosition();
+    in.rotation = t.localRotation();
+    in.scale = t.localScale();
     return in;
 }
 
@@ -486,6 +490,7 @@ void UiSystem::Visit(CanvasRecords& records, GameObject& go, std::uint32_t paren
     {
         Node& n = records.nodes[index];
         n.inputs = InputsOf(rt, go.transform());
+        n.poseStamp = go.transform().LocalStamp();
         n.rect = rect;
         n.matrix = matrix;
         n.toOutput = toOutput;
@@ -636,27 +641,6 @@ void UiSystem::UpdateGraphics(CanvasRecords& records, const Node& n, std::uint8_
         UpdateGraphic(records, k, n, change);
 }
 
-bool UiSystem::PosesAsRecorded() const {
-    for (std::size_t c = 0; c < canvasCount_; ++c) {
-        const CanvasRecords& records = canvasRecords_[c];
-        // The root's own pose places only a world canvas (its chain stamp is compared for that).
-        for (std::size_t i = 1, end = records.nodes.size(); i < end; ++i) {
-            const Node& n = records.nodes[i];
-            if (!n.active) continue;
-            const Transform& t = *n.transform;
-            const char* seen = reinterpret_cast<const char*>(&n.inputs);
-            const auto* position = reinterpret_cast<const char*>(&t.localPosition);
-            const auto* rotation = reinterpret_cast<const char*>(&t.localRotation);
-            const auto* scale = reinterpret_cast<const char*>(&t.localScale);
-            if (((Bits<8>(position) ^ Bits<8>(seen + 40)) | (Bits<4>(position + 8) ^ Bits<4>(seen + 48)) |
-                 (Bits<8>(rotation) ^ Bits<8>(seen + 52)) | (Bits<8>(rotation + 8) ^ Bits<8>(seen + 60)) |
-                 (Bits<8>(scale) ^ Bits<8>(seen + 68)) | (Bits<4>(scale + 8) ^ Bits<4>(seen + 76))) != 0)
-                return false;
-        }
-    }
-    return true;
-}
-
 bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     Canvas& canvas = *records.canvas;
     if (canvas.renderMode() != records.mode) return false;
@@ -676,13 +660,19 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     Node* const nodes = records.nodes.data();
     const bool byIds = compareIds_;
     const bool shapeKnown = shapeKnown_;
+    const std::uint64_t lookedSince = lookedSince_;
     for (std::uint32_t i = 1, end = root.end; i < end; ++i) {
         Node& n = nodes[i];
         if (!shapeKnown && !SameShape(records, n.transform->gameObject(), n, byIds)) return false;
         if (!n.active) continue;  // a leaf: its end is i + 1
         const Node& parent = nodes[n.parent];
         std::uint8_t c = change[n.parent];
-        if (!SameInputs(n.rt, *n.transform, n.inputs)) c |= kLaidOutAgain | kOutputMoved;
+        // With the shape unchanged, an element whose rectangle was not written and whose Transform
+        // kept its stamp has the inputs it had.
+        if (!shapeKnown || (n.rt && n.rt->changeStamp_ > lookedSince) || n.transform->LocalStamp() != n.poseStamp) {
+            n.poseStamp = n.transform->LocalStamp();
+            if (!SameInputs(n.rt, *n.transform, n.inputs)) c |= kLaidOutAgain | kOutputMoved;
+        }
         if (c & kLaidOutAgain) {
             // The same sums as Visit, in the same order.
             n.inputs = InputsOf(n.rt, *n.transform);

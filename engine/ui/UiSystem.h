@@ -49,7 +49,7 @@ public:
     //
     // Every write the layout reads is counted: the UI's setters (UiChanges), the hierarchy's changes
     // of shape (GameObject::structureChanges, Object::destructions) and the poses of the elements'
-    // Transforms. A layout that finds all of them, the window size and the world canvases' places as
+    // Transforms (watched on the Ui channel). A layout that finds all of them, the window size and the world canvases' places as
     // the last one left them keeps the last result without looking at any element. Otherwise it
     // walks every element but compares instead of recomputing: each element's inputs against those
     // its last result came from. Only elements whose inputs or whose parent's results changed are
@@ -149,6 +149,7 @@ private:
         std::uint32_t firstGraphic = 0, graphicCount = 0;      // in graphics (and hits)
         bool active = false;  // inactive (or destroyed) nodes are leaves: nothing below was visited
         NodeInputs inputs{};
+        std::uint64_t poseStamp = 0;  // the Transform's LocalStamp when inputs was last compared
         UiRect rect;
         glm::mat4 matrix{1.0f};    // to the canvas root's space
         glm::mat4 toOutput{1.0f};  // to pixels or world
@@ -208,8 +209,6 @@ private:
     // Nothing the layout reads changed since the last walk began, and that walk settled every graphic:
     // its results stand as they are.
     bool NothingChanged(glm::vec2 screen);
-    // Whether the element Transforms' poses are those the last walk recorded.
-    bool PosesAsRecorded() const;
     void FullLayout();
     // canvas.isRootCanvas(), remembered while its ancestors stay as they were (see Canvas::RootMemo).
     static bool IsRootCanvas(Canvas& canvas);
@@ -271,7 +270,7 @@ private:
     std::uint64_t quietLayoutCount_ = 0;
     // The change counters when the last walk began (see NothingChanged).
     struct Seen {
-        std::uint64_t ui = 0, structure = 0, destructions = 0, textures = 0;
+        std::uint64_t ui = 0, structure = 0, destructions = 0, textures = 0, poses = 0;
     };
     Seen seen_;
     bool settledAll_ = false;  // the last walk left every graphic settled

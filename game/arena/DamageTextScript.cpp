@@ -92,8 +92,8 @@ void DamageTextScript::Update() {
 
 void DamageTextScript::MoveAndScale(float time) {
     if (!trMove || !moveCurve || !scaleCurve) return;
-    trMove->localPosition = glm::vec3(0.0f, moveCurve->Evaluate(time), 0.0f);
-    trMove->localScale = glm::vec3(scaleCurve->Evaluate(time));
+    trMove->SetLocalPosition(glm::vec3(0.0f, moveCurve->Evaluate(time), 0.0f));
+    trMove->SetLocalScale(glm::vec3(scaleCurve->Evaluate(time)));
 }
 
 void DamageTextScript::LookToCamera() {

@@ -24,7 +24,7 @@ glm::vec2 KeepOnScreen::Fit(glm::vec2 at, glm::vec2 half, glm::vec4 area, float 
 }
 
 void KeepOnScreen::Start() {
-    rest_ = transform().localPosition;
+    rest_ = transform().localPosition();
 }
 
 engine::Camera* KeepOnScreen::Camera() {
@@ -64,7 +64,7 @@ void KeepOnScreen::LateUpdate() {
     engine::Transform& own = transform();
     engine::Camera* cam = Camera();
     if (!cam) {
-        if (own.localPosition != rest_) own.localPosition = rest_;
+        if (own.localPosition() != rest_) own.SetLocalPosition(rest_);
         return;
     }
     // Each value below is what the Transform and Camera accessors give (the same expressions in the
@@ -93,13 +93,13 @@ void KeepOnScreen::LateUpdate() {
                         cam->orthographic ? 1u : 0u,
                         parent ? 1u : 0u,
                         parentScale,
-                        own.localScale,
+                        own.localScale(),
                         {a.x, a.y, a.width, a.height},
                         screen,
                         halfExtent,
                         marginPixels};
     if (haveLast_ && std::memcmp(&inputs, &lastInputs_, sizeof(Inputs)) == 0) {
-        if (own.localPosition != lastPlace_) own.localPosition = lastPlace_;
+        if (own.localPosition() != lastPlace_) own.SetLocalPosition(lastPlace_);
         return;
     }
     const glm::mat4 view = glm::lookAtLH(eye, eye + forward, up);
@@ -118,7 +118,7 @@ void KeepOnScreen::LateUpdate() {
         // Pixels per world unit at the label's depth, along the camera's right and up.
         const glm::vec3 sx = toScreen(world + turn * glm::vec3(1, 0, 0));
         const glm::vec3 sy = toScreen(world + up);
-        const glm::vec3 scale = glm::abs(parent ? parentScale * own.localScale : own.localScale);
+        const glm::vec3 scale = glm::abs(parent ? parentScale * own.localScale() : own.localScale());
         const glm::vec2 half{halfExtent.x * glm::length(glm::vec2(sx - s)) * scale.x,
                              halfExtent.y * glm::length(glm::vec2(sy - s)) * scale.y};
         if (!(a.width > 0.0f && a.height > 0.0f))
@@ -147,7 +147,7 @@ void KeepOnScreen::LateUpdate() {
     lastInputs_ = inputs;
     lastPlace_ = place;
     haveLast_ = true;
-    if (own.localPosition != place) own.localPosition = place;
+    if (own.localPosition() != place) own.SetLocalPosition(place);
 }
 
 }  // namespace game

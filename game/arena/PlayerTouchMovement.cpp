@@ -210,9 +210,9 @@ void PlayerTouchMovement::Update() {
         engine::Transform& t = transform();
         const glm::quat look = glm::quatLookAtLH(glm::normalize(offset), glm::vec3(0.0f, 1.0f, 0.0f));
         const float f = std::clamp(dt * 5.0f, 0.0f, 1.0f);
-        glm::quat from = t.localRotation;
+        glm::quat from = t.localRotation();
         if (glm::dot(from, look) < 0.0f) from = -from;  // the short way round
-        t.localRotation = glm::normalize(glm::mix(from, look, f));
+        t.SetLocalRotation(glm::normalize(glm::mix(from, look, f)));
     }
     agent->Move(offset);
 }

@@ -48,7 +48,7 @@ void RankingList::TakeSlots() {
         Slot slot;
         slot.row = ref;
         if (const engine::GameObject* row = ref.get()) {
-            slot.restLocalY = row->transform().localPosition.y;
+            slot.restLocalY = row->transform().localPosition().y;
             const engine::RectTransform* rect = row->GetComponent<engine::RectTransform>();
             slot.drawnY = (rect ? rect->anchoredPosition().y : 0.0f) + slot.restLocalY;
         }
@@ -59,7 +59,7 @@ void RankingList::TakeSlots() {
 float RankingList::SlotY(const engine::GameObject& row, std::size_t slot) const {
     const auto own =
         std::find_if(slots_.begin(), slots_.end(), [&row](const Slot& s) { return s.row.get() == &row; });
-    if (own == slots_.end() || slot >= slots_.size()) return row.transform().localPosition.y;
+    if (own == slots_.end() || slot >= slots_.size()) return row.transform().localPosition().y;
     return own->restLocalY + (slots_[slot].drawnY - own->drawnY);
 }
 
@@ -75,7 +75,11 @@ void RankingList::GetName(std::string_view name, engine::GameObject* gameObj) {
             spare_.erase(spare_.begin());
             if (row) {
                 // The new bottom row takes the slot under the player's row.
-                row->transform().localPosition.y = SlotY(*row, ranks.size());
+                {
+                    glm::vec3 edited = row->transform().localPosition();
+                    edited.y = SlotY(*row, ranks.size());
+                    row->transform().SetLocalPosition(edited);
+                }
                 row->SetActive(true);
                 ranks.emplace_back(row);
             }

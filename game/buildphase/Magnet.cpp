@@ -44,8 +44,8 @@ void Magnet::Awake() {
 
 void Magnet::Start() {
     fullToken_ = GameManager::MagnetFull.Subscribe([this](bool full) { HandleMagnetFull(full); });
-    if (particleObject) particleScale = particleObject->transform().localScale;
-    if (magnet) colliderScale = magnet->transform().localScale;
+    if (particleObject) particleScale = particleObject->transform().localScale();
+    if (magnet) colliderScale = magnet->transform().localScale();
     CheckCapacity();
 }
 
@@ -92,12 +92,12 @@ void Magnet::UpgradeMagnet() {
     const int bonus = maxCollectable - initial;
     vfxScale = static_cast<float>(bonus) * 0.01f;
     for (const auto& l : lightningParticles)
-        if (l) l->transform().localScale = glm::vec3(1.0f + 2.0f * vfxScale);
-    if (particleObject) particleObject->transform().localScale = particleScale + glm::vec3(2.0f * vfxScale);
+        if (l) l->transform().SetLocalScale(glm::vec3(1.0f + 2.0f * vfxScale));
+    if (particleObject) particleObject->transform().SetLocalScale(particleScale + glm::vec3(2.0f * vfxScale));
     const float c = static_cast<float>(std::clamp(bonus, 0, 20));
     const float s = c * 0.02f * 1.5f + 0.6f;
-    if (magnet1) magnet1->transform().localScale = glm::vec3(s);
-    if (magnet2) magnet2->transform().localScale = glm::vec3(s);
+    if (magnet1) magnet1->transform().SetLocalScale(glm::vec3(s));
+    if (magnet2) magnet2->transform().SetLocalScale(glm::vec3(s));
 }
 
 void Magnet::HandleMagnetFull(bool full) {
@@ -250,15 +250,15 @@ void Magnet::SwitchStage2() {
         box->size = {2.87f, 1.37f, 0.35f};
     }
     if (magnet1) {
-        magnet1->transform().localPosition = {0.675f, 0.0f, 0.0f};
-        magnet1->transform().localRotation = engine::Transform::Euler({0.0f, 0.0f, -16.2f});
+        magnet1->transform().SetLocalPosition({0.675f, 0.0f, 0.0f});
+        magnet1->transform().SetLocalRotation(engine::Transform::Euler({0.0f, 0.0f, -16.2f}));
     }
     if (magnet2) magnet2->SetActive(true);
     if (particleObject) {
         engine::Transform& t = particleObject->transform();
-        t.localPosition = {-0.16f, 2.5f, 0.73f};
-        t.localRotation = engine::Transform::Euler({90.0f, 0.0f, 0.0f});
-        t.localScale = glm::vec3(1.85f + 2.0f * vfxScale);
+        t.SetLocalPosition({-0.16f, 2.5f, 0.73f});
+        t.SetLocalRotation(engine::Transform::Euler({90.0f, 0.0f, 0.0f}));
+        t.SetLocalScale(glm::vec3(1.85f + 2.0f * vfxScale));
     }
 }
 
@@ -270,7 +270,7 @@ void Magnet::SwitchStage3() {
         box->center = {-0.292f, 2.47f, -1.81f};
         box->size = {1.47f, 1.55f, 0.35f};
     }
-    if (parentCollected) parentCollected->transform().localPosition = {0.06f, 2.46f, -1.35f};
+    if (parentCollected) parentCollected->transform().SetLocalPosition({0.06f, 2.46f, -1.35f});
     if (magnet1) magnet1->SetActive(false);
     if (magnet2) magnet2->SetActive(false);
     if (vehicle) {
@@ -280,9 +280,9 @@ void Magnet::SwitchStage3() {
     if (player) player->SetActive(false);
     if (particleObject) {
         engine::Transform& t = particleObject->transform();
-        t.localPosition = {0.0f, 3.45f, 0.73f};
-        t.localRotation = engine::Transform::Euler({90.0f, 0.0f, 0.0f});
-        t.localScale = glm::vec3(2.32f + 2.0f * vfxScale);
+        t.SetLocalPosition({0.0f, 3.45f, 0.73f});
+        t.SetLocalRotation(engine::Transform::Euler({90.0f, 0.0f, 0.0f}));
+        t.SetLocalScale(glm::vec3(2.32f + 2.0f * vfxScale));
     }
 }
 

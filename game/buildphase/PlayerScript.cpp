@@ -157,8 +157,8 @@ void PlayerScript::Update() {
 
     if (!SA::IsGame() || !canPlayerMove) return;
     if (engine::Transform* m = model.get())
-        m->localRotation =
-            Nlerp(m->localRotation, LookRotation(dir), std::clamp(dt * rotateSpeed, 0.0f, 1.0f));
+        m->SetLocalRotation(
+            Nlerp(m->localRotation(), LookRotation(dir), std::clamp(dt * rotateSpeed, 0.0f, 1.0f)));
     glm::vec3 p = transform().position() + moveDir * moveSpeed * dt;
     p.x = std::clamp(p.x, std::min(xClamp.x, xClamp.y), std::max(xClamp.x, xClamp.y));
     p.z = std::clamp(p.z, std::min(zClamp.x, zClamp.y), std::max(zClamp.x, zClamp.y));

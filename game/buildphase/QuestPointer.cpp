@@ -80,7 +80,7 @@ void QuestPointer::StopArrow() {
 
 void QuestPointer::ChangePlayer(engine::Transform& newPlayer) {
     player = newPlayer;
-    transform().localScale = glm::vec3(0.8f);
+    transform().SetLocalScale(glm::vec3(0.8f));
     offset = glm::vec3(0.0f, 0.0f, 9.0f);
 }
 

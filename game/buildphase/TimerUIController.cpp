@@ -35,7 +35,7 @@ void TimerUIController::ResetColor() {
         fill->SetColor(green);
         fill->SetFillAmount(1.0f);
     }
-    transform().localScale = glm::vec3(1.0f);
+    transform().SetLocalScale(glm::vec3(1.0f));
 }
 
 bool TimerUIController::FormatTime(float t, std::string& out) {
@@ -113,8 +113,8 @@ void TimerUIController::Update() {
     }
     if (popupAnim) {
         popupElapsed += dt;
-        transform().localScale =
-            CurveManager::Curve(glm::vec3(1.0f), glm::vec3(1.5f), glm::vec3(1.0f), std::fmod(popupElapsed, 1.0f));
+        transform().SetLocalScale(CurveManager::Curve(glm::vec3(1.0f), glm::vec3(1.5f), glm::vec3(1.0f),
+                                                      std::fmod(popupElapsed, 1.0f)));
     }
 }
 

@@ -50,9 +50,9 @@ void TutorialCursor::LateUpdate() {
     if (bobSeconds > 0.0f) phase_ = std::fmod(phase_, bobSeconds);
     const float t = bobSeconds > 0.0f ? phase_ / bobSeconds : 0.0f;
     const float dip = 0.5f - 0.5f * std::cos(t * 6.2831853f);
-    transform().localPosition = glm::vec3(0.0f, -bobHeight * dip, 0.0f);
+    transform().SetLocalPosition(glm::vec3(0.0f, -bobHeight * dip, 0.0f));
     const float squash = 1.0f - 0.08f * dip;
-    transform().localScale = glm::vec3(squash, squash, 1.0f);
+    transform().SetLocalScale(glm::vec3(squash, squash, 1.0f));
 }
 
 }  // namespace game

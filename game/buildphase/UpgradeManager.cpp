@@ -185,7 +185,7 @@ void UpgradeManager::ActivateButton() {
 void UpgradeManager::ButtonDeactive() {
     if (ButtonClick* b = button.get()) {
         b->SetEnabled(false);
-        b->transform().localScale = glm::vec3(1.0f);
+        b->transform().SetLocalScale(glm::vec3(1.0f));
     }
     if (engine::GameObject* grey = deActiveButton.get()) grey->SetActive(true);
     if (engine::Image* coin = money.get()) {

@@ -87,7 +87,7 @@ std::shared_ptr<Material> Lit(glm::vec4 color, const std::string& name) {
 engine::GameObject& Child(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
                           glm::vec3 localPosition) {
     engine::GameObject& go = scene.CreateGameObject(name, &parent.transform());
-    go.transform().localPosition = localPosition;
+    go.transform().SetLocalPosition(localPosition);
     return go;
 }
 
@@ -157,7 +157,7 @@ engine::GameObject& BuildGate(engine::Scene& scene, engine::GameObject& arena, f
     closed.targets = {"WingL", "WingR"};
     closed.sample = [](float, std::span<engine::Transform* const> t) {
         for (engine::Transform* w : t)
-            if (w) w->localRotation = glm::quat(1, 0, 0, 0);
+            if (w) w->SetLocalRotation(glm::quat(1, 0, 0, 0));
     };
     engine::AnimationClip open;
     open.length = 1.2f;
@@ -168,8 +168,8 @@ engine::GameObject& BuildGate(engine::Scene& scene, engine::GameObject& arena, f
         const float angle = glm::radians(100.0f) * eased;
         // A positive turn about +y takes +x toward -z; the left wing reaches along +x, so it turns
         // negative to swing into the arena (+z), the right wing positive.
-        if (t.size() > 0 && t[0]) t[0]->localRotation = glm::angleAxis(-angle, glm::vec3(0, 1, 0));
-        if (t.size() > 1 && t[1]) t[1]->localRotation = glm::angleAxis(angle, glm::vec3(0, 1, 0));
+        if (t.size() > 0 && t[0]) t[0]->SetLocalRotation(glm::angleAxis(-angle, glm::vec3(0, 1, 0)));
+        if (t.size() > 1 && t[1]) t[1]->SetLocalRotation(glm::angleAxis(angle, glm::vec3(0, 1, 0)));
     };
     animator.AddState("Closed", std::move(closed));
     animator.AddState("Open", std::move(open));
@@ -255,7 +255,7 @@ void BuildGround(engine::Scene& scene, engine::GameObject& arena, ArenaRefs& ref
 
 engine::GameObject& BuildStand(engine::Scene& scene, const ArenaLayout& layout) {
     engine::GameObject& stand = scene.CreateGameObject("RobotStand");
-    stand.transform().localPosition = layout.standPosition;
+    stand.transform().SetLocalPosition(layout.standPosition);
     engine::MeshRenderer& r = Draw(stand, palette::kStandBase);
     // A wide, low plinth around the hologram's projector pad (whose top is 0.25 above the ground),
     // with a glowing rim, so the revealed robot stands on a stage.
@@ -412,7 +412,7 @@ ArenaRefs BuildArena(engine::Scene& scene, const ArenaLayout& layout) {
     // The floor plan tables are drawn for the default size; other sizes scale them.
     const float k = half / 18.0f;
     engine::GameObject& arena = scene.CreateGameObject("Arena");
-    arena.transform().localPosition = layout.origin;
+    arena.transform().SetLocalPosition(layout.origin);
     refs.root = &arena;
 
     BuildSurroundings(scene, arena, half, layout);
@@ -481,7 +481,7 @@ void LinkArena(const ArenaRefs& arena, GameManager& director) {
     if (arena.robotStand)
         if (engine::GameObject* spawn = director.hologramSpawnPoint.get()) {
             arena.robotStand->transform().SetParent(&spawn->transform(), false);
-            arena.robotStand->transform().localPosition = glm::vec3(0.0f);
+            arena.robotStand->transform().SetLocalPosition(glm::vec3(0.0f));
         }
 }
 
@@ -514,7 +514,7 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene) {
             // Point anchors at the edge with a centred pivot: the strip straddles the edge until
             // turned, so its centre is moved half its thickness inward.
             if (e.anchor.y == 1.0f) rt->SetAnchoredPosition({0.0f, -e.size.y * 0.5f});
-            go.transform().localRotation = glm::angleAxis(glm::radians(e.turn), glm::vec3(0, 0, 1));
+            go.transform().SetLocalRotation(glm::angleAxis(glm::radians(e.turn), glm::vec3(0, 0, 1)));
         }
         ui.AddImage(go, red, "gradient");
     }

@@ -18,7 +18,7 @@ using engine::ShaderKind;
 engine::MeshRenderer& Model(engine::Scene& scene, const std::string& name, glm::vec3 position, glm::vec4 color,
                             engine::Transform* parent = nullptr) {
     engine::GameObject& go = scene.CreateGameObject(name, parent);
-    go.transform().localPosition = position;
+    go.transform().SetLocalPosition(position);
     auto& r = go.AddComponent<engine::MeshRenderer>();
     r.SetSharedMaterial(Material::Create(ShaderKind::Lit, color, name));
     return r;
@@ -73,7 +73,7 @@ void BuildBackdrop(engine::Scene& scene, bool stage) {
     Model(scene, "PadRing", {0.0f, 0.22f, 3.0f}, {0.35f, 0.95f, 1.0f, 1.0f})
         .AddPart(Mesh::Cylinder(), glm::vec3(0.0f), glm::vec3(2.6f, 0.06f, 2.6f));
     engine::GameObject& robot = scene.CreateGameObject("Robot");
-    robot.transform().localPosition = {0.0f, 0.3f, 3.0f};
+    robot.transform().SetLocalPosition({0.0f, 0.3f, 3.0f});
     robot.transform().SetEulerAngles({0.0f, 180.0f, 0.0f});
     const glm::vec4 body{0.98f, 0.55f, 0.18f, 1.0f}, metal{0.86f, 0.89f, 0.95f, 1.0f}, dark{0.16f, 0.19f, 0.3f, 1.0f};
     Model(scene, "Legs", {0.0f, 0.0f, 0.0f}, metal, &robot.transform())

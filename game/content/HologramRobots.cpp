@@ -55,7 +55,7 @@ const std::shared_ptr<engine::Material>& BeamMaterial() {
 GameObject& Piece(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec3 at,
                   const RobotDesign& design, const RobotPiece& piece, bool hologram) {
     GameObject& go = scene.CreateGameObject(name, &parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& r = go.AddComponent<engine::MeshRenderer>();
     SetPieceMaterials(r, design, hologram);
     AddPieceShapes(r, piece, hologram);
@@ -68,7 +68,7 @@ GameObject& Piece(engine::Scene& scene, const std::string& name, engine::Transfo
 
 GameObject& Marker(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec3 at) {
     GameObject& go = scene.CreateGameObject(name, &parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     return go;
 }
 
@@ -91,8 +91,8 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
 
     auto group = [&](const char* name) -> GameObject& {
         GameObject& g = scene.CreateGameObject(name, &root.transform());
-        g.transform().localPosition = {0.0f, kPadTop, 0.0f};
-        g.transform().localRotation = FacingCamera();
+        g.transform().SetLocalPosition({0.0f, kPadTop, 0.0f});
+        g.transform().SetLocalRotation(FacingCamera());
         return g;
     };
     GameObject& holoGroup = group("Holo");
@@ -154,7 +154,7 @@ GameObject& BuildHologram(engine::Scene& scene, const RobotDesign& design) {
     // The projector's beam: a faint column of light around the hologram, gone with it at the reveal.
     {
         GameObject& beam = scene.CreateGameObject("Beam", &holoGroup.transform());
-        beam.transform().localPosition = {0.0f, design.height * 0.45f, 0.0f};
+        beam.transform().SetLocalPosition({0.0f, design.height * 0.45f, 0.0f});
         auto& r = beam.AddComponent<engine::MeshRenderer>();
         r.SetSharedMaterial(BeamMaterial());
         // An upturned cone: narrow on the pad, widening as the light rises.

@@ -172,7 +172,7 @@ void HotReload::SnapshotLevel(engine::GameObject& root) {
     for (Collectables* c : parts) {
         // Parts on their way out (switched off and destroyed at the frame's end) are not the level's.
         if (Taken(*c) || !c->gameObject().activeInHierarchy()) continue;
-        const glm::vec3 at = c->transform().localPosition;
+        const glm::vec3 at = c->transform().localPosition();
         seen_.push_back(
             {engine::Ref<engine::GameObject>(c->gameObject()), {at.x, at.z}, ToInt(c->GetPartStage()) + 1});
     }
@@ -218,7 +218,7 @@ bool HotReload::RebuildCurrentLevel(const LevelDef& def, const std::string& file
         const NodeDef& n = def.nodes[i];
         if (IsMarkerNode(n)) {
             const bool same = std::any_of(markers.begin(), markers.end(), [&](engine::GameObject* m) {
-                const glm::vec3 p = m->transform().localPosition;
+                const glm::vec3 p = m->transform().localPosition();
                 return std::abs(p.x - n.at.x) < kSamePlace && std::abs(p.z - n.at.z) < kSamePlace;
             });
             markersMoved = markersMoved || !same;

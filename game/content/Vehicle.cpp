@@ -61,8 +61,8 @@ void AddDriveAnimation(engine::Animator& animator) {
     idle.targets = targets;
     idle.sample = [](float t, std::span<engine::Transform* const> tr) {
         const float bob = 0.015f * std::sin(t * 6.2831853f / 1.6f);
-        if (tr[0]) tr[0]->localPosition = {0.0f, bob, 0.0f};
-        if (tr[5]) tr[5]->localPosition = {0.0f, bob, 0.0f};
+        if (tr[0]) tr[0]->SetLocalPosition({0.0f, bob, 0.0f});
+        if (tr[5]) tr[5]->SetLocalPosition({0.0f, bob, 0.0f});
     };
     engine::AnimationClip drive;
     drive.length = 1.0f;
@@ -70,12 +70,12 @@ void AddDriveAnimation(engine::Animator& animator) {
     drive.targets = targets;
     drive.sample = [](float t, std::span<engine::Transform* const> tr) {
         const float bob = 0.035f * std::abs(std::sin(t * 6.2831853f * 4.0f));
-        if (tr[0]) tr[0]->localPosition = {0.0f, bob, 0.0f};
-        if (tr[5]) tr[5]->localPosition = {0.0f, bob, 0.0f};
+        if (tr[0]) tr[0]->SetLocalPosition({0.0f, bob, 0.0f});
+        if (tr[5]) tr[5]->SetLocalPosition({0.0f, bob, 0.0f});
         // Two turns a second, about each wheel's axle.
         const glm::quat spin = glm::angleAxis(t * 6.2831853f * 2.0f, glm::vec3(1.0f, 0.0f, 0.0f));
         for (std::size_t i = 1; i < tr.size(); ++i)
-            if (i != 5 && tr[i]) tr[i]->localRotation = spin;
+            if (i != 5 && tr[i]) tr[i]->SetLocalRotation(spin);
     };
     animator.AddState("Idle", std::move(idle));
     animator.AddState("Drive", std::move(drive));
@@ -132,22 +132,23 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
 
     // The magnet on the roof: its own box meets the drop area, the sphere below picks parts up.
     engine::GameObject& magnetGo = scene.CreateGameObject("Magnet", &model.transform());
-    magnetGo.transform().localPosition = kMagnetOnRoof;
+    magnetGo.transform().SetLocalPosition(kMagnetOnRoof);
     auto& box = magnetGo.AddComponent<engine::BoxCollider>();
     box.center = {0.0f, -0.6f, 0.2f};
     box.size = {1.6f, 1.4f, 2.3f};
     Magnet& magnet = magnetGo.AddComponent<Magnet>();
 
     engine::GameObject& heads = scene.CreateGameObject("Heads", &magnetGo.transform());
-    heads.transform().localPosition = {0.0f, 0.3f, 0.0f};
+    heads.transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
     engine::GameObject& head1 = BuildMagnetHead(scene, &heads.transform(), "Magnet1");
     engine::GameObject& head2 = BuildMagnetHead(scene, &heads.transform(), "Magnet2");
-    head2.transform().localPosition = {-0.675f, 0.0f, 0.0f};
-    head2.transform().localRotation = engine::Transform::Euler({0.0f, 0.0f, 16.2f});
-    head1.transform().localScale = head2.transform().localScale = glm::vec3(0.6f);
+    head2.transform().SetLocalPosition({-0.675f, 0.0f, 0.0f});
+    head2.transform().SetLocalRotation(engine::Transform::Euler({0.0f, 0.0f, 16.2f}));
+    head2.transform().SetLocalScale(glm::vec3(0.6f));
+    head1.transform().SetLocalScale(glm::vec3(0.6f));
 
     engine::GameObject& carried = scene.CreateGameObject("Carried", &magnetGo.transform());
-    carried.transform().localPosition = kCarriedAt;
+    carried.transform().SetLocalPosition(kCarriedAt);
 
     engine::GameObject& pickUp = scene.CreateGameObject("PickUp", &carried.transform());
     pickUp.tag = "Magnet";
@@ -159,11 +160,11 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     // The lightning hangs from a mount, so the places the magnet gives it for the two larger forms
     // (over both heads, around the crane's top) land on this model.
     engine::GameObject& mount = scene.CreateGameObject("LightningMount", &magnetGo.transform());
-    mount.transform().localPosition = kLightningMount;
+    mount.transform().SetLocalPosition(kLightningMount);
     engine::GameObject& lightning = BuildLightning(scene, &mount.transform(), "Lightning", 0.75f, 6);
-    lightning.transform().localPosition = glm::vec3(0.0f, 1.2f, 0.0f) - kLightningMount;
-    lightning.transform().localRotation = engine::Transform::Euler({90.0f, 0.0f, 0.0f});
-    lightning.transform().localScale = glm::vec3(1.2f);
+    lightning.transform().SetLocalPosition(glm::vec3(0.0f, 1.2f, 0.0f) - kLightningMount);
+    lightning.transform().SetLocalRotation(engine::Transform::Euler({90.0f, 0.0f, 0.0f}));
+    lightning.transform().SetLocalScale(glm::vec3(1.2f));
 
     engine::GameObject* armTip = nullptr;
     engine::GameObject& crane = BuildCraneTruck(scene, &magnetGo.transform(), -kMagnetOnRoof, armTip);
@@ -182,13 +183,13 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     magnet.lightningParticles.push_back(&BuildSparks(scene, &head1.transform(), "Sparks1"));
     magnet.lightningParticles.push_back(&BuildSparks(scene, &head2.transform(), "Sparks2"));
     if (armTip) magnet.lightningParticles.push_back(&BuildSparks(scene, &armTip->transform(), "SparksArm"));
-    for (auto& l : magnet.lightningParticles) l->transform().localPosition = {0.0f, 1.1f, 0.0f};
+    for (auto& l : magnet.lightningParticles) l->transform().SetLocalPosition({0.0f, 1.1f, 0.0f});
     head2.SetActive(false);
     crane.SetActive(false);
 
     // The burst of a Power purchase.
     engine::GameObject& powerGo = scene.CreateGameObject("BuyPower", &root.transform());
-    powerGo.transform().localPosition = {0.0f, 1.2f, 0.0f};
+    powerGo.transform().SetLocalPosition({0.0f, 1.2f, 0.0f});
     auto& burst = powerGo.AddComponent<engine::ParticleSystem>();
     burst.maxParticles = 60;
     burst.bursts = {{0.0f, 40}};
@@ -208,7 +209,7 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     engine::GameObject& arrowRoot = scene.CreateGameObject("QuestPointer");
     QuestPointer& arrow = arrowRoot.AddComponent<QuestPointer>();
     engine::GameObject& arrowModel = BuildGoalArrow(scene, &arrowRoot.transform());
-    arrowModel.transform().localPosition = {0.0f, 1.6f, 0.0f};
+    arrowModel.transform().SetLocalPosition({0.0f, 1.6f, 0.0f});
     arrowModel.SetActive(false);
     arrow.player = &root.transform();
     arrow.arrow = &arrowModel;

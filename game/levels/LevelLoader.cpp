@@ -344,8 +344,8 @@ constexpr float kPartOutlineWidth = 0.05f;  // world units
 engine::GameObject& BuildPart(engine::Scene& scene, engine::Transform* parent, const NodeDef& n) {
     const int stage0 = std::clamp(n.part.stage, 1, kLevelStageCount) - 1;
     engine::GameObject& go = scene.CreateGameObject(n.name.empty() ? std::string("Part") : n.name, parent);
-    go.transform().localPosition = n.at + glm::vec3(0.0f, kPartLyingHeight, 0.0f);
-    go.transform().localRotation = engine::Transform::Euler({0.0f, n.yaw, 0.0f});
+    go.transform().SetLocalPosition(n.at + glm::vec3(0.0f, kPartLyingHeight, 0.0f));
+    go.transform().SetLocalRotation(engine::Transform::Euler({0.0f, n.yaw, 0.0f}));
     // A solid sphere round the visual (which stands on the ground, its bottom kPartLyingHeight below
     // the object): the magnet's trigger meets it.
     const float radius = PartRadius(stage0);
@@ -375,8 +375,8 @@ engine::GameObject& BuildDropArea(engine::Scene& scene, engine::Transform* paren
     engine::GameObject& go =
         scene.CreateGameObject(n.name.empty() ? std::string(kDropAreaNode) : n.name, parent);
     go.tag = "DropArea";
-    go.transform().localPosition = n.at;
-    go.transform().localRotation = engine::Transform::Euler({0.0f, n.yaw, 0.0f});
+    go.transform().SetLocalPosition(n.at);
+    go.transform().SetLocalRotation(engine::Transform::Euler({0.0f, n.yaw, 0.0f}));
     auto& trigger = go.AddComponent<engine::BoxCollider>();
     trigger.isTrigger = true;
     // Tall enough for every magnet form: the crane's magnet box rides up to about 4 units high.
@@ -388,8 +388,8 @@ engine::GameObject& BuildDropArea(engine::Scene& scene, engine::Transform* paren
 
 engine::GameObject& BuildMarker(engine::Scene& scene, engine::Transform* parent, const NodeDef& n) {
     engine::GameObject& go = scene.CreateGameObject(n.name.empty() ? n.templateName : n.name, parent);
-    go.transform().localPosition = n.at;
-    go.transform().localRotation = engine::Transform::Euler({0.0f, n.yaw, 0.0f});
+    go.transform().SetLocalPosition(n.at);
+    go.transform().SetLocalRotation(engine::Transform::Euler({0.0f, n.yaw, 0.0f}));
     if (n.templateName == kRobotPositionerNode) {
         go.AddComponent<RobotPositioner>().isRobot = false;
     } else {
@@ -751,10 +751,10 @@ engine::GameObject& BuildLevel(engine::Scene& scene, const LevelDef& level, std:
         } else if (templates.Has(n.templateName)) {
             go = templates.Instantiate(n.templateName, parent);
             if (go) {
-                go->transform().localPosition = n.at;
-                go->transform().localRotation =
-                    engine::Transform::Euler({0.0f, n.yaw, 0.0f}) * go->transform().localRotation;
-                go->transform().localScale *= n.scale;
+                go->transform().SetLocalPosition(n.at);
+                go->transform().SetLocalRotation(engine::Transform::Euler({0.0f, n.yaw, 0.0f}) *
+                                                 go->transform().localRotation());
+                go->transform().SetLocalScale(go->transform().localScale() * n.scale);
                 if (!n.name.empty()) go->name = n.name;
             }
         } else {

@@ -4,7 +4,7 @@ namespace game {
 
 void AnimationPopup::Awake() {
     tr = &transform();
-    currentScale = tr->localScale;
+    currentScale = tr->localScale();
 }
 
 void AnimationPopup::OnEnable() {
@@ -43,7 +43,7 @@ void AnimationPopup::SetUpCurve() {
 
 void AnimationPopup::ApplyScale() {
     engine::Transform& target = tr ? *tr : transform();
-    target.localScale = currentScale * scaleCurve.Evaluate(t);
+    target.SetLocalScale(currentScale * scaleCurve.Evaluate(t));
 }
 
 }  // namespace game

@@ -18,7 +18,7 @@ void ButtonClick::OnEnable() {
 void ButtonClick::OnDisable() {
     // A button hidden mid-animation (its click closed the panel) would otherwise come back shrunk, and
     // its next first press would take the shrunk scale as the design scale, shrinking it for good.
-    if (firstDown && startAnimate && !joystick) (tr ? *tr : transform()).localScale = currentScale;
+    if (firstDown && startAnimate && !joystick) (tr ? *tr : transform()).SetLocalScale(currentScale);
     startAnimate = false;
     animateUp = false;
 }
@@ -26,7 +26,7 @@ void ButtonClick::OnDisable() {
 void ButtonClick::OnPointerDown(const engine::PointerEventData&) {
     if (!firstDown) {
         firstDown = true;
-        currentScale = transform().localScale;
+        currentScale = transform().localScale();
     }
     startAnimate = true;
     animateUp = false;
@@ -55,12 +55,13 @@ void ButtonClick::LateUpdate() {
     if (!startAnimate || joystick) return;
     engine::Transform& t = tr ? *tr : transform();
     const glm::vec3 target = animateUp ? currentScale : currentScale * kPressedScale;
-    const glm::vec3 delta = target - t.localScale;
+    const glm::vec3 delta = target - t.localScale();
     const float distance = glm::length(delta);
     const float step = kSpeed * engine().time().unscaledDeltaTime();
-    t.localScale = (distance <= step || distance == 0.0f) ? target : t.localScale + delta / distance * step;
+    t.SetLocalScale((distance <= step || distance == 0.0f) ? target
+                                                           : t.localScale() + delta / distance * step);
     if (animateUp) {
-        const glm::vec3 d = t.localScale - currentScale;
+        const glm::vec3 d = t.localScale() - currentScale;
         if (glm::dot(d, d) < 1e-10f) startAnimate = false;
     }
 }

@@ -28,8 +28,8 @@ void CircularObjectPlacer::UpdateObjectPositions() {
 void CircularObjectPlacer::RotateObjects() {
     const float degrees = rotationSpeed * engine().time().deltaTime();
     engine::Transform& t = transform();
-    t.localRotation =
-        glm::normalize(t.localRotation * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)));
+    t.SetLocalRotation(
+        glm::normalize(t.localRotation() * glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0))));
 }
 
 }  // namespace game

@@ -74,8 +74,8 @@ glm::quat Euler(float x, float y, float z) {
 void Apply(const Pose& pose, const Rest& rest, std::span<Transform* const> t) {
     auto set = [&](int limb, glm::quat rot, glm::vec3 offset = glm::vec3(0.0f)) {
         if (Transform* tr = t[static_cast<std::size_t>(limb)]) {
-            tr->localRotation = rest.rotation[static_cast<std::size_t>(limb)] * rot;
-            tr->localPosition = rest.position[static_cast<std::size_t>(limb)] + offset;
+            tr->SetLocalRotation(rest.rotation[static_cast<std::size_t>(limb)] * rot);
+            tr->SetLocalPosition(rest.position[static_cast<std::size_t>(limb)] + offset);
         }
     };
     set(kBody, Euler(pose.bodyLean, 0.0f, 0.0f), {0.0f, pose.bodyBob, 0.0f});
@@ -229,8 +229,8 @@ void AddAnimator(GameObject& robot, const CombatantSetup& setup) {
     auto rest = std::make_shared<Rest>();
     for (int l = 0; l < kLimbCount; ++l) {
         if (Transform* t = robot.transform().Find(kLimbNames[static_cast<std::size_t>(l)])) {
-            rest->position[static_cast<std::size_t>(l)] = t->localPosition;
-            rest->rotation[static_cast<std::size_t>(l)] = t->localRotation;
+            rest->position[static_cast<std::size_t>(l)] = t->localPosition();
+            rest->rotation[static_cast<std::size_t>(l)] = t->localRotation();
         } else {
             rest->rotation[static_cast<std::size_t>(l)] = glm::quat(1, 0, 0, 0);
         }
@@ -277,7 +277,7 @@ engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const ch
     Transform* parent = robot.transform().Find(limb);
     if (!parent) return nullptr;
     GameObject& go = scene.CreateGameObject(std::string("HitBox ") + limb, parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& c = go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), radius);
     c.isTrigger = true;
     auto& m = go.AddComponent<Melee>();
@@ -295,7 +295,7 @@ float LimbLength(GameObject& robot, const char* limb, float fallback) {
     Transform* t = robot.transform().Find(limb);
     if (!t) return fallback;
     float lowest = 0.0f;
-    for (Transform* c : t->children()) lowest = std::min(lowest, c->localPosition.y);
+    for (Transform* c : t->children()) lowest = std::min(lowest, c->localPosition().y);
     return std::max(fallback, -lowest + 0.2f);
 }
 
@@ -356,8 +356,8 @@ Hud BuildHud(engine::Scene& scene, GameObject& robot, const CombatantSetup& setu
     Hud hud;
     GameObject& go = scene.CreateGameObject("HpCanvas", &robot.transform());
     go.SetLayer(5);
-    go.transform().localPosition = {0.0f, setup.height + 0.55f, 0.0f};
-    go.transform().localScale = glm::vec3(0.01f);  // canvas units → world units
+    go.transform().SetLocalPosition({0.0f, setup.height + 0.55f, 0.0f});
+    go.transform().SetLocalScale(glm::vec3(0.01f));  // canvas units → world units
     auto& canvas = go.AddComponent<engine::Canvas>();
     canvas.SetRenderMode(engine::RenderMode::WorldSpace);
     go.AddComponent<engine::RectTransform>().SetSizeDelta({240.0f, 100.0f});
@@ -484,7 +484,7 @@ void DecorateCombatant(GameObject& robot, const RobotPieceLists& pieces, const C
             reach = std::max(reach, -muzzle.y);
         }
         GameObject& spawn = scene.CreateGameObject("BulletSpawn", mount);
-        spawn.transform().localPosition = {0.0f, -reach, 0.0f};
+        spawn.transform().SetLocalPosition({0.0f, -reach, 0.0f});
         r.bulletSpawn = &spawn.transform();
         parts.muzzleFlash = &combat::MuzzleFlash(scene, spawn.transform(), glm::vec3(0.0f), setup.weapon);
     }

@@ -263,7 +263,7 @@ const std::vector<EnemyDesign>& Designs() {
 
 GameObject& Marker(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec3 at) {
     GameObject& go = scene.CreateGameObject(name, &parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     return go;
 }
 
@@ -364,7 +364,7 @@ void RegisterCombatTemplates(engine::Engine& engine) {
         // time, several; one short of many parts (the health falls per missing part) often loses.
         setup.baseHp = 1000;
         const engine::Transform* head = robot.transform().Find("Head");
-        setup.height = head ? head->localPosition.y + 1.0f : 3.3f;
+        setup.height = head ? head->localPosition().y + 1.0f : 3.3f;
         setup.bodySize = {1.7f, setup.height, 1.2f};
         setup.breakColor = palette::kGunAmmo;
         setup.speed = 6.0f;

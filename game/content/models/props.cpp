@@ -257,7 +257,7 @@ engine::GameObject& BuildGround(engine::Scene& scene, engine::Transform* parent,
             break;
     }
     engine::GameObject& root = scene.CreateGameObject("Ground", parent);
-    root.transform().localPosition = {at.x, 0.0f, at.y};
+    root.transform().SetLocalPosition({at.x, 0.0f, at.y});
     const float rimGrow = kIslandRimWidth;  // world units the rim shows beyond the top
     // The rim's footprint and a rectangle that stays inside its solid at the sea's height (a
     // cylinder drawn as coarse as a hexagon, a rounded box's corners): the sea has a hole there,

@@ -37,7 +37,7 @@ std::shared_ptr<Material> Glow(const glm::vec4& color, const char* name) {
 engine::MeshRenderer& Piece(engine::Scene& scene, engine::Transform* parent, const std::string& name,
                             glm::vec3 at, std::vector<std::shared_ptr<Material>> materials) {
     engine::GameObject& go = scene.CreateGameObject(name, parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& r = go.AddComponent<engine::MeshRenderer>();
     r.SetSharedMaterials(std::move(materials));
     return r;
@@ -163,7 +163,7 @@ engine::GameObject& BuildMagnetHead(engine::Scene& scene, engine::Transform* par
 engine::GameObject& BuildCraneTruck(engine::Scene& scene, engine::Transform* parent, glm::vec3 groundOffset,
                                     engine::GameObject*& armTip) {
     engine::GameObject& crane = scene.CreateGameObject("Crane", parent);
-    crane.transform().localPosition = groundOffset;
+    crane.transform().SetLocalPosition(groundOffset);
     auto yellow = Lit(pal::kCraneYellow, "CraneYellow");
     auto dark = Lit(pal::kCraneArm, "CraneArm");
     auto glass = Lit(pal::kCarGlass, "CraneGlass");
@@ -204,14 +204,14 @@ engine::GameObject& BuildCraneTruck(engine::Scene& scene, engine::Transform* par
                   hub);
 
     engine::GameObject& tipGo = scene.CreateGameObject("ArmTip", &crane.transform());
-    tipGo.transform().localPosition = tipAt;
+    tipGo.transform().SetLocalPosition(tipAt);
     armTip = &tipGo;
     // The hanging magnet: a horseshoe opening down, on a short cable under the tip.
     auto& cable = Piece(scene, &tipGo.transform(), "Cable", glm::vec3(0.0f), {dark});
     cable.AddPart(Mesh::Box(), {0.0f, -0.12f, 0.0f}, {0.06f, 0.24f, 0.06f}, none, 0);
     auto& hanging = Piece(scene, &tipGo.transform(), "ArmMagnet", {0.0f, -0.22f, -0.06f}, {red, tip});
-    hanging.transform().localRotation = AboutZ(180.0f);
-    hanging.transform().localScale = glm::vec3(0.95f);
+    hanging.transform().SetLocalRotation(AboutZ(180.0f));
+    hanging.transform().SetLocalScale(glm::vec3(0.95f));
     HorseshoeParts(hanging, 0, 1);
 
     auto& outline = crane.AddComponent<engine::OutlineHighlight>();
@@ -287,8 +287,8 @@ engine::GameObject& BuildGoalArrow(engine::Scene& scene, engine::Transform* pare
 
 engine::GameObject& BuildPartArrow(engine::Scene& scene, engine::Transform* parent, float height) {
     engine::GameObject& holder = scene.CreateGameObject("TutorialArrow", parent);
-    holder.transform().localPosition = {0.0f, height, 0.0f};
-    holder.transform().localScale = glm::vec3(1.6f);  // about 1 across: it reads from the play camera
+    holder.transform().SetLocalPosition({0.0f, height, 0.0f});
+    holder.transform().SetLocalScale(glm::vec3(1.6f));  // about 1 across: it reads from the play camera
     auto& r = Piece(scene, &holder.transform(), "Arrow", glm::vec3(0.0f),
                     {Lit(pal::kGoalArrow, "PartArrow", 0.35f)});
     r.AddPart(Mesh::Cone(), {0.0f, 0.0f, 0.0f}, {0.6f, 0.55f, 0.6f}, AboutX(180.0f), 0);
@@ -303,14 +303,14 @@ engine::GameObject& BuildPartArrow(engine::Scene& scene, engine::Transform* pare
 }
 
 void Bob::Start() {
-    rest_ = transform().localPosition;
+    rest_ = transform().localPosition();
 }
 
 void Bob::Update() {
     t_ += engine().time().deltaTime();
     const float p = period > 0.0f ? period : 1.0f;
     if (t_ > p) t_ -= p * std::floor(t_ / p);
-    transform().localPosition = rest_ + glm::vec3(0.0f, amplitude * std::sin(t_ / p * 6.2831853f), 0.0f);
+    transform().SetLocalPosition(rest_ + glm::vec3(0.0f, amplitude * std::sin(t_ / p * 6.2831853f), 0.0f));
 }
 
 void LightningFlicker::Update() {
@@ -323,10 +323,10 @@ void LightningFlicker::Update() {
     for (engine::Transform* bolt : transform().children()) {
         const float angle = Random01(state) * twoPi;
         const float r = radius * (0.75f + 0.4f * Random01(state));
-        bolt->localPosition = {std::cos(angle) * r, std::sin(angle) * r, (Random01(state) - 0.5f) * 0.3f};
+        bolt->SetLocalPosition({std::cos(angle) * r, std::sin(angle) * r, (Random01(state) - 0.5f) * 0.3f});
         // Stand each bolt roughly along the ring's tangent, with some jitter, and vary its length.
-        bolt->localRotation = AboutZ(glm::degrees(angle) + 90.0f * (Random01(state) - 0.5f));
-        bolt->localScale = glm::vec3(1.0f, 0.7f + 0.7f * Random01(state), 1.0f);
+        bolt->SetLocalRotation(AboutZ(glm::degrees(angle) + 90.0f * (Random01(state) - 0.5f)));
+        bolt->SetLocalScale(glm::vec3(1.0f, 0.7f + 0.7f * Random01(state), 1.0f));
     }
 }
 

@@ -128,7 +128,7 @@ engine::MeshRenderer& GunRenderer(GameObject& go, Weapons weapon) {
 GameObject& BuildGun(engine::Scene& scene, engine::Transform& mount, Weapons weapon, glm::vec3& muzzle) {
     GameObject& go = scene.CreateGameObject(std::string("Gun/") + std::string(ToString(weapon)), &mount);
     // Gun space +z runs down the arm (mount −y).
-    go.transform().localRotation = Euler(90.0f, 0.0f, 0.0f);
+    go.transform().SetLocalRotation(Euler(90.0f, 0.0f, 0.0f));
     const float length = GunParts(GunRenderer(go, weapon), weapon);
     muzzle = {0.0f, -length, 0.0f};
     return go;
@@ -147,7 +147,7 @@ namespace {
 engine::ParticleSystem& Effect(engine::Scene& scene, engine::Transform& parent, const char* name,
                                glm::vec3 at) {
     GameObject& go = scene.CreateGameObject(name, &parent);
-    go.transform().localPosition = at;
+    go.transform().SetLocalPosition(at);
     auto& ps = go.AddComponent<engine::ParticleSystem>();
     ps.playOnAwake = false;
     ps.looping = false;
@@ -284,7 +284,7 @@ GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs 
                 const glm::vec3 at{std::cos(a) * d * 0.5f, 0.0f, std::sin(a) * d * 0.5f};
                 r.AddPart(Mesh::Box(), at, {0.22f, 0.22f, 0.22f}, glm::quat(1, 0, 0, 0), 1);
             }
-            go.transform().localPosition = {0.0f, bodySize.y * 0.45f, 0.0f};
+            go.transform().SetLocalPosition({0.0f, bodySize.y * 0.45f, 0.0f});
             go.AddComponent<Spin>().degreesPerSecond = 420.0f;
             break;
         }
@@ -299,7 +299,7 @@ GameObject& BoostLook(engine::Scene& scene, engine::Transform& parent, PowerUPs 
 // --- Spin ---
 
 void Spin::Start() {
-    rest_ = transform().localPosition;
+    rest_ = transform().localPosition();
 }
 
 void Spin::Update() {
@@ -311,10 +311,10 @@ void Spin::Update() {
         stepDegrees_ = degrees;
         step_ = Euler(0.0f, degrees, 0.0f);
     }
-    transform().localRotation = glm::normalize(transform().localRotation * step_);
+    transform().SetLocalRotation(glm::normalize(transform().localRotation() * step_));
     const float phase = bobPeriod > 0.0f ? t_ / bobPeriod : 0.0f;
-    transform().localPosition =
-        rest_ + glm::vec3(0.0f, bobHeight * std::sin(phase * glm::two_pi<float>()), 0.0f);
+    transform().SetLocalPosition(rest_ +
+                                 glm::vec3(0.0f, bobHeight * std::sin(phase * glm::two_pi<float>()), 0.0f));
 }
 
 // --- templates ---
@@ -387,7 +387,7 @@ GameObject& BuildWeaponPickup(engine::Scene& scene, Weapons weapon) {
     GameObject& root =
         Pedestal(scene, std::string("Weapon ") + std::string(ToString(weapon)), p::kPickupRing);
     GameObject& floater = scene.CreateGameObject("Look", &root.transform());
-    floater.transform().localPosition = {0.0f, 1.1f, 0.0f};
+    floater.transform().SetLocalPosition({0.0f, 1.1f, 0.0f});
     floater.AddComponent<Spin>();
     if (weapon == Weapons::punch) {
         GameObject& glove = scene.CreateGameObject("Glove", &floater.transform());
@@ -398,8 +398,8 @@ GameObject& BuildWeaponPickup(engine::Scene& scene, Weapons weapon) {
         r.AddPart(Mesh::Cylinder(), {0.0f, 0.0f, -0.4f}, {0.46f, 0.24f, 0.46f}, Euler(90.0f, 0.0f, 0.0f), 1);
     } else {
         GameObject& gun = BuildGunDisplay(scene, &floater.transform(), weapon);
-        gun.transform().localScale = glm::vec3(1.3f);
-        gun.transform().localPosition = {0.0f, 0.0f, -0.55f};
+        gun.transform().SetLocalScale(glm::vec3(1.3f));
+        gun.transform().SetLocalPosition({0.0f, 0.0f, -0.55f});
     }
     auto& trigger =
         root.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.6f, 2.0f, 1.6f));
@@ -416,7 +416,7 @@ GameObject& BuildPowerUp(engine::Scene& scene, PowerUPs kind) {
     GameObject& root = scene.CreateGameObject(std::string("PowerUp ") + kNames[i]);
     root.tag = "PowerUP";
     GameObject& token = scene.CreateGameObject("Look", &root.transform());
-    token.transform().localPosition = {0.0f, 0.4f, 0.0f};
+    token.transform().SetLocalPosition({0.0f, 0.4f, 0.0f});
     token.AddComponent<Spin>().degreesPerSecond = 120.0f;
     auto& r = Renderer(token, {{kColors[i], false}, {p::kPartWhite, false}, {kColors[i], true}});
     // A coin standing on its edge with the kind's emblem on both faces.

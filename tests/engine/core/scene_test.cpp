@@ -234,7 +234,7 @@ protected:
             GameObject& root = s.CreateGameObject("Crate");
             Probe& p = AddProbe(root, "Crate");
             GameObject& lid = s.CreateGameObject("Lid", &root.transform());
-            lid.transform().localPosition = {0.0f, 1.0f, 0.0f};
+            lid.transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
             AddProbe(lid, "Lid");
             trace.Add("built");
             p.value = 42;  // designer value set after AddComponent
@@ -262,15 +262,15 @@ TEST_F(Templates, InstantiateWakesAfterBuildingAndPlacesTheRoot) {
 
 TEST_F(Templates, InstantiateUnderAParentUsesTheParentsSceneAndWorldPose) {
     GameObject& holder = eng.scenes().persistentScene().CreateGameObject("Holder");
-    holder.transform().localPosition = {10.0f, 0.0f, 0.0f};
-    holder.transform().localScale = glm::vec3(2.0f);
+    holder.transform().SetLocalPosition({10.0f, 0.0f, 0.0f});
+    holder.transform().SetLocalScale(glm::vec3(2.0f));
     GameObject* crate = eng.templates().Instantiate("Crate", {10.0f, 4.0f, 0.0f}, glm::quat(1, 0, 0, 0),
                                                     &holder.transform());
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(crate->transform().parent(), &holder.transform());
     EXPECT_EQ(crate->scene(), &eng.scenes().persistentScene());
     EXPECT_TRUE(glm::all(glm::epsilonEqual(crate->transform().position(), glm::vec3(10, 4, 0), 1e-5f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(crate->transform().localPosition, glm::vec3(0, 2, 0), 1e-5f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(crate->transform().localPosition(), glm::vec3(0, 2, 0), 1e-5f)));
     EXPECT_EQ(crate->GetComponent<Probe>()->seenInAwake, 42);
 
     GameObject* local = eng.templates().Instantiate("Crate", &holder.transform());

@@ -43,9 +43,9 @@ protected:
     void SetUp() override { LoadEmptyScene(); }
     GameObject& Make(const char* name, const Pose& p, Transform* parent = nullptr) {
         GameObject& go = scene().CreateGameObject(name, parent);
-        go.transform().localPosition = p.position;
-        go.transform().localRotation = Transform::Euler(p.euler);
-        go.transform().localScale = p.scale;
+        go.transform().SetLocalPosition(p.position);
+        go.transform().SetLocalRotation(Transform::Euler(p.euler));
+        go.transform().SetLocalScale(p.scale);
         return go;
     }
 };
@@ -102,7 +102,7 @@ TEST_F(Transforms, SetParentKeepsWorldPoseOrLocalPose) {
         GameObject& c = Make("C", {{0, 1, 5}, {0, 0, 30}, {1, 1, 1}});
         const glm::vec3 worldPos = c.transform().position();
         const glm::quat worldRot = c.transform().rotation();
-        const glm::vec3 localPos = c.transform().localPosition;
+        const glm::vec3 localPos = c.transform().localPosition();
         c.transform().SetParent(&p.transform(), worldPositionStays);
         EXPECT_EQ(c.transform().parent(), &p.transform());
         EXPECT_EQ(p.transform().GetChild(0), &c.transform());
@@ -111,7 +111,7 @@ TEST_F(Transforms, SetParentKeepsWorldPoseOrLocalPose) {
             EXPECT_TRUE(SameRotation(c.transform().rotation(), worldRot));
             EXPECT_TRUE(Near(c.transform().lossyScale(), glm::vec3(1)));
         } else {
-            EXPECT_TRUE(Near(c.transform().localPosition, localPos));
+            EXPECT_TRUE(Near(c.transform().localPosition(), localPos));
             EXPECT_TRUE(Near(c.transform().lossyScale(), glm::vec3(2)));
         }
         // Back to the root: the world pose stays when asked.
@@ -269,22 +269,76 @@ TEST_F(Transforms, ChangeStampNoticesEveryWriteUpTheChainAndOnlyThose) {
         bool seenByLeaf;
     };
     const Write writes[] = {
-        {"leaf localPosition", [&] { t.localPosition.x += 0.25f; }, true},
-        {"leaf localRotation", [&] { t.localRotation = Transform::Euler({0, 10, 0}) * t.localRotation; }, true},
-        {"leaf localScale", [&] { t.localScale.z = 3.0f; }, true},
+        {"leaf localPosition",
+         [&] {
+             glm::vec3 edited = t.localPosition();
+             edited.x += 0.25f;
+             t.SetLocalPosition(edited);
+         },
+         true},
+        {"leaf localRotation",
+         [&] {
+             t.SetLocalRotation(Transform::Euler({0, 10, 0}) * t.localRotation());
+         },
+         true},
+        {"leaf localScale",
+         [&] {
+             glm::vec3 edited = t.localScale();
+             edited.z = 3.0f;
+             t.SetLocalScale(edited);
+         },
+         true},
         {"leaf SetPosition", [&] { t.SetPosition(t.position() + glm::vec3(0, 1, 0)); }, true},
-        {"leaf SetEulerAngles", [&] { t.SetEulerAngles({0, 33, 0}); }, true},
-        {"leaf LookAt", [&] { t.LookAt({40, 0, 0}); }, true},
-        {"mid localPosition", [&] { mid.transform().localPosition.y -= 1.0f; }, true},
-        {"root localRotation", [&] { root.transform().localRotation = Transform::Euler({5, 0, 0}); }, true},
-        {"root localScale", [&] { root.transform().localScale = glm::vec3(1.5f); }, true},
-        {"zero over minus zero", [&] { t.localPosition = {-0.0f, 1.0f, 2.0f}; }, true},
-        {"minus zero over zero", [&] { t.localPosition = {0.0f, 1.0f, 2.0f}; }, true},
-        {"same value written again", [&] { t.localPosition = t.localPosition; }, false},
-        {"an unrelated transform", [&] { other.transform().localPosition.x += 1.0f; }, false},
+        {"leaf SetEulerAngles",
+         [&] {
+             t.SetEulerAngles({0, 33, 0});
+         },
+         true},
+        {"leaf LookAt",
+         [&] {
+             t.LookAt({40, 0, 0});
+         },
+         true},
+        {"mid localPosition",
+         [&] {
+             glm::vec3 edited = mid.transform().localPosition();
+             edited.y -= 1.0f;
+             mid.transform().SetLocalPosition(edited);
+         },
+         true},
+        {"root localRotation",
+         [&] {
+             root.transform().SetLocalRotation(Transform::Euler({5, 0, 0}));
+         },
+         true},
+        {"root localScale", [&] { root.transform().SetLocalScale(glm::vec3(1.5f)); }, true},
+        {"zero over minus zero",
+         [&] {
+             t.SetLocalPosition({-0.0f, 1.0f, 2.0f});
+         },
+         true},
+        {"minus zero over zero",
+         [&] {
+             t.SetLocalPosition({0.0f, 1.0f, 2.0f});
+         },
+         true},
+        {"same value written again", [&] { t.SetLocalPosition(t.localPosition()); }, false},
+        {"an unrelated transform",
+         [&] {
+             glm::vec3 edited = other.transform().localPosition();
+             edited.x += 1.0f;
+             other.transform().SetLocalPosition(edited);
+         },
+         false},
         {"reparent keeping the world pose", [&] { t.SetParent(&other.transform(), true); }, true},
         {"reparent keeping the local pose", [&] { t.SetParent(&mid.transform(), false); }, true},
-        {"a former parent", [&] { other.transform().localPosition.x += 1.0f; }, false},
+        {"a former parent",
+         [&] {
+             glm::vec3 edited = other.transform().localPosition();
+             edited.x += 1.0f;
+             other.transform().SetLocalPosition(edited);
+         },
+         false},
     };
     std::uint64_t last = t.ChangeStamp(Transform::NewChangePass());
     for (const Write& w : writes) {
@@ -303,6 +357,127 @@ TEST_F(Transforms, ChangeStampNoticesEveryWriteUpTheChainAndOnlyThose) {
     }
 }
 
+// The pose setters and the watch channels: a write that changes a bit takes a new stamp and counts on
+// the channels of the written transform (and only those); a write of the very bits stored, a move to
+// where it already is, or a change of an unwatched transform counts nowhere. Sibling order counts on
+// the channels without being a pose change.
+TEST_F(Transforms, SettersStampAndCountOnlyEffectiveChangesOfWatchedTransforms) {
+    GameObject& root = Make("Root", kParents[1]);
+    GameObject& both = Make("Both", kParents[2], &root.transform());
+    GameObject& uiOnly = Make("UiOnly", kParents[3], &root.transform());
+    GameObject& free = Make("Unwatched", kParents[0], &root.transform());
+    GameObject& doomed = Make("Doomed", kParents[0]);
+    Transform& t = both.transform();
+    Transform& u = uiOnly.transform();
+    for (int twice = 0; twice < 2; ++twice) {  // watching again changes nothing
+        t.Watch(engine::TransformWatch::Physics);
+        t.Watch(engine::TransformWatch::Ui);
+        u.Watch(engine::TransformWatch::Ui);
+        doomed.transform().Watch(engine::TransformWatch::Physics);
+    }
+    EXPECT_TRUE(t.watched(engine::TransformWatch::Physics));
+    EXPECT_FALSE(u.watched(engine::TransformWatch::Physics));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    t.SetLocalScale({nan, 1.0f, 1.0f});
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        Transform* stamped;  // whose own stamp is new, or null
+        int physics, ui;     // what each channel counts
+    };
+    const Change changes[] = {
+        {"position",
+         [&] {
+             t.SetLocalPosition({0.0f, 2.0f, 3.0f});
+         },
+         &t, 1, 1},
+        {"the same position",
+         [&] {
+             t.SetLocalPosition({0.0f, 2.0f, 3.0f});
+         },
+         nullptr, 0, 0},
+        {"minus zero over zero",
+         [&] {
+             t.SetLocalPosition({-0.0f, 2.0f, 3.0f});
+         },
+         &t, 1, 1},
+        {"rotation",
+         [&] {
+             t.SetLocalRotation(Transform::Euler({0, 12, 0}));
+         },
+         &t, 1, 1},
+        {"the same NaN scale",
+         [&] {
+             t.SetLocalScale({nan, 1.0f, 1.0f});
+         },
+         nullptr, 0, 0},
+        {"scale",
+         [&] {
+             t.SetLocalScale({1.0f, 1.0f, 2.0f});
+         },
+         &t, 1, 1},
+        {"position and rotation, one of them new",
+         [&] {
+             t.SetLocalPositionAndRotation(t.localPosition(), Transform::Euler({0, 13, 0}));
+         },
+         &t, 1, 1},
+        {"position and rotation as they are",
+         [&] { t.SetLocalPositionAndRotation(t.localPosition(), t.localRotation()); }, nullptr, 0, 0},
+        {"a world setter", [&] { t.SetPosition(t.position() + glm::vec3(0, 1, 0)); }, &t, 1, 1},
+        {"Euler angles",
+         [&] {
+             t.SetLocalEulerAngles({0, 40, 0});
+         },
+         &t, 1, 1},
+        {"the Ui-only transform",
+         [&] {
+             u.SetLocalPosition({4.0f, 0.0f, 0.0f});
+         },
+         &u, 0, 1},
+        {"an unwatched transform",
+         [&] {
+             free.transform().SetLocalPosition({9.0f, 0.0f, 0.0f});
+         },
+         &free.transform(), 0, 0},
+        {"a watched transform's parent",
+         [&] {
+             root.transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
+         },
+         &root.transform(), 0, 0},
+        {"sibling order", [&] { t.SetSiblingIndex(2); }, nullptr, 1, 1},
+        {"sibling order as it is", [&] { t.SetSiblingIndex(2); }, nullptr, 0, 0},
+        {"the Ui-only transform to the back", [&] { u.SetSiblingIndex(2); }, nullptr, 0, 1},
+        {"reparent keeping the local pose", [&] { t.SetParent(&free.transform(), false); }, &t, 1, 1},
+        {"to the parent it has", [&] { t.SetParent(&free.transform(), true); }, nullptr, 0, 0},
+        {"to the root keeping the world pose", [&] { t.SetParent(nullptr, true); }, &t, 1, 1},
+        {"destroyed",
+         [&] {
+             eng.Destroy(doomed);
+             Ticks(1);
+         },
+         nullptr, 1, 0},
+    };
+    const Transform* all[] = {&t, &u, &free.transform(), &root.transform()};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t before[4];
+        for (int i = 0; i < 4; ++i) before[i] = all[i]->LocalStamp();
+        const std::uint64_t physics = Transform::WatchedChanges(engine::TransformWatch::Physics);
+        const std::uint64_t ui = Transform::WatchedChanges(engine::TransformWatch::Ui);
+        c.apply();
+        for (int i = 0; i < 4; ++i) {
+            if (all[i] == c.stamped)
+                EXPECT_GT(all[i]->LocalStamp(), before[i]) << all[i]->gameObject().name;
+            else
+                EXPECT_EQ(all[i]->LocalStamp(), before[i]) << all[i]->gameObject().name;
+        }
+        EXPECT_EQ(Transform::WatchedChanges(engine::TransformWatch::Physics) - physics,
+                  std::uint64_t(c.physics));
+        EXPECT_EQ(Transform::WatchedChanges(engine::TransformWatch::Ui) - ui, std::uint64_t(c.ui));
+    }
+}
+
 // A parent shared by many children is compared once per pass, and a change on it reaches each child
 // whichever child looks first.
 TEST_F(Transforms, ChangeStampOfASharedParentReachesEveryChild) {
@@ -312,7 +487,11 @@ TEST_F(Transforms, ChangeStampOfASharedParentReachesEveryChild) {
     std::vector<std::uint64_t> before;
     const std::uint64_t first = Transform::NewChangePass();
     for (Transform* c : children) before.push_back(c->ChangeStamp(first));
-    parent.transform().localPosition.z += 2.0f;
+    {
+        glm::vec3 edited = parent.transform().localPosition();
+        edited.z += 2.0f;
+        parent.transform().SetLocalPosition(edited);
+    }
     const std::uint64_t second = Transform::NewChangePass();
     for (std::size_t i = children.size(); i-- > 0;) EXPECT_GT(children[i]->ChangeStamp(second), before[i]);
 }
@@ -323,8 +502,8 @@ TEST_F(Transforms, ChangeStampOfASharedParentReachesEveryChild) {
 // a different look (the matrix, a position, an inverse, the physics' change stamp), so a change noticed
 // by one look is not lost to the others.
 glm::mat4 FreshWorld(const Transform& t) {
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-                            glm::scale(glm::mat4(1.0f), t.localScale);
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) *
+                            glm::mat4_cast(t.localRotation()) * glm::scale(glm::mat4(1.0f), t.localScale());
     return t.parent() ? FreshWorld(*t.parent()) * local : local;
 }
 
@@ -352,30 +531,95 @@ TEST_F(Transforms, KeptWorldMatrixIsTheFreshOneAfterEveryWrite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     const std::pair<const char*, std::function<void()>> writes[] = {
-        {"leaf localPosition", [&] { t.localPosition.x += 0.25f; }},
-        {"leaf localRotation", [&] { t.localRotation = Transform::Euler({0, 10, 0}) * t.localRotation; }},
-        {"leaf localScale", [&] { t.localScale.z = 3.0f; }},
+        {"leaf localPosition",
+         [&] {
+             glm::vec3 edited = t.localPosition();
+             edited.x += 0.25f;
+             t.SetLocalPosition(edited);
+         }},
+        {"leaf localRotation",
+         [&] {
+             t.SetLocalRotation(Transform::Euler({0, 10, 0}) * t.localRotation());
+         }},
+        {"leaf localScale",
+         [&] {
+             glm::vec3 edited = t.localScale();
+             edited.z = 3.0f;
+             t.SetLocalScale(edited);
+         }},
         {"leaf SetPosition", [&] { t.SetPosition(t.position() + glm::vec3(0, 1, 0)); }},
-        {"leaf SetRotation", [&] { t.SetRotation(Transform::Euler({20, 0, 5})); }},
-        {"leaf LookAt", [&] { t.LookAt({40, 0, 0}); }},
-        {"mid localPosition", [&] { mid.transform().localPosition.y -= 1.0f; }},
-        {"mid SetPosition", [&] { mid.transform().SetPosition({3, 3, 3}); }},
-        {"root localRotation", [&] { root.transform().localRotation = Transform::Euler({5, 0, 0}); }},
-        {"root localScale", [&] { root.transform().localScale = glm::vec3(1.5f, 0.5f, 2.0f); }},
-        {"root Translate", [&] { root.transform().Translate({0, 0, -4}); }},
-        {"a sibling", [&] { sibling.transform().localPosition.x += 1.0f; }},
-        {"an unrelated transform", [&] { other.transform().localPosition.x += 1.0f; }},
-        {"same value written again", [&] { t.localPosition = t.localPosition; }},
-        {"minus zero over zero", [&] { mid.transform().localPosition = {0.0f, 1.0f, 2.0f}; }},
-        {"zero over minus zero", [&] { mid.transform().localPosition = {-0.0f, 1.0f, 2.0f}; }},
-        {"NaN in a parent", [&] { root.transform().localPosition.y = nan; }},
-        {"NaN replaced", [&] { root.transform().localPosition.y = 2.0f; }},
+        {"leaf SetRotation",
+         [&] {
+             t.SetRotation(Transform::Euler({20, 0, 5}));
+         }},
+        {"leaf LookAt",
+         [&] {
+             t.LookAt({40, 0, 0});
+         }},
+        {"mid localPosition",
+         [&] {
+             glm::vec3 edited = mid.transform().localPosition();
+             edited.y -= 1.0f;
+             mid.transform().SetLocalPosition(edited);
+         }},
+        {"mid SetPosition",
+         [&] {
+             mid.transform().SetPosition({3, 3, 3});
+         }},
+        {"root localRotation",
+         [&] {
+             root.transform().SetLocalRotation(Transform::Euler({5, 0, 0}));
+         }},
+        {"root localScale", [&] { root.transform().SetLocalScale(glm::vec3(1.5f, 0.5f, 2.0f)); }},
+        {"root Translate",
+         [&] {
+             root.transform().Translate({0, 0, -4});
+         }},
+        {"a sibling",
+         [&] {
+             glm::vec3 edited = sibling.transform().localPosition();
+             edited.x += 1.0f;
+             sibling.transform().SetLocalPosition(edited);
+         }},
+        {"an unrelated transform",
+         [&] {
+             glm::vec3 edited = other.transform().localPosition();
+             edited.x += 1.0f;
+             other.transform().SetLocalPosition(edited);
+         }},
+        {"same value written again", [&] { t.SetLocalPosition(t.localPosition()); }},
+        {"minus zero over zero",
+         [&] {
+             mid.transform().SetLocalPosition({0.0f, 1.0f, 2.0f});
+         }},
+        {"zero over minus zero",
+         [&] {
+             mid.transform().SetLocalPosition({-0.0f, 1.0f, 2.0f});
+         }},
+        {"NaN in a parent",
+         [&] {
+             glm::vec3 edited = root.transform().localPosition();
+             edited.y = nan;
+             root.transform().SetLocalPosition(edited);
+         }},
+        {"NaN replaced",
+         [&] {
+             glm::vec3 edited = root.transform().localPosition();
+             edited.y = 2.0f;
+             root.transform().SetLocalPosition(edited);
+         }},
         {"reparent keeping the world pose", [&] { t.SetParent(&other.transform(), true); }},
-        {"the new parent moves", [&] { other.transform().localRotation = Transform::Euler({0, 0, 90}); }},
-        {"the former parent moves", [&] { mid.transform().localScale = glm::vec3(4.0f); }},
+        {"the new parent moves",
+         [&] {
+             other.transform().SetLocalRotation(Transform::Euler({0, 0, 90}));
+         }},
+        {"the former parent moves", [&] { mid.transform().SetLocalScale(glm::vec3(4.0f)); }},
         {"reparent keeping the local pose", [&] { t.SetParent(&mid.transform(), false); }},
         {"to the root", [&] { t.SetParent(nullptr, true); }},
-        {"a root moves", [&] { t.localPosition = {9, 8, 7}; }},
+        {"a root moves",
+         [&] {
+             t.SetLocalPosition({9, 8, 7});
+         }},
         {"back under a parent", [&] { t.SetParent(&sibling.transform(), false); }},
         {"the middle of the chain reparented", [&] { mid.transform().SetParent(&other.transform(), true); }},
     };
@@ -386,7 +630,8 @@ TEST_F(Transforms, KeptWorldMatrixIsTheFreshOneAfterEveryWrite) {
             EXPECT_TRUE(SameBits(x->localToWorldMatrix(), fresh));
             EXPECT_TRUE(SameBits(x->worldToLocalMatrix(), glm::inverse(fresh)));
             const glm::vec3 position =
-                x->parent() ? glm::vec3(FreshWorld(*x->parent()) * glm::vec4(x->localPosition, 1.0f)) : x->localPosition;
+                x->parent() ? glm::vec3(FreshWorld(*x->parent()) * glm::vec4(x->localPosition(), 1.0f))
+                            : x->localPosition();
             EXPECT_TRUE(SameBits(x->position(), position));
             EXPECT_TRUE(SameBits(x->TransformPoint({1, 2, 3}), glm::vec3(fresh * glm::vec4(1, 2, 3, 1))));
             EXPECT_TRUE(SameBits(x->InverseTransformPoint({1, 2, 3}),

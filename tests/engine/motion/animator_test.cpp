@@ -37,7 +37,11 @@ protected:
         clip.loop = loop;
         clip.targets = {std::move(target)};
         clip.sample = [](float time, std::span<Transform* const> targets) {
-            if (targets[0]) targets[0]->localPosition.x = time;
+            if (targets[0]) {
+                glm::vec3 edited = targets[0]->localPosition();
+                edited.x = time;
+                targets[0]->SetLocalPosition(edited);
+            }
         };
         return clip;
     }
@@ -47,7 +51,11 @@ protected:
         clip.loop = true;
         clip.targets = {""};
         clip.sample = [height](float, std::span<Transform* const> targets) {
-            targets[0]->localPosition.y = height;
+            {
+                glm::vec3 edited = targets[0]->localPosition();
+                edited.y = height;
+                targets[0]->SetLocalPosition(edited);
+            }
         };
         return clip;
     }
@@ -73,9 +81,9 @@ TEST_F(AnimatorTest, TheFirstStateStartsAndItsClipPosesTheChild) {
     animator.AddState("Walk", TimeClip(1.0f, false));
     Seconds(0.5);
     EXPECT_TRUE(animator.IsInState("Idle"));
-    EXPECT_NEAR(arm.transform().localPosition.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(arm.transform().localPosition().x, 0.5f, 1e-4f);
     Seconds(1.0);
-    EXPECT_FLOAT_EQ(arm.transform().localPosition.x, 1.0f);  // a clip that does not loop holds its end
+    EXPECT_FLOAT_EQ(arm.transform().localPosition().x, 1.0f);  // a clip that does not loop holds its end
     EXPECT_FLOAT_EQ(animator.normalizedTime(), 1.0f);
 }
 
@@ -90,11 +98,11 @@ TEST_F(AnimatorTest, TransitionsFollowBoolConditions) {
     animator.SetBool("move", true);
     Frames(1);
     EXPECT_TRUE(animator.IsInState("Move"));
-    EXPECT_FLOAT_EQ(box.transform().localPosition.y, 1.0f);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().y, 1.0f);
     animator.SetBool("move", false);
     Frames(1);
     EXPECT_TRUE(animator.IsInState("Idle"));
-    EXPECT_FLOAT_EQ(box.transform().localPosition.y, 0.0f);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().y, 0.0f);
 }
 
 TEST_F(AnimatorTest, ExitTimeTransitionReturnsAfterTheClip) {
@@ -132,7 +140,7 @@ TEST_F(AnimatorTest, PlayStartsTheStateFromTheBeginningEvenWhenPlaying) {
     animator.Play("Shoot");
     EXPECT_FLOAT_EQ(animator.stateTime(), 0.0f);
     Frames(1);
-    EXPECT_NEAR(arm.transform().localPosition.x, 1.0f / 60.0f, 1e-5f);
+    EXPECT_NEAR(arm.transform().localPosition().x, 1.0f / 60.0f, 1e-5f);
     EXPECT_EQ(listener.calls.size(), 2u);  // the event at the start fires again
     engine::Log::Capture log;
     animator.Play("Nope");
@@ -165,7 +173,7 @@ TEST_F(AnimatorTest, LoopingStatesFireTheirEventsEveryCycle) {
     animator.AddEvent("Walk", 0.1f, "Step");
     Seconds(2.0);
     EXPECT_EQ(listener.calls.size(), 4u);
-    EXPECT_LT(arm.transform().localPosition.x, 0.5f);
+    EXPECT_LT(arm.transform().localPosition().x, 0.5f);
     EXPECT_NEAR(animator.normalizedTime(), 4.0f, 0.05f);
 }
 
@@ -215,13 +223,17 @@ TEST_F(AnimatorTest, NestedTargetsAndMissingOrDestroyedOnes) {
     std::vector<bool> present;
     clip.sample = [&](float, std::span<Transform* const> t) {
         present = {t[0] != nullptr, t[1] != nullptr};
-        if (t[0]) t[0]->localPosition.z = 2.0f;
+        if (t[0]) {
+            glm::vec3 edited = t[0]->localPosition();
+            edited.z = 2.0f;
+            t[0]->SetLocalPosition(edited);
+        }
     };
     engine::Log::Capture log;
     animator.AddState("Wave", std::move(clip));
     Frames(1);
     EXPECT_EQ(present, (std::vector<bool>{true, false}));
-    EXPECT_FLOAT_EQ(hand.transform().localPosition.z, 2.0f);
+    EXPECT_FLOAT_EQ(hand.transform().localPosition().z, 2.0f);
     EXPECT_TRUE(log.Contains("animates \"Tail\"", engine::LogLevel::Warning));
     eng.Destroy(hand);
     Frames(2);
@@ -246,7 +258,7 @@ TEST_F(AnimatorTest, ADisabledAnimatorHoldsItsPose) {
     Seconds(0.5);
     animator.SetEnabled(false);
     Seconds(0.5);
-    EXPECT_NEAR(arm.transform().localPosition.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(arm.transform().localPosition().x, 0.5f, 1e-3f);
 }
 
 // What the next step's transition must be, worked out from the names every time: the first

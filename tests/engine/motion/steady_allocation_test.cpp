@@ -27,7 +27,11 @@ TEST_F(SteadyAllocation, TweensAnimatorAndInputDoNotAllocatePerFrame) {
     walk.loop = true;
     walk.targets = {"Arm"};
     walk.sample = [](float t, std::span<engine::Transform* const> targets) {
-        if (targets[0]) targets[0]->localPosition.y = t;
+        if (targets[0]) {
+            glm::vec3 edited = targets[0]->localPosition();
+            edited.y = t;
+            targets[0]->SetLocalPosition(edited);
+        }
     };
     animator.AddState("Walk", std::move(walk));
     animator.AddEvent("Walk", 0.1f, "Step");
@@ -52,7 +56,7 @@ TEST_F(SteadyAllocation, TweensAnimatorAndInputDoNotAllocatePerFrame) {
     EXPECT_GE(steps.steps, 9);  // one every 0.25 s over 2.5 s
     EXPECT_TRUE(stick.held());
     EXPECT_TRUE(input.GetKey('w'));
-    EXPECT_GT(box.transform().localPosition.x, 0.0f);
+    EXPECT_GT(box.transform().localPosition().x, 0.0f);
 }
 
 }  // namespace

@@ -24,40 +24,40 @@ TEST_F(TweenTest, ScaleMovesThroughAndEndsExactlyAtItsTarget) {
     auto& t = box.transform();
     tweens.DOScale(t, {3.0f, 2.0f, 1.0f}, 0.5f).SetEase(Ease::Linear);
     Seconds(0.25);
-    ExpectVec(t.localScale, {2.0f, 1.5f, 1.0f}, 0.02f);
+    ExpectVec(t.localScale(), {2.0f, 1.5f, 1.0f}, 0.02f);
     Seconds(0.25);
     Frames(1);
-    ExpectVec(t.localScale, {3.0f, 2.0f, 1.0f}, 0.0f);
+    ExpectVec(t.localScale(), {3.0f, 2.0f, 1.0f}, 0.0f);
     EXPECT_EQ(tweens.activeCount(), 0u);
 }
 
 TEST_F(TweenTest, PunchScaleSwingsAroundTheStartAndSettlesOnIt) {
     auto& t = box.transform();
-    t.localScale = glm::vec3(1.0f);
+    t.SetLocalScale(glm::vec3(1.0f));
     tweens.DOPunchScale(t, glm::vec3(0.2f), 0.5f, 10, 1.0f);
     float highest = 1.0f, lowest = 1.0f;
     for (int i = 0; i < 29; ++i) {
         eng.Tick();
-        highest = std::max(highest, t.localScale.x);
-        lowest = std::min(lowest, t.localScale.x);
-        EXPECT_FLOAT_EQ(t.localScale.x, t.localScale.y);
+        highest = std::max(highest, t.localScale().x);
+        lowest = std::min(lowest, t.localScale().x);
+        EXPECT_FLOAT_EQ(t.localScale().x, t.localScale().y);
     }
     EXPECT_GT(highest, 1.1f);  // it really punches
     EXPECT_LE(highest, 1.2f + 1e-5f);
     EXPECT_LT(lowest, 0.95f);  // elastic: it swings below the rest value too
     Frames(2);
-    ExpectVec(t.localScale, glm::vec3(1.0f), 0.0f);
+    ExpectVec(t.localScale(), glm::vec3(1.0f), 0.0f);
 }
 
 TEST_F(TweenTest, PunchWithoutElasticityNeverGoesPastTheRestValue) {
     auto& t = box.transform();
-    t.localScale = glm::vec3(2.0f);
+    t.SetLocalScale(glm::vec3(2.0f));
     tweens.DOPunchScale(t, glm::vec3(0.5f), 0.2f, 10, 0.0f);
     for (int i = 0; i < 14; ++i) {
         eng.Tick();
-        EXPECT_GE(t.localScale.x, 2.0f - 1e-6f);
+        EXPECT_GE(t.localScale().x, 2.0f - 1e-6f);
     }
-    ExpectVec(t.localScale, glm::vec3(2.0f), 0.0f);
+    ExpectVec(t.localScale(), glm::vec3(2.0f), 0.0f);
 }
 
 TEST_F(TweenTest, JumpHopsAndLandsExactlyOnTheEnd) {
@@ -91,28 +91,36 @@ TEST_F(TweenTest, SeveralJumpsTouchTheLineBetweenHops) {
 
 TEST_F(TweenTest, LocalMoveOnOneAxisLeavesTheOthersFree) {
     auto& t = box.transform();
-    t.localPosition = {1.0f, 2.0f, 3.0f};
+    t.SetLocalPosition({1.0f, 2.0f, 3.0f});
     tweens.DOLocalMoveY(t, 0.55f, 0.25f);
     Frames(3);
-    t.localPosition.x = 9.0f;  // someone else moves x meanwhile
+    {
+        glm::vec3 edited = t.localPosition();
+        edited.x = 9.0f;
+        t.SetLocalPosition(edited);
+    }  // someone else moves x meanwhile
     Frames(20);
-    EXPECT_FLOAT_EQ(t.localPosition.x, 9.0f);
-    EXPECT_FLOAT_EQ(t.localPosition.y, 0.55f);
-    EXPECT_FLOAT_EQ(t.localPosition.z, 3.0f);
+    EXPECT_FLOAT_EQ(t.localPosition().x, 9.0f);
+    EXPECT_FLOAT_EQ(t.localPosition().y, 0.55f);
+    EXPECT_FLOAT_EQ(t.localPosition().z, 3.0f);
 }
 
 TEST_F(TweenTest, DelayWaitsAndTheStartValueIsReadAfterIt) {
     auto& t = box.transform();
     tweens.DOLocalMoveX(t, 10.0f, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
     Seconds(0.4);
-    EXPECT_FLOAT_EQ(t.localPosition.x, 0.0f);
-    t.localPosition.x = 6.0f;  // moved during the delay: the tween starts from here
+    EXPECT_FLOAT_EQ(t.localPosition().x, 0.0f);
+    {
+        glm::vec3 edited = t.localPosition();
+        edited.x = 6.0f;
+        t.SetLocalPosition(edited);
+    }  // moved during the delay: the tween starts from here
     Seconds(0.1);
     Seconds(0.25);
-    EXPECT_NEAR(t.localPosition.x, 8.0f, 0.1f);
+    EXPECT_NEAR(t.localPosition().x, 8.0f, 0.1f);
     Seconds(0.25);
     Frames(1);
-    EXPECT_FLOAT_EQ(t.localPosition.x, 10.0f);
+    EXPECT_FLOAT_EQ(t.localPosition().x, 10.0f);
 }
 
 TEST_F(TweenTest, OnCompleteRunsOnceAtTheEnd) {
@@ -121,7 +129,7 @@ TEST_F(TweenTest, OnCompleteRunsOnceAtTheEnd) {
     auto& t = box.transform();
     tweens.DOScale(t, glm::vec3(0.25f), 0.8f).OnComplete([&] {
         ++calls;
-        scaleAtCall = t.localScale;
+        scaleAtCall = t.localScale();
     });
     Seconds(0.7);
     EXPECT_EQ(calls, 0);
@@ -135,18 +143,18 @@ TEST_F(TweenTest, KillStopsWhereItIsAndKillCompleteJumpsToTheEnd) {
     int calls = 0;
     tweens.DOScale(t, glm::vec3(5.0f), 1.0f).OnComplete([&] { ++calls; });
     Frames(10);
-    const glm::vec3 mid = t.localScale;
+    const glm::vec3 mid = t.localScale();
     EXPECT_EQ(tweens.Kill(t), 1);
     Frames(60);
-    ExpectVec(t.localScale, mid, 0.0f);
+    ExpectVec(t.localScale(), mid, 0.0f);
     EXPECT_EQ(calls, 0);
 
     tweens.DOScale(t, glm::vec3(7.0f), 1.0f).OnComplete([&] { ++calls; });
     tweens.DOLocalMoveZ(t, 3.0f, 1.0f);
     Frames(2);
     EXPECT_EQ(tweens.Kill(box, true), 2);  // by game object: every tween of its transform
-    ExpectVec(t.localScale, glm::vec3(7.0f), 0.0f);
-    EXPECT_FLOAT_EQ(t.localPosition.z, 3.0f);
+    ExpectVec(t.localScale(), glm::vec3(7.0f), 0.0f);
+    EXPECT_FLOAT_EQ(t.localPosition().z, 3.0f);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(tweens.IsTweening(t));
 }
@@ -181,8 +189,8 @@ TEST_F(TweenTest, UnscaledTweensRunWhileTheGameIsPaused) {
     tweens.DOScale(box.transform(), glm::vec3(2.0f), 0.25f).SetUpdate(true);
     tweens.DOScale(other.transform(), glm::vec3(2.0f), 0.25f);
     Frames(20);
-    ExpectVec(box.transform().localScale, glm::vec3(2.0f), 0.0f);
-    ExpectVec(other.transform().localScale, glm::vec3(1.0f), 0.0f);
+    ExpectVec(box.transform().localScale(), glm::vec3(2.0f), 0.0f);
+    ExpectVec(other.transform().localScale(), glm::vec3(1.0f), 0.0f);
 }
 
 struct Tint : engine::Component {
@@ -221,7 +229,7 @@ TEST_F(TweenTest, ACompletionCallbackMayStartTheNextTween) {
     ASSERT_EQ(frames.size(), 2u);
     // The follow-up starts in the next frame, so it takes its full duration.
     EXPECT_GE(frames[1] - frames[0], 6);
-    ExpectVec(t.localScale, glm::vec3(1.0f), 0.0f);
+    ExpectVec(t.localScale(), glm::vec3(1.0f), 0.0f);
 }
 
 TEST_F(TweenTest, AHandleNeverReachesATweenThatReusedItsSlot) {
@@ -244,7 +252,7 @@ TEST_F(TweenTest, ManyTweensAtOnceGrowThePool) {
     EXPECT_EQ(tweens.activeCount(), 300u);
     Frames(8);
     EXPECT_EQ(tweens.activeCount(), 0u);
-    EXPECT_FLOAT_EQ(objects[299]->transform().localPosition.x, 299.0f);
+    EXPECT_FLOAT_EQ(objects[299]->transform().localPosition().x, 299.0f);
 }
 
 TEST_F(TweenTest, ZeroOrBadDurationsFinishOnTheNextFrame) {
@@ -252,8 +260,8 @@ TEST_F(TweenTest, ZeroOrBadDurationsFinishOnTheNextFrame) {
     tweens.DOScale(t, glm::vec3(4.0f), 0.0f);
     tweens.DOLocalMoveX(t, 2.0f, std::nanf(""));
     Frames(1);
-    ExpectVec(t.localScale, glm::vec3(4.0f), 0.0f);
-    EXPECT_FLOAT_EQ(t.localPosition.x, 2.0f);
+    ExpectVec(t.localScale(), glm::vec3(4.0f), 0.0f);
+    EXPECT_FLOAT_EQ(t.localPosition().x, 2.0f);
 }
 
 TEST(TweenWithoutService, ReportsOnceAndReturnsAnInactiveHandle) {
@@ -267,7 +275,7 @@ TEST(TweenWithoutService, ReportsOnceAndReturnsAnInactiveHandle) {
     engine::DOScale(go.transform(), glm::vec3(2.0f), 1.0f);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
     eng.Tick();
-    EXPECT_EQ(go.transform().localScale, glm::vec3(1.0f));
+    EXPECT_EQ(go.transform().localScale(), glm::vec3(1.0f));
 }
 
 TEST(Ease, EveryEaseStartsAtZeroAndEndsAtOne) {
@@ -326,13 +334,13 @@ TEST_F(TweenTest, TweensMadeInPassesAndKillsAreSeenWhereverTheirSlotIs) {
     // Made during the pass (at a reused low slot), its first move is in the next frame.
     glm::vec3 before{0.0f};
     tweens.DOScale(t, glm::vec3(2.0f), 0.01f).OnComplete([&] {
-        before = t.localPosition;
+        before = t.localPosition();
         tweens.DOMove(t, glm::vec3(0.0f, 0.0f, 5.0f), 1.0f).SetEase(Ease::Linear);
     });
     Frames(1);  // the scale ends, the move is made in the pass and waits
-    EXPECT_EQ(t.localPosition, before) << "a tween made in a pass waits for the next frame";
+    EXPECT_EQ(t.localPosition(), before) << "a tween made in a pass waits for the next frame";
     Frames(1);
-    EXPECT_GT(t.localPosition.z, before.z) << "and then moves";
+    EXPECT_GT(t.localPosition().z, before.z) << "and then moves";
     EXPECT_TRUE(tweens.IsTweening(t));
 
     // Made by a kill's completion past every slot handed out before.

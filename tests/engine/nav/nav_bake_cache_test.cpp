@@ -284,7 +284,7 @@ TEST_F(NavBakeCacheTest, AReloadedSceneReusesTheBakeAndItsMeshOwnsItsOwnCopy) {
     eng.scenes().Register(0, "Arena", [](engine::Scene& scene) {
         for (const NavBuildBox& b : ArenaBoxes()) {
             engine::GameObject& go = scene.CreateGameObject("Box");
-            go.transform().localPosition = glm::vec3(b.localToWorld[3]) + b.center;
+            go.transform().SetLocalPosition(glm::vec3(b.localToWorld[3]) + b.center);
             if (b.area == NavArea::Obstacle) {
                 go.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), b.size, NavArea::Walkable);
                 go.AddComponent<engine::NavMeshObstacle>(glm::vec3(0.0f), b.size);

@@ -27,7 +27,7 @@ protected:
     // A box of static geometry with a navigation source (top face at center.y + size.y / 2).
     engine::GameObject& AddBox(const std::string& name, glm::vec3 center, glm::vec3 size, engine::NavArea area) {
         engine::GameObject& go = scene().CreateGameObject(name);
-        go.transform().localPosition = center;
+        go.transform().SetLocalPosition(center);
         go.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), size, area);
         return go;
     }
@@ -39,7 +39,7 @@ protected:
     // An obstacle standing on the ground (bottom at y = 0).
     engine::GameObject& AddObstacle(glm::vec3 centerXZ, glm::vec3 size) {
         engine::GameObject& go = scene().CreateGameObject("Obstacle");
-        go.transform().localPosition = {centerXZ.x, size.y * 0.5f, centerXZ.z};
+        go.transform().SetLocalPosition({centerXZ.x, size.y * 0.5f, centerXZ.z});
         go.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), size, engine::NavArea::Walkable);
         go.AddComponent<engine::NavMeshObstacle>(glm::vec3(0.0f), size);
         return go;
@@ -50,7 +50,7 @@ protected:
     }
     engine::NavMeshAgent& AddAgent(const std::string& name, glm::vec3 position) {
         engine::GameObject& go = scene().CreateGameObject(name);
-        go.transform().localPosition = position;
+        go.transform().SetLocalPosition(position);
         return go.AddComponent<engine::NavMeshAgent>();
     }
 

@@ -38,7 +38,7 @@ public:
     void FixedUpdate() override {
         ++step;
         const float phase = static_cast<float>(step % 100) / 100.0f;  // repeats every 100 steps
-        transform().localPosition = {phase * 20.0f - 10.0f, 0, 0};
+        transform().SetLocalPosition({phase * 20.0f - 10.0f, 0, 0});
         engine::Physics::OverlapSphere(*gameObject().scene(), transform().position(), 2.0f, found);
         engine::RaycastHit hit;
         engine::Physics::Raycast(*gameObject().scene(), transform().position(), {0, 0, 1}, hit);

@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, ChildCollidersJoinTheParentsBody) {
     auto& rb = crate.AddComponent<Rigidbody>();
     rb.freezeRotation = true;
     auto& foot = scene().CreateGameObject("Foot", &crate.transform());
-    foot.transform().localPosition = {0, -1, 0};
+    foot.transform().SetLocalPosition({0, -1, 0});
     foot.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
     Box("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);
     Step(150);
@@ -131,7 +131,7 @@ TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransform) {
     Box("Gate", {3, 0, 0}, {1, 1, 1}, false);
     Step(10);
     EXPECT_EQ(mover.transform().position(), glm::vec3(0.0f));  // no gravity on a kinematic body
-    mover.transform().localPosition = {2.6f, 0, 0};
+    mover.transform().SetLocalPosition({2.6f, 0, 0});
     Step();
     EXPECT_EQ(Take(), (Lines{"Mover enter Gate", "Gate enter Mover"}));
     // Made dynamic, it falls out of the gate.
@@ -149,7 +149,7 @@ TEST_F(PhysicsTest, SettingTheTransformTeleportsADynamicBody) {
     rb.SetVelocity({1, 0, 0});
     Step(5);
     EXPECT_NEAR(go.transform().position().x, 0.1f, 1e-4f);
-    go.transform().localPosition = {50, 0, 0};
+    go.transform().SetLocalPosition({50, 0, 0});
     Step();
     EXPECT_NEAR(go.transform().position().x, 50.02f, 1e-4f);
 }
@@ -185,11 +185,11 @@ TEST_F(PhysicsTest, RigidbodyBadInputWarns) {
     EXPECT_NEAR(rb.velocity().x, 2.0f * kDt, 1e-5f);  // used 1 kg
     EXPECT_EQ(cap.Count(LogLevel::Warning), 3u);      // the mass warning comes once
     // A body whose transform goes NaN is taken out of the simulation, with one warning.
-    go.transform().localPosition = {nan, 0, 0};
+    go.transform().SetLocalPosition({nan, 0, 0});
     Step(3);
     EXPECT_TRUE(cap.Contains("position or rotation is not finite", LogLevel::Warning));
     EXPECT_EQ(cap.Count(LogLevel::Warning), 4u);
-    go.transform().localPosition = {0, 0, 0};
+    go.transform().SetLocalPosition({0, 0, 0});
     Step();
     EXPECT_TRUE(std::isfinite(go.transform().position().x));
 }

@@ -29,7 +29,11 @@ TEST_F(PhysicsTest, ScriptedMoveGivesEnterStayExitOnBothObjects) {
     int expectedEnter = -1, expectedExit = -1, lastTouching = -1;
     for (int step = 0; step < 40; ++step) {
         const float x = -2.0f + 0.1f * static_cast<float>(step);
-        magnet.transform().localPosition.x = x;
+        {
+            glm::vec3 edited = magnet.transform().localPosition();
+            edited.x = x;
+            magnet.transform().SetLocalPosition(edited);
+        }
         // Touching: the sphere's centre within radius of the box face (the path runs through the box).
         const bool touching = std::abs(x) <= 1.0f + 1e-4f;
         if (touching && expectedEnter < 0) expectedEnter = step;
@@ -63,7 +67,7 @@ TEST_F(PhysicsTest, BothSidesHearEventsWithTheOtherCollider) {
     auto& bot = Sphere("Bot", {5, 0, 0}, 0.5f, false);
     Step();
     EXPECT_EQ(Take(), Lines{});
-    bot.transform().localPosition = {0.5f, 0, 0};
+    bot.transform().SetLocalPosition({0.5f, 0, 0});
     Step();
     EXPECT_EQ(Take(), (Lines{"Zone enter Bot", "Bot enter Zone"}));
     // Still objects keep their contact (Bullet does not retest them; their points stay valid).
@@ -71,7 +75,7 @@ TEST_F(PhysicsTest, BothSidesHearEventsWithTheOtherCollider) {
         Step();
         EXPECT_EQ(Take(), (Lines{"Zone stay Bot", "Bot stay Zone"}));
     }
-    bot.transform().localPosition = {5, 0, 0};
+    bot.transform().SetLocalPosition({5, 0, 0});
     Step();
     EXPECT_EQ(Take(), (Lines{"Zone exit Bot", "Bot exit Zone"}));
     Step();
@@ -260,13 +264,13 @@ TEST_F(PhysicsTest, SameObjectAndSameBodyDoNotNotifyEachOther) {
 TEST_F(PhysicsTest, ParentedColliderFollowsItsParent) {
     auto& vehicle = Object("Vehicle", {0, 0, 0}, false);
     auto& magnet = scene().CreateGameObject("Magnet", &vehicle.transform());
-    magnet.transform().localPosition = {0, 0, 2};
+    magnet.transform().SetLocalPosition({0, 0, 2});
     magnet.AddComponent<Recorder>(log);
     magnet.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.5f).isTrigger = true;
     Box("Part", {10, 0, 2}, {1, 1, 1}, false);
     Step();
     EXPECT_EQ(Take(), Lines{});
-    vehicle.transform().localPosition = {10, 0, 0};
+    vehicle.transform().SetLocalPosition({10, 0, 0});
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet enter Part", "Part enter Magnet"}));
     vehicle.transform().SetEulerAngles({0, 90, 0});  // the magnet swings to +x of the vehicle: (12, 0, 0)
@@ -325,7 +329,7 @@ TEST_F(PhysicsTest, DegenerateShapesWarnAndMakeNoContact) {
         // Fixed: contacts begin.
         zone.size = {1, 1, 1};
         ball.radius = 0.5f;
-        ball.transform().localPosition = {0, 0, 0};
+        ball.transform().SetLocalPosition({0, 0, 0});
         Step();
         EXPECT_EQ(Take(), (Lines{"Zone enter Ball", "Ball enter Zone"}));
         eng().Destroy(zone.gameObject());
@@ -338,7 +342,7 @@ TEST_F(PhysicsTest, DegenerateShapesWarnAndMakeNoContact) {
 TEST_F(PhysicsTest, ZeroScaleIsDegenerate) {
     engine::Log::Capture cap;
     auto& zone = Box("Zone", {0, 0, 0}, {1, 1, 1}, true);
-    zone.transform().localScale = {1, 0, 1};
+    zone.transform().SetLocalScale({1, 0, 1});
     Sphere("Ball", {0, 0, 0}, 0.5f, false);
     Step(2);
     EXPECT_EQ(Take(), Lines{});
@@ -379,7 +383,11 @@ TEST_F(PhysicsTest, StayReachesEveryHandlerBesideComponentsWithoutOne) {
     go.AddComponent<Recorder>(log);  // joins while the contact lasts: hears the Stays from now on
     Step(2);
     EXPECT_EQ(Take(), (Lines{"Magnet stay Wall", "Magnet stay Wall", "Magnet stay Wall", "Magnet stay Wall"}));
-    magnet.transform().localPosition.x = 3.0f;
+    {
+        glm::vec3 edited = magnet.transform().localPosition();
+        edited.x = 3.0f;
+        magnet.transform().SetLocalPosition(edited);
+    }
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet exit Wall", "Magnet exit Wall"}));
     EXPECT_EQ(edges.enters, 1);
@@ -416,7 +424,7 @@ TEST_F(PhysicsTest, SteadyContactsKeepTheirOrderAcrossChanges) {
         EXPECT_EQ(Take(), stays({"P0", "P1", "P2"})) << "steady step " << i;
     }
     // P1 leaves and a new P3 comes in within one step.
-    p1.transform().localPosition = {30, 0, 0};
+    p1.transform().SetLocalPosition({30, 0, 0});
     Sphere("P3", {0, 0, 3}, 0.3f, false);
     Step();
     Lines expected{"Zone exit P1", "P1 exit Zone", "Zone enter P3", "P3 enter Zone"};
@@ -425,7 +433,7 @@ TEST_F(PhysicsTest, SteadyContactsKeepTheirOrderAcrossChanges) {
     Step();
     EXPECT_EQ(Take(), stays({"P0", "P2", "P3"}));
     // P1 comes back; a step later P0 leaves by having its collider disabled.
-    p1.transform().localPosition = {0, 0, 0};
+    p1.transform().SetLocalPosition({0, 0, 0});
     Step();
     expected = {"Zone enter P1", "P1 enter Zone"};
     for (const std::string& line : stays({"P0", "P2", "P3"})) expected.push_back(line);

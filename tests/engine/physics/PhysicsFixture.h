@@ -55,7 +55,7 @@ protected:
 
     engine::GameObject& Object(const std::string& name, const glm::vec3& position, bool record = true) {
         engine::GameObject& go = scene().CreateGameObject(name);
-        go.transform().localPosition = position;
+        go.transform().SetLocalPosition(position);
         if (record) go.AddComponent<Recorder>(log);
         return go;
     }

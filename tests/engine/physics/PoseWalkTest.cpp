@@ -53,14 +53,14 @@ TEST_F(PhysicsTest, KeptPoseWalkGivesTheFreshShapeAfterEveryChange) {
         engine::GameObject& go =
             scene().CreateGameObject("Level" + std::to_string(i), chain.empty() ? nullptr : chain.back());
         Transform& t = go.transform();
-        t.localPosition = {0.5f * float(i) - 1.0f, 0.25f * float(i % 3), -0.75f * float(i % 4)};
-        t.localRotation = Transform::Euler({7.0f * float(i), 13.0f * float(i), -5.0f * float(i)});
-        t.localScale = glm::vec3(1.0f + 0.1f * float(i % 3), 1.0f, 0.9f + 0.05f * float(i));
+        t.SetLocalPosition({0.5f * float(i) - 1.0f, 0.25f * float(i % 3), -0.75f * float(i % 4)});
+        t.SetLocalRotation(Transform::Euler({7.0f * float(i), 13.0f * float(i), -5.0f * float(i)}));
+        t.SetLocalScale(glm::vec3(1.0f + 0.1f * float(i % 3), 1.0f, 0.9f + 0.05f * float(i)));
         chain.push_back(&t);
     }
     engine::GameObject& other = scene().CreateGameObject("Other");
-    other.transform().localPosition = {3, -2, 1};
-    other.transform().localRotation = Transform::Euler({0, 45, 0});
+    other.transform().SetLocalPosition({3, -2, 1});
+    other.transform().SetLocalRotation(Transform::Euler({0, 45, 0}));
 
     auto& top = chain[0]->gameObject().AddComponent<engine::SphereCollider>(glm::vec3(0.1f, 0.2f, 0.3f), 0.5f);
     auto& middle = chain[4]->gameObject().AddComponent<engine::SphereCollider>(glm::vec3(0, 0.4f, 0), 0.7f);
@@ -73,36 +73,115 @@ TEST_F(PhysicsTest, KeptPoseWalkGivesTheFreshShapeAfterEveryChange) {
 
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"nothing", [] {}},
-        {"the root moves", [&] { chain[0]->localPosition.x += 2.0f; }},
-        {"the root turns", [&] { chain[0]->localRotation = Transform::Euler({0, 30, 0}); }},
-        {"a middle level moves", [&] { chain[3]->localPosition.z -= 0.5f; }},
-        {"the middle collider's own level scales", [&] { chain[4]->localScale.y = 2.0f; }},
-        {"the level above the middle collider turns", [&] { chain[3]->localRotation.x += 0.01f; }},
-        {"the eighth level moves (the last one kept)", [&] { chain[7]->localPosition.y += 1.0f; }},
-        {"the ninth level moves (beyond what is kept)", [&] { chain[8]->localPosition.y += 1.0f; }},
-        {"the deepest level moves", [&] { chain[9]->localPosition.x -= 1.0f; }},
-        {"two levels at once", [&] {
-             chain[1]->localPosition.y += 0.5f;
-             chain[6]->localRotation = Transform::Euler({10, 0, 0});
+        {"the root moves",
+         [&] {
+             glm::vec3 edited = chain[0]->localPosition();
+             edited.x += 2.0f;
+             chain[0]->SetLocalPosition(edited);
+         }},
+        {"the root turns",
+         [&] {
+             chain[0]->SetLocalRotation(Transform::Euler({0, 30, 0}));
+         }},
+        {"a middle level moves",
+         [&] {
+             glm::vec3 edited = chain[3]->localPosition();
+             edited.z -= 0.5f;
+             chain[3]->SetLocalPosition(edited);
+         }},
+        {"the middle collider's own level scales",
+         [&] {
+             glm::vec3 edited = chain[4]->localScale();
+             edited.y = 2.0f;
+             chain[4]->SetLocalScale(edited);
+         }},
+        {"the level above the middle collider turns",
+         [&] {
+             glm::quat edited = chain[3]->localRotation();
+             edited.x += 0.01f;
+             chain[3]->SetLocalRotation(edited);
+         }},
+        {"the eighth level moves (the last one kept)",
+         [&] {
+             glm::vec3 edited = chain[7]->localPosition();
+             edited.y += 1.0f;
+             chain[7]->SetLocalPosition(edited);
+         }},
+        {"the ninth level moves (beyond what is kept)",
+         [&] {
+             glm::vec3 edited = chain[8]->localPosition();
+             edited.y += 1.0f;
+             chain[8]->SetLocalPosition(edited);
+         }},
+        {"the deepest level moves",
+         [&] {
+             glm::vec3 edited = chain[9]->localPosition();
+             edited.x -= 1.0f;
+             chain[9]->SetLocalPosition(edited);
+         }},
+        {"two levels at once",
+         [&] {
+             {
+                 glm::vec3 edited = chain[1]->localPosition();
+                 edited.y += 0.5f;
+                 chain[1]->SetLocalPosition(edited);
+             }
+             chain[6]->SetLocalRotation(Transform::Euler({10, 0, 0}));
          }},
         {"a centre moves", [&] { middle.center.x = 0.3f; }},
         {"minus zero in a centre", [&] { middle.center.x = -0.0f; }},
         {"zero again", [&] { middle.center.x = 0.0f; }},
-        {"minus zero in a level", [&] { chain[2]->localPosition.x = -0.0f; }},
-        {"radius and size", [&] {
+        {"minus zero in a level",
+         [&] {
+             glm::vec3 edited = chain[2]->localPosition();
+             edited.x = -0.0f;
+             chain[2]->SetLocalPosition(edited);
+         }},
+        {"radius and size",
+         [&] {
              middle.radius = 0.9f;
              deepest.size.z = 4.0f;
          }},
-        {"the same values written again", [&] { chain[5]->localPosition = chain[5]->localPosition; }},
-        {"an unrelated transform", [&] { other.transform().localPosition.x += 1.0f; }},
-        {"NaN scale in a level", [&] { chain[2]->localScale.x = nan; }},
-        {"NaN replaced", [&] { chain[2]->localScale.x = 1.25f; }},
+        {"the same values written again", [&] { chain[5]->SetLocalPosition(chain[5]->localPosition()); }},
+        {"an unrelated transform",
+         [&] {
+             glm::vec3 edited = other.transform().localPosition();
+             edited.x += 1.0f;
+             other.transform().SetLocalPosition(edited);
+         }},
+        {"NaN scale in a level",
+         [&] {
+             glm::vec3 edited = chain[2]->localScale();
+             edited.x = nan;
+             chain[2]->SetLocalScale(edited);
+         }},
+        {"NaN replaced",
+         [&] {
+             glm::vec3 edited = chain[2]->localScale();
+             edited.x = 1.25f;
+             chain[2]->SetLocalScale(edited);
+         }},
         {"a middle level moves under another root", [&] { chain[5]->SetParent(&other.transform(), false); }},
-        {"the new root moves", [&] { other.transform().localPosition.z += 3.0f; }},
-        {"the old upper levels move", [&] { chain[1]->localPosition.x += 5.0f; }},
+        {"the new root moves",
+         [&] {
+             glm::vec3 edited = other.transform().localPosition();
+             edited.z += 3.0f;
+             other.transform().SetLocalPosition(edited);
+         }},
+        {"the old upper levels move",
+         [&] {
+             glm::vec3 edited = chain[1]->localPosition();
+             edited.x += 5.0f;
+             chain[1]->SetLocalPosition(edited);
+         }},
         {"back under its old parent", [&] { chain[5]->SetParent(chain[4], true); }},
         {"a level becomes a root", [&] { chain[6]->SetParent(nullptr, true); }},
-        {"the first root moves again", [&] { chain[0]->localPosition.y -= 1.0f; }},
+        {"the first root moves again",
+         [&] {
+             glm::vec3 edited = chain[0]->localPosition();
+             edited.y -= 1.0f;
+             chain[0]->SetLocalPosition(edited);
+         }},
     };
     auto check = [&](bool lookedFirst) {
         const std::uint64_t pass = Transform::NewChangePass();
@@ -110,7 +189,7 @@ TEST_F(PhysicsTest, KeptPoseWalkGivesTheFreshShapeAfterEveryChange) {
             SCOPED_TRACE(colliders[i]->gameObject().name);
             // As in the world's sweep: the change stamp looked at first, in the same pass.
             if (lookedFirst) (void)colliders[i]->transform().ChangeStamp(pass);
-            const ColliderWorldShape kept = colliders[i]->ComputeWorldShape(walks[i], pass);
+            const ColliderWorldShape kept = colliders[i]->ComputeWorldShape(walks[i]);
             EXPECT_TRUE(SameShape(kept, colliders[i]->ComputeWorldShape()));
         }
     };
@@ -131,14 +210,14 @@ TEST_F(PhysicsTest, ColliderDeepInAMovingChainIsFoundWhereItIs) {
     engine::GameObject& root = scene().CreateGameObject("Vehicle");
     engine::GameObject& model = scene().CreateGameObject("Model", &root.transform());
     engine::GameObject& mount = scene().CreateGameObject("Mount", &model.transform());
-    mount.transform().localPosition = {0, 1, 0};
+    mount.transform().SetLocalPosition({0, 1, 0});
     engine::GameObject& part = scene().CreateGameObject("Part", &mount.transform());
-    part.transform().localPosition = {0.5f, 0, 0.25f};
+    part.transform().SetLocalPosition({0.5f, 0, 0.25f});
     auto& sphere = part.AddComponent<engine::SphereCollider>(glm::vec3(0, 0.1f, 0), 0.3f);
     for (int step = 0; step < 30; ++step) {
         SCOPED_TRACE(step);
-        root.transform().localPosition = {0.4f * float(step), 0, 0.1f * float(step)};
-        model.transform().localRotation = Transform::Euler({0, 9.0f * float(step), 0});
+        root.transform().SetLocalPosition({0.4f * float(step), 0, 0.1f * float(step)});
+        model.transform().SetLocalRotation(Transform::Euler({0, 9.0f * float(step), 0}));
         Step();
         const glm::vec3 at = sphere.ComputeWorldShape().position;
         EXPECT_EQ(world().OverlapSphere(at, 0.01f), (std::vector<engine::Collider*>{&sphere}));

@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, OverlapSphereSeesNewCollidersBeforeAStepAndRejectsBadInput) 
 TEST_F(PhysicsTest, QueriesUseTheLastSyncedPose) {
     auto& ball = Sphere("Ball", {0, 0, 0}, 0.5f, false, false);
     Step();
-    ball.transform().localPosition = {10, 0, 0};
+    ball.transform().SetLocalPosition({10, 0, 0});
     EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 0.1f)), (Lines{"Ball"}));
     world().SyncTransforms();
     EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 0.1f)), Lines{});
@@ -252,7 +252,7 @@ TEST_F(PhysicsTest, RaysMeetTheNearestColliderOfAField) {
         EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
     }
     // A box moved in front of the first one is met at its new place once synced.
-    boxes.back()->transform().localPosition = {0, 0, 1};
+    boxes.back()->transform().SetLocalPosition({0, 0, 1});
     world().SyncTransforms();
     RaycastHit hit;
     ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f));
@@ -315,9 +315,9 @@ TEST_F(PhysicsTest, QueriesSeeMovesWhetherThroughTheTreeOrNot) {
             ASSERT_EQ(Names(world().OverlapSphere(newPlace, 0.2f)).size(), round == 0 ? 0u : 1u);
         }
         // The box there leaves for the new place, the next one in the row takes its old place.
-        if (round > 0) boxes[150 + round]->transform().localPosition = {-50.0f * round, 0.0f, 0.0f};
-        if (round == 0) boxes[150]->transform().localPosition = newPlace;
-        boxes[151 + round]->transform().localPosition = oldPlace;
+        if (round > 0) boxes[150 + round]->transform().SetLocalPosition({-50.0f * round, 0.0f, 0.0f});
+        if (round == 0) boxes[150]->transform().SetLocalPosition(newPlace);
+        boxes[151 + round]->transform().SetLocalPosition(oldPlace);
         Step();
     }
 }

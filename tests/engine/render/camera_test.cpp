@@ -115,27 +115,50 @@ TEST_F(CameraFixture, KeptMatricesGiveAFreshCamerasAnswersAfterEveryChange) {
     auto& kept = MakeCamera("Kept");
     auto& parent = scene->CreateGameObject("Rig");
     kept.transform().SetParent(&parent.transform(), false);
-    kept.transform().localPosition = {1, 8, -10};
-    kept.transform().localRotation = engine::Transform::Euler({35.0f, 10.0f, 0.0f});
+    kept.transform().SetLocalPosition({1, 8, -10});
+    kept.transform().SetLocalRotation(engine::Transform::Euler({35.0f, 10.0f, 0.0f}));
     struct Change {
         const char* name;
         std::function<void()> apply;
     };
     const Change changes[] = {
         {"nothing", [] {}},
-        {"own position", [&] { kept.transform().localPosition.x += 0.5f; }},
-        {"own rotation", [&] { kept.transform().localRotation = engine::Transform::Euler({20.0f, -5.0f, 3.0f}); }},
-        {"the parent moves", [&] { parent.transform().localPosition = {0, 1, 2}; }},
-        {"the parent turns", [&] { parent.transform().localRotation = engine::Transform::Euler({0.0f, 30.0f, 0.0f}); }},
-        {"the parent scales", [&] { parent.transform().localScale = {2, 2, 2}; }},
+        {"own position",
+         [&] {
+             glm::vec3 edited = kept.transform().localPosition();
+             edited.x += 0.5f;
+             kept.transform().SetLocalPosition(edited);
+         }},
+        {"own rotation",
+         [&] {
+             kept.transform().SetLocalRotation(engine::Transform::Euler({20.0f, -5.0f, 3.0f}));
+         }},
+        {"the parent moves",
+         [&] {
+             parent.transform().SetLocalPosition({0, 1, 2});
+         }},
+        {"the parent turns",
+         [&] {
+             parent.transform().SetLocalRotation(engine::Transform::Euler({0.0f, 30.0f, 0.0f}));
+         }},
+        {"the parent scales",
+         [&] {
+             parent.transform().SetLocalScale({2, 2, 2});
+         }},
         {"field of view", [&] { kept.fieldOfView = 45.0f; }},
         {"near plane", [&] { kept.nearClipPlane = 0.5f; }},
         {"far plane", [&] { kept.farClipPlane = 200.0f; }},
         {"orthographic", [&] { kept.orthographic = true; }},
         {"orthographic size", [&] { kept.orthographicSize = 9.0f; }},
         {"perspective again", [&] { kept.orthographic = false; }},
-        {"viewport", [&] { kept.rect = {0.1f, 0.2f, 0.5f, 0.6f}; }},
-        {"screen size", [&] { platform.SetScreen({540, 1170}, {0, 0, 540, 1170}); }},
+        {"viewport",
+         [&] {
+             kept.rect = {0.1f, 0.2f, 0.5f, 0.6f};
+         }},
+        {"screen size",
+         [&] {
+             platform.SetScreen({540, 1170}, {0, 0, 540, 1170});
+         }},
     };
     const glm::vec3 points[] = {{0, 0, 0}, {3, 1, 4}, {-5, 2, 10}};
     const glm::vec3 screens[] = {{10, 20, 5}, {360, 640, 12}, {700, 1200, 30}};
@@ -149,8 +172,8 @@ TEST_F(CameraFixture, KeptMatricesGiveAFreshCamerasAnswersAfterEveryChange) {
         c.apply();
         auto& fresh = MakeCamera("Fresh");
         fresh.transform().SetParent(&parent.transform(), false);
-        fresh.transform().localPosition = kept.transform().localPosition;
-        fresh.transform().localRotation = kept.transform().localRotation;
+        fresh.transform().SetLocalPosition(kept.transform().localPosition());
+        fresh.transform().SetLocalRotation(kept.transform().localRotation());
         fresh.fieldOfView = kept.fieldOfView;
         fresh.nearClipPlane = kept.nearClipPlane;
         fresh.farClipPlane = kept.farClipPlane;

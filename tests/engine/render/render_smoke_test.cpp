@@ -72,12 +72,12 @@ SceneRefs BuildScene(Scene& scene) {
     r.light->shadowStrength = 0.8f;
 
     auto& ground = scene.CreateGameObject("Ground");
-    ground.transform().localScale = {30, 1, 30};
+    ground.transform().SetLocalScale({30, 1, 30});
     ground.AddComponent<MeshRenderer>(Mesh::Plane(), Material(ShaderKind::Lit, {0.35f, 0.8f, 0.35f, 1}));
 
     auto& box = scene.CreateGameObject("Box");
     box.transform().SetPosition({-2, 0.75f, 0});
-    box.transform().localScale = glm::vec3(1.5f);
+    box.transform().SetLocalScale(glm::vec3(1.5f));
     box.AddComponent<MeshRenderer>(Mesh::RoundedBox(), Material(ShaderKind::Lit, {0.9f, 0.15f, 0.1f, 1}));
     r.outline = &box.AddComponent<OutlineHighlight>();
     r.outline->outlineColor = {1, 1, 0, 1};
@@ -86,13 +86,13 @@ SceneRefs BuildScene(Scene& scene) {
 
     auto& sphere = scene.CreateGameObject("Sphere");
     sphere.transform().SetPosition({2, 0.75f, 0});
-    sphere.transform().localScale = glm::vec3(1.5f);
+    sphere.transform().SetLocalScale(glm::vec3(1.5f));
     sphere.AddComponent<MeshRenderer>(Mesh::Sphere(), Material(ShaderKind::Lit, {0.1f, 0.2f, 0.9f, 1}));
     r.sphere = &sphere;
 
     auto& holo = scene.CreateGameObject("Hologram");
     holo.transform().SetPosition({0, 1.0f, 3});
-    holo.transform().localScale = {1.5f, 2.0f, 1.5f};
+    holo.transform().SetLocalScale({1.5f, 2.0f, 1.5f});
     holo.AddComponent<MeshRenderer>(Mesh::Capsule(), Material(ShaderKind::Hologram, {0.2f, 0.9f, 1.0f, 1}));
     r.hologram = &holo;
 
@@ -237,7 +237,7 @@ TEST(RenderSmoke, BackdropsKeepTheirMeshesAndStayBehindWhatStandsOnThem) {
     auto add = [&](const Mesh& mesh, glm::vec3 at, float scale, glm::vec4 colour) {
         auto& go = scene.CreateGameObject("Piece");
         go.transform().SetPosition(at);
-        go.transform().localScale = glm::vec3(scale);
+        go.transform().SetLocalScale(glm::vec3(scale));
         go.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Unlit, colour));
     };
     // An octahedron with the unit box's bounds, wound as the engine's primitives are.
@@ -288,7 +288,7 @@ TEST(RenderSmoke, GlitchingLitAndUnlitMaterialsStillJitter) {
     auto add = [&](ShaderKind kind, float x) -> Material& {
         auto& go = scene.CreateGameObject("Column");
         go.transform().SetPosition({x, 2, 0});
-        go.transform().localScale = {1.0f, 4.0f, 1.0f};
+        go.transform().SetLocalScale({1.0f, 4.0f, 1.0f});
         return go.AddComponent<MeshRenderer>(Mesh::Sphere(), Material(kind, {1, 0.2f, 0.2f, 1})).material();
     };
     Material& lit = add(ShaderKind::Lit, -2.0f);

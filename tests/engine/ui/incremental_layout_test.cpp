@@ -101,7 +101,7 @@ struct IncrementalLayout : UiFixture {
         world = &scene().CreateGameObject("HpCanvas", &worldHolder->transform());
         world->AddComponent<RectTransform>().SetSizeDelta({200, 40});
         world->AddComponent<engine::Canvas>().SetRenderMode(engine::RenderMode::WorldSpace);
-        world->transform().localScale = glm::vec3(0.01f);
+        world->transform().SetLocalScale(glm::vec3(0.01f));
         worldBar = &MakeImage(*world, "Bar", {180, 30});
 
         ui->Layout();
@@ -185,12 +185,12 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"negative zero position", [&] { Rt(button->gameObject()).SetAnchoredPosition({-0.0f, -140}); }, false},
         {"size collapses", [&] { Rt(*stretch).SetSizeDelta({-2000, -2000}); }, false},
         {"size back", [&] { Rt(*stretch).SetSizeDelta({0, 0}); }, false},
-        {"localPosition", [&] { panel->transform().localPosition = {12, -30, 0}; }, false},
-        {"localRotation", [&] { button->transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 0, 1)); }, false},
-        {"localScale", [&] { panel->transform().localScale = {1.2f, 1.2f, 1}; }, false},
-        {"scale to nothing", [&] { button->transform().localScale = glm::vec3(0.0f); }, false},
-        {"scale back", [&] { button->transform().localScale = glm::vec3(1.0f); }, false},
-        {"plain object moves", [&] { plain->transform().localPosition = {40, 40, 0}; }, false},
+        {"localPosition", [&] { panel->transform().SetLocalPosition({12, -30, 0}); }, false},
+        {"localRotation", [&] { button->transform().SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1))); }, false},
+        {"localScale", [&] { panel->transform().SetLocalScale({1.2f, 1.2f, 1}); }, false},
+        {"scale to nothing", [&] { button->transform().SetLocalScale(glm::vec3(0.0f)); }, false},
+        {"scale back", [&] { button->transform().SetLocalScale(glm::vec3(1.0f)); }, false},
+        {"plain object moves", [&] { plain->transform().SetLocalPosition({40, 40, 0}); }, false},
         {"image colour", [&] { panelImage->SetColor({0.5f, 0.5f, 1, 1}); }, false},
         {"root graphic colour", [&] { background->SetColor({0, 0, 0, 1}); }, false},
         {"fill amount", [&] { fill->SetFillAmount(0.25f); }, false},
@@ -202,13 +202,13 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"text colour", [&] { label->SetColor({1, 1, 0, 1}); }, false},
         {"font size", [&] { label->SetFontSize(28); }, false},
         {"outline distance", [&] { label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3}); }, false},
-        {"world canvas moves", [&] { world->transform().localPosition = {1, 2, 0}; }, false},
-        {"world canvas turns", [&] { world->transform().localRotation = glm::angleAxis(0.4f, glm::vec3(0, 1, 0)); }, false},
+        {"world canvas moves", [&] { world->transform().SetLocalPosition({1, 2, 0}); }, false},
+        {"world canvas turns", [&] { world->transform().SetLocalRotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0))); }, false},
         {"world canvas and its element move", [&] {
-             world->transform().localPosition = {-1, 0.5f, 2};
-             worldBar->transform().localPosition = {10, -4, 0};
+             world->transform().SetLocalPosition({-1, 0.5f, 2});
+             worldBar->transform().SetLocalPosition({10, -4, 0});
          }, false},
-        {"world canvas's parent moves", [&] { worldHolder->transform().localPosition = {0, 3, -1}; }, false},
+        {"world canvas's parent moves", [&] { worldHolder->transform().SetLocalPosition({0, 3, -1}); }, false},
         {"colour written again unchanged", [&] { panelImage->SetColor(panelImage->color()); }, false},
         {"colour channel written as -0", [&] { SetChannel(*background, 0, 0.0f); SetChannel(*badge, 1, -0.0f); }, false},
         {"world element size", [&] { Rt(worldBar->gameObject()).SetSizeDelta({90, 30}); }, false},
@@ -218,7 +218,12 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); }, false},
         {"canvas scaler enabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(true); }, false},
         {"deactivate", [&] { stretch->SetActive(false); }, true},
-        {"activate", [&] { hidden->gameObject().SetActive(true); stretch->SetActive(true); }, true},
+        {"activate",
+         [&] {
+             hidden->gameObject().SetActive(true);
+             stretch->SetActive(true);
+         },
+         true},
         {"graphic disabled", [&] { panelImage->SetEnabled(false); }, true},
         {"graphic enabled", [&] { panelImage->SetEnabled(true); }, true},
         {"outline added", [&] { button->gameObject().AddComponent<engine::Outline>(); }, true},
@@ -298,7 +303,7 @@ TEST_F(IncrementalLayout, AChangeOfShapeInOneCanvasLeavesTheOthersIncremental) {
     // Activating an element of the overlay re-lays out that canvas alone; the result is still exactly
     // a layout from scratch of everything.
     GameObject& extra = MakeImage(*overlay, "Extra", {60, 60}, {-100, -300}).gameObject();
-    panel->transform().localPosition = {5, 5, 0};  // and a value change in the other canvas
+    panel->transform().SetLocalPosition({5, 5, 0});  // and a value change in the other canvas
     ExpectSameAsFullLayout("element added to the overlay");
     EXPECT_EQ(ui->fullLayoutCount() - full, 2u);
     extra.SetActive(false);
@@ -348,7 +353,7 @@ TEST_F(IncrementalLayout, FramesOfAnAnimationMatchLayoutsFromScratch) {
     // A popup punching in while a bar drains and a label counts down, laid out by the frame.
     for (int frame = 0; frame < 20; ++frame) {
         const float t = static_cast<float>(frame) / 20.0f;
-        panel->transform().localScale = glm::vec3(0.8f + 0.2f * t, 0.8f + 0.2f * t, 1.0f);
+        panel->transform().SetLocalScale(glm::vec3(0.8f + 0.2f * t, 0.8f + 0.2f * t, 1.0f));
         fill->SetFillAmount(1.0f - t);
         label->SetText(std::to_string(20 - frame));
         SetChannel(*badge, 3, t);

@@ -155,17 +155,17 @@ TEST_F(PointerRouting, EventsBubbleToTheNearestAncestorWithAHandler) {
 
 TEST_F(PointerRouting, HitTestsFollowTheTransformScaleAndSkipCollapsedElements) {
     // Shrunk around its centre (410, 640) to 100 × 100 (x 360..460): (350, 640) is now outside it.
-    front->transform().localScale = glm::vec3(0.5f);
+    front->transform().SetLocalScale(glm::vec3(0.5f));
     eng.Tick();
     EXPECT_EQ(ui->RaycastTopmost({350, 640}), back);
     EXPECT_EQ(ui->RaycastTopmost({450, 640}), front);
-    front->transform().localScale = glm::vec3(0.0f);  // a popup before it pops in
+    front->transform().SetLocalScale(glm::vec3(0.0f));  // a popup before it pops in
     eng.Tick();
     EXPECT_EQ(ui->RaycastTopmost({450, 640}), nullptr);
     EXPECT_EQ(ui->RaycastTopmost({400, 640}), back);
     // Stretched to 240 × 100 and turned a quarter: now 100 wide and 240 tall (x 360..460, y 520..760).
-    front->transform().localScale = glm::vec3(1.2f, 0.5f, 1.0f);
-    front->transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    front->transform().SetLocalScale(glm::vec3(1.2f, 0.5f, 1.0f));
+    front->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
     eng.Tick();
     EXPECT_EQ(ui->RaycastTopmost({430, 755}), front);
     EXPECT_EQ(ui->RaycastTopmost({470, 645}), nullptr);
@@ -198,8 +198,8 @@ TEST_F(WorldCanvas, IsHitThroughTheCameraMatrix) {
     auto& rt = world.AddComponent<engine::RectTransform>();
     rt.SetSizeDelta({200, 100});
     world.AddComponent<engine::Canvas>().SetRenderMode(engine::RenderMode::WorldSpace);
-    world.transform().localScale = glm::vec3(0.01f);  // 2 × 1 metres
-    world.transform().localPosition = {0, 0, 10};
+    world.transform().SetLocalScale(glm::vec3(0.01f));  // 2 × 1 metres
+    world.transform().SetLocalPosition({0, 0, 10});
     auto& img = world.AddComponent<engine::Image>();
     // Orthographic camera at the origin looking along +z, 10 metres tall on the 720 × 1280 screen.
     const float halfH = 5.0f, halfW = 5.0f * 720.0f / 1280.0f;

@@ -84,7 +84,7 @@ TEST_F(RectLayout, NestedElementsAndTransformScaleAroundThePivot) {
     EXPECT_NEAR(c[2].y, 840.0f, 1e-3f);
 
     // A pop animation scales the panel through its Transform: around its pivot (the centre).
-    panel.transform().localScale = glm::vec3(0.5f);
+    panel.transform().SetLocalScale(glm::vec3(0.5f));
     ui->Layout();
     badge.GetComponent<RectTransform>()->GetOutputCorners(c);
     EXPECT_NEAR(c[0].x, 410.0f, 1e-3f);
@@ -104,8 +104,8 @@ TEST_F(RectLayout, NestedElementsAndTransformScaleAroundThePivot) {
     EXPECT_NEAR(c[2].x, 360.0f, 1e-3f);
 
     // The Transform's local position moves the element on top of its layout (local move tweens).
-    panel.transform().localScale = glm::vec3(1.0f);
-    panel.transform().localPosition = {10, -20, 0};
+    panel.transform().SetLocalScale(glm::vec3(1.0f));
+    panel.transform().SetLocalPosition({10, -20, 0});
     ui->Layout();
     panel.GetComponent<RectTransform>()->GetOutputCorners(c);
     EXPECT_NEAR(c[0].x, 170.0f, 1e-3f);

@@ -26,7 +26,7 @@ protected:
         engine::GameObject& go = s.CreateGameObject("Enemy");
         go.tag = "RobotEnemy";
         go.SetLayer(arenatest::kEnemyRobotLayer);
-        go.transform().localPosition = at;
+        go.transform().SetLocalPosition(at);
         auto& agent = go.AddComponent<engine::NavMeshAgent>();
         agent.updateRotation = false;  // the sight tests need a fixed facing
         agent.stoppingDistance = 0.3f;
@@ -42,7 +42,7 @@ protected:
     }
     engine::GameObject& Point(engine::Scene& s, glm::vec3 at) {
         engine::GameObject& p = s.CreateGameObject("Waypoint");
-        p.transform().localPosition = at;
+        p.transform().SetLocalPosition(at);
         return p;
     }
     void Waypoints(AIController& ai, engine::Scene& s, glm::vec3 at, int count = 6) {
@@ -204,7 +204,7 @@ protected:
             patrol_ = &s.CreateGameObject("Patrol").AddComponent<ArenaPatrolling>();
             for (int i = 0; i < points; ++i) {
                 engine::GameObject& p = s.CreateGameObject("Point");
-                p.transform().localPosition = {i * 2.0f, 0.0f, 0.0f};
+                p.transform().SetLocalPosition({i * 2.0f, 0.0f, 0.0f});
                 patrol_->patrolPoints.emplace_back(&p);
             }
             patrol_->pu_shield = "PU/Shield";

@@ -76,7 +76,7 @@ TEST_F(ArenaContentTest, DirectorGetsStandStartGateAndHolderAndTheStandFollowsTh
     Load([this](engine::Scene& s) {
         game::GameManager& gm = Director(s, false);
         engine::GameObject& spawn = s.CreateGameObject("HologramSpawnPoint");
-        spawn.transform().localPosition = {4.0f, 0.0f, -2.0f};
+        spawn.transform().SetLocalPosition({4.0f, 0.0f, -2.0f});
         gm.hologramSpawnPoint = &spawn;
         arena_ = game::content::BuildArena(s);
         game::content::LinkArena(arena_, gm);

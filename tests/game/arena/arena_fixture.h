@@ -52,7 +52,7 @@ protected:
     // A flat walkable floor of `half` units around the origin, baked at the first frame.
     static void Floor(engine::Scene& s, float half = 20.0f) {
         engine::GameObject& ground = s.CreateGameObject("Ground");
-        ground.transform().localPosition = {0.0f, -0.25f, 0.0f};
+        ground.transform().SetLocalPosition({0.0f, -0.25f, 0.0f});
         ground.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(2.0f * half, 0.5f, 2.0f * half));
         ground.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), glm::vec3(2.0f * half, 0.5f, 2.0f * half),
                                                    engine::NavArea::Walkable);
@@ -62,7 +62,7 @@ protected:
     // A sight-blocking wall on the obstacle layer (also an obstacle for the bake).
     static engine::GameObject& Wall(engine::Scene& s, glm::vec3 at, glm::vec3 size) {
         engine::GameObject& wall = s.CreateGameObject("Wall");
-        wall.transform().localPosition = at;
+        wall.transform().SetLocalPosition(at);
         wall.SetLayer(kArenaObstacleLayer);
         wall.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), size);
         wall.AddComponent<engine::NavMeshSource>(glm::vec3(0.0f), size, engine::NavArea::Obstacle);
@@ -74,7 +74,7 @@ protected:
         engine::GameObject& robot = s.CreateGameObject("PlayerRobot");
         robot.tag = "Robot";
         robot.SetLayer(kPlayerRobotLayer);
-        robot.transform().localPosition = at;
+        robot.transform().SetLocalPosition(at);
         robot.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.5f);
         return robot;
     }

@@ -59,7 +59,7 @@ protected:
             manager_->robots = {"E/One", "E/Two", "E/Three"};
             for (int i = 0; i < points; ++i) {
                 engine::GameObject& p = s.CreateGameObject("SpawnPoint");
-                p.transform().localPosition = {5.0f * static_cast<float>(i), 0.0f, 30.0f};
+                p.transform().SetLocalPosition({5.0f * static_cast<float>(i), 0.0f, 30.0f});
                 manager_->spawnPoints.emplace_back(&p);
                 engine::GameObject& platform = s.CreateGameObject("Platform");
                 platform.SetActive(false);
@@ -208,11 +208,11 @@ TEST_F(ArenaDirectorTest, SpawnedEnemiesPatrolFromTheirSpawnPointAndFirstRunToTh
     Load([&](engine::Scene& s) {
         director_ = &Director(s, false);
         engine::GameObject& arena = s.CreateGameObject("Arena");
-        arena.transform().localPosition = {0.0f, 0.0f, 40.0f};
+        arena.transform().SetLocalPosition({0.0f, 0.0f, 40.0f});
         manager_ = &s.CreateGameObject("LevelManager", &arena.transform()).AddComponent<LevelManager>();
         manager_->robots = {"E/Ai"};
         engine::GameObject& p = s.CreateGameObject("SpawnPoint", &arena.transform());
-        p.transform().localPosition = {3.0f, 0.0f, 5.0f};
+        p.transform().SetLocalPosition({3.0f, 0.0f, 5.0f});
         manager_->spawnPoints.emplace_back(&p);
     });
     Seconds(4.1);

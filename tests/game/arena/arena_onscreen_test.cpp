@@ -51,18 +51,18 @@ TEST_F(ArenaTest, ALabelNearTheTopStaysBelowTheNotch) {
     Load([&](engine::Scene& s) {
         engine::GameObject& c = s.CreateGameObject("Main Camera");
         c.tag = "MainCamera";
-        c.transform().localPosition = {0.0f, 12.0f, -12.0f};
+        c.transform().SetLocalPosition({0.0f, 12.0f, -12.0f});
         c.transform().LookAt(glm::vec3(0.0f));
         cam = &c.AddComponent<engine::Camera>();
         robot = &s.CreateGameObject("Robot");
         label = &s.CreateGameObject("HpCanvas", &robot->transform());
-        label->transform().localPosition = {0.0f, 3.5f, 0.0f};
-        label->transform().localScale = glm::vec3(0.01f);
+        label->transform().SetLocalPosition({0.0f, 3.5f, 0.0f});
+        label->transform().SetLocalScale(glm::vec3(0.01f));
         label->AddComponent<KeepOnScreen>().halfExtent = {120.0f, 60.0f};
         engine::GameObject& other = s.CreateGameObject("Other");
         still = &s.CreateGameObject("HpCanvas", &other.transform());
-        still->transform().localPosition = {0.0f, 0.5f, 0.0f};
-        still->transform().localScale = glm::vec3(0.01f);
+        still->transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
+        still->transform().SetLocalScale(glm::vec3(0.01f));
         still->AddComponent<KeepOnScreen>();
     });
     // Far up the view: its own place would be above the notch's edge.
@@ -74,10 +74,10 @@ TEST_F(ArenaTest, ALabelNearTheTopStaysBelowTheNotch) {
     EXPECT_LT(shown.y, 1180.0f - 6.0f);
     EXPECT_GT(shown.y, 1000.0f) << "moved the least, not to the middle";
     EXPECT_NEAR(shown.z, cam->WorldToScreenPoint(wanted).z, 1e-3f) << "same depth";
-    EXPECT_EQ(still->transform().localPosition, glm::vec3(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(still->transform().localPosition(), glm::vec3(0.0f, 0.5f, 0.0f));
     robot->transform().SetPosition({0.0f, 0.0f, 0.0f});
     Frames(1);
-    EXPECT_EQ(label->transform().localPosition, glm::vec3(0.0f, 3.5f, 0.0f)) << "back over its robot";
+    EXPECT_EQ(label->transform().localPosition(), glm::vec3(0.0f, 3.5f, 0.0f)) << "back over its robot";
 }
 
 // Where a label's late update must leave it, worked out the long way with the camera's own
@@ -85,8 +85,8 @@ TEST_F(ArenaTest, ALabelNearTheTopStaysBelowTheNotch) {
 // transform's accessors, each asked afresh; the label is put back as it was.
 glm::vec3 LongWay(engine::Transform& label, const KeepOnScreen& k, glm::vec3 rest, const engine::Camera& cam,
                   engine::SafeArea a) {
-    const glm::vec3 was = label.localPosition;
-    label.localPosition = rest;
+    const glm::vec3 was = label.localPosition();
+    label.SetLocalPosition(rest);
     glm::vec3 out = rest;
     const glm::vec3 world = label.position();
     const glm::vec3 s = cam.WorldToScreenPoint(world);
@@ -102,10 +102,10 @@ glm::vec3 LongWay(engine::Transform& label, const KeepOnScreen& k, glm::vec3 res
         const glm::vec2 fit = KeepOnScreen::Fit(glm::vec2(s), half, {a.x, a.y, a.width, a.height}, k.marginPixels);
         if (fit != glm::vec2(s)) {
             label.SetPosition(cam.ScreenToWorldPoint({fit.x, fit.y, s.z}));
-            out = label.localPosition;
+            out = label.localPosition();
         }
     }
-    label.localPosition = was;
+    label.SetLocalPosition(was);
     return out;
 }
 
@@ -122,8 +122,8 @@ public:
         if (degrees == 0.0f) return;
         expectedBefore = LongWay(before->transform(), *before->GetComponent<KeepOnScreen>(), {0.0f, 3.5f, 0.0f},
                                  *cam, area);
-        cam->transform().localRotation =
-            engine::Transform::Euler(glm::vec3(0.0f, degrees, 0.0f)) * cam->transform().localRotation;
+        cam->transform().SetLocalRotation(engine::Transform::Euler(glm::vec3(0.0f, degrees, 0.0f)) *
+                                          cam->transform().localRotation());
     }
 };
 
@@ -145,15 +145,15 @@ TEST_F(ArenaTest, LabelsSitExactlyWhereTheCamerasOwnConversionsPutThem) {
         rig = &s.CreateGameObject("Rig");
         engine::GameObject& c = s.CreateGameObject("Main Camera", &rig->transform());
         c.tag = "MainCamera";
-        c.transform().localPosition = {0.0f, 12.0f, -12.0f};
+        c.transform().SetLocalPosition({0.0f, 12.0f, -12.0f});
         c.transform().LookAt(glm::vec3(0.0f));
         cam = &c.AddComponent<engine::Camera>();
         for (int i = 0; i < 2; ++i) {
             robots[i] = &s.CreateGameObject(i == 0 ? "Robot" : "Enemy");
             engine::GameObject& body = s.CreateGameObject("Body", &robots[i]->transform());
             labels[i] = &s.CreateGameObject("HpCanvas", &body.transform());
-            labels[i]->transform().localPosition = {0.0f, 3.5f, 0.0f};
-            labels[i]->transform().localScale = glm::vec3(0.01f);
+            labels[i]->transform().SetLocalPosition({0.0f, 3.5f, 0.0f});
+            labels[i]->transform().SetLocalScale(glm::vec3(0.01f));
             labels[i]->AddComponent<KeepOnScreen>();
             if (i == 0) {
                 nudge = &s.CreateGameObject("Nudge").AddComponent<CameraNudge>();
@@ -172,39 +172,73 @@ TEST_F(ArenaTest, LabelsSitExactlyWhereTheCamerasOwnConversionsPutThem) {
     const Step steps[] = {
         {"as built", [] {}},
         {"the same again", [] {}},
-        {"camera rig moves", [&] { rig->transform().localPosition += glm::vec3(2.0f, 0.0f, 1.0f); }},
-        {"camera turns", [&] { cam->transform().localRotation *= engine::Transform::Euler({4.0f, -7.0f, 0.0f}); }},
+        {"camera rig moves",
+         [&] {
+             rig->transform().SetLocalPosition(rig->transform().localPosition() +
+                                               glm::vec3(2.0f, 0.0f, 1.0f));
+         }},
+        {"camera turns",
+         [&] {
+             cam->transform().SetLocalRotation(cam->transform().localRotation() *
+                                               engine::Transform::Euler({4.0f, -7.0f, 0.0f}));
+         }},
         {"camera zooms", [&] { cam->fieldOfView = 35.0f; }},
         {"near plane", [&] { cam->nearClipPlane = 1.5f; }},
         {"far plane", [&] { cam->farClipPlane = 60.0f; }},
-        {"orthographic", [&] { cam->orthographic = true; cam->orthographicSize = 9.0f; }},
+        {"orthographic",
+         [&] {
+             cam->orthographic = true;
+             cam->orthographicSize = 9.0f;
+         }},
         {"perspective again", [&] { cam->orthographic = false; }},
-        {"half the viewport", [&] { cam->rect = {0.0f, 0.25f, 1.0f, 0.5f}; }},
-        {"whole viewport, other screen", [&] {
+        {"half the viewport",
+         [&] {
+             cam->rect = {0.0f, 0.25f, 1.0f, 0.5f};
+         }},
+        {"whole viewport, other screen",
+         [&] {
              cam->rect = {0.0f, 0.0f, 1.0f, 1.0f};
              area = {40.0f, 0.0f, 600.0f, 900.0f};
              platform_->SetScreen({640, 960}, area);
              nudge->area = area;
          }},
-        {"only the safe area", [&] {
+        {"only the safe area",
+         [&] {
              area = {40.0f, 100.0f, 560.0f, 760.0f};
              platform_->SetScreen({640, 960}, area);
              nudge->area = area;
          }},
-        {"no safe area", [&] {
+        {"no safe area",
+         [&] {
              area = {};
              platform_->SetScreen({720, 1280}, area);
              nudge->area = area;
          }},
-        {"enemy walks off the right edge", [&] { robots[1]->transform().SetPosition({9.0f, 0.0f, 2.0f}); }},
-        {"robot turns", [&] { robots[0]->transform().localRotation = engine::Transform::Euler({0.0f, 35.0f, 0.0f}); }},
-        {"robot grows", [&] { robots[0]->transform().localScale = glm::vec3(2.5f); }},
-        {"label grows", [&] { labels[1]->transform().localScale = glm::vec3(0.03f); }},
-        {"label wider", [&] { labels[1]->GetComponent<KeepOnScreen>()->halfExtent = {300.0f, 40.0f}; }},
+        {"enemy walks off the right edge",
+         [&] {
+             robots[1]->transform().SetPosition({9.0f, 0.0f, 2.0f});
+         }},
+        {"robot turns",
+         [&] {
+             robots[0]->transform().SetLocalRotation(engine::Transform::Euler({0.0f, 35.0f, 0.0f}));
+         }},
+        {"robot grows", [&] { robots[0]->transform().SetLocalScale(glm::vec3(2.5f)); }},
+        {"label grows", [&] { labels[1]->transform().SetLocalScale(glm::vec3(0.03f)); }},
+        {"label wider",
+         [&] {
+             labels[1]->GetComponent<KeepOnScreen>()->halfExtent = {300.0f, 40.0f};
+         }},
         {"wider margin", [&] { labels[1]->GetComponent<KeepOnScreen>()->marginPixels = 40.0f; }},
-        {"the robot's parent grows", [&] { robots[1]->transform().GetChild(0)->localScale = glm::vec3(1.5f); }},
-        {"robot behind the camera", [&] { robots[0]->transform().SetPosition({0.0f, 0.0f, -30.0f}); }},
-        {"robot back in view", [&] { robots[0]->transform().SetPosition({-5.0f, 0.0f, 12.0f}); }},
+        {"the robot's parent grows",
+         [&] { robots[1]->transform().GetChild(0)->SetLocalScale(glm::vec3(1.5f)); }},
+        {"robot behind the camera",
+         [&] {
+             robots[0]->transform().SetPosition({0.0f, 0.0f, -30.0f});
+         }},
+        {"robot back in view",
+         [&] {
+             robots[0]->transform().SetPosition({-5.0f, 0.0f, 12.0f});
+         }},
         {"camera turns between the labels", [&] { nudge->degrees = 3.0f; }},
         {"and again", [] {}},
         {"camera still again", [&] { nudge->degrees = 0.0f; }},
@@ -220,8 +254,8 @@ TEST_F(ArenaTest, LabelsSitExactlyWhereTheCamerasOwnConversionsPutThem) {
                                            ? nudge->expectedBefore
                                            : LongWay(t, *labels[i]->GetComponent<KeepOnScreen>(),
                                                      {0.0f, 3.5f, 0.0f}, *cam, area);
-            EXPECT_EQ(t.localPosition, expected) << "label " << i;
-            if (t.localPosition != glm::vec3(0.0f, 3.5f, 0.0f)) ++moved;
+            EXPECT_EQ(t.localPosition(), expected) << "label " << i;
+            if (t.localPosition() != glm::vec3(0.0f, 3.5f, 0.0f)) ++moved;
         }
     }
     EXPECT_GT(moved, 8) << "the table slides labels often enough to test the slide";

@@ -66,12 +66,12 @@ TEST_F(RankingTest, RowsHideSlideUpAndRenumberAsEnemiesFall) {
     EXPECT_EQ(Text(2), "#2 C");
     EXPECT_EQ(Text(3), "#3 You");
     Seconds(0.25);
-    EXPECT_GT(rows_[2]->transform().localPosition.y, 0.0f);
-    EXPECT_LT(rows_[2]->transform().localPosition.y, 50.0f) << "sliding over half a second";
+    EXPECT_GT(rows_[2]->transform().localPosition().y, 0.0f);
+    EXPECT_LT(rows_[2]->transform().localPosition().y, 50.0f) << "sliding over half a second";
     Seconds(0.35);
-    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 50.0f) << "C's row took B's place";
-    EXPECT_FLOAT_EQ(rows_[3]->transform().localPosition.y, 50.0f);
-    EXPECT_FLOAT_EQ(rows_[0]->transform().localPosition.y, 0.0f) << "rows above stay";
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition().y, 50.0f) << "C's row took B's place";
+    EXPECT_FLOAT_EQ(rows_[3]->transform().localPosition().y, 50.0f);
+    EXPECT_FLOAT_EQ(rows_[0]->transform().localPosition().y, 0.0f) << "rows above stay";
 
     list_->RemoveRank(enemies_[1]);  // already gone: nothing happens
     EXPECT_EQ(list_->ranks.size(), 3u);
@@ -80,7 +80,7 @@ TEST_F(RankingTest, RowsHideSlideUpAndRenumberAsEnemiesFall) {
     list_->RemoveRank(enemies_[2]);
     Seconds(0.6);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 You"}));
-    EXPECT_FLOAT_EQ(rows_[3]->transform().localPosition.y, 150.0f) << "the player's row climbed three rows";
+    EXPECT_FLOAT_EQ(rows_[3]->transform().localPosition().y, 150.0f) << "the player's row climbed three rows";
     list_->PlayerIsDead();
     EXPECT_TRUE(Shown().empty());
 }
@@ -124,12 +124,12 @@ TEST_F(RankingTest, EnemiesRegisteringAfterTheBoardIsUpGoAboveThePlayer) {
     list_->GetName("A", enemies_[0]);
     list_->GetName("B", enemies_[1]);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 A", "#2 B", "#3 You"}));
-    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 0.0f)
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition().y, 0.0f)
         << "the new bottom row sits in its own place";
     list_->RemoveRank(enemies_[0]);
     Seconds(0.6);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"#1 B", "#2 You"}));
-    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition.y, 50.0f);
+    EXPECT_FLOAT_EQ(rows_[2]->transform().localPosition().y, 50.0f);
 }
 
 // The board the arena builds: whatever the order the enemies fall in, every row still shown ends in
@@ -150,7 +150,7 @@ TEST_F(ArenaTest, TheArenaBoardsRowsCloseUpIntoTheBoardsOwnSlots) {
         // Where a row is drawn on its board, canvas units (the layout's place plus any slide).
         auto drawnY = [](const engine::GameObject* row) {
             return row->GetComponent<engine::RectTransform>()->anchoredPosition().y +
-                   row->transform().localPosition.y;
+                   row->transform().localPosition().y;
         };
         std::vector<float> slots;
         for (const engine::GameObject* row : ui.rows) slots.push_back(drawnY(row));

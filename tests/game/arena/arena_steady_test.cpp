@@ -51,8 +51,8 @@ TEST_F(ArenaTest, SteadyArenaFramesAllocateNothing) {
         manager.robots = {"E/Walker", "E/Walker", "E/Walker"};
         for (int i = 0; i < 8; ++i) {
             engine::GameObject& p = s.CreateGameObject("Point");
-            p.transform().localPosition = {-14.0f + 4.0f * static_cast<float>(i), 0.0f,
-                                           (i % 2) ? 12.0f : -12.0f};
+            p.transform().SetLocalPosition(
+                {-14.0f + 4.0f * static_cast<float>(i), 0.0f, (i % 2) ? 12.0f : -12.0f});
             patrol.patrolPoints.emplace_back(&p);
             if (i < 3) manager.spawnPoints.emplace_back(&p);
         }

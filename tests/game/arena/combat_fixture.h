@@ -44,10 +44,10 @@ protected:
         engine::GameObject& go = s.CreateGameObject(player ? "Player" : "Enemy");
         go.tag = player ? "Robot" : "RobotEnemy";
         go.SetLayer(player ? arenatest::kPlayerRobotLayer : arenatest::kEnemyRobotLayer);
-        go.transform().localPosition = at;
+        go.transform().SetLocalPosition(at);
         go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f));
         engine::GameObject& aim = s.CreateGameObject("AimPoint", &go.transform());
-        aim.transform().localPosition = {0.0f, 1.5f, 0.0f};
+        aim.transform().SetLocalPosition({0.0f, 1.5f, 0.0f});
         auto piece = [&](const char* name, std::vector<engine::GameObject*>& into, int n) {
             for (int i = 0; i < n; ++i) into.push_back(&s.CreateGameObject(name, &go.transform()));
         };

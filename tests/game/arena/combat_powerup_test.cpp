@@ -54,7 +54,7 @@ protected:
     engine::GameObject& PickUp(PowerUPs kind, glm::vec3 at, bool tagged = true) {
         engine::GameObject& go = scene_->CreateGameObject("PowerUp");
         if (tagged) go.tag = "PowerUP";
-        go.transform().localPosition = at;
+        go.transform().SetLocalPosition(at);
         go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f, 1.0f, 0.0f), 0.5f).isTrigger = true;
         go.AddComponent<game::PowerUP>().powerUP = kind;
         return go;

@@ -318,7 +318,7 @@ TEST_F(RobotTest, BarOfARobotWithoutHealthIsEmptyAndATargetWithoutAimPointIsAime
         // Something on the enemies' layer that is no combatant.
         crate = &s.CreateGameObject("Crate");
         crate->SetLayer(arenatest::kEnemyRobotLayer);
-        crate->transform().localPosition = {0.0f, 0.0f, 2.0f};
+        crate->transform().SetLocalPosition({0.0f, 0.0f, 2.0f});
         crate->AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
     });
     player.robot->MaxHealth(0);

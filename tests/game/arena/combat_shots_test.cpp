@@ -52,7 +52,7 @@ protected:
     engine::GameObject& GroundSlab(engine::Scene& s) {
         engine::GameObject& g = s.CreateGameObject("Ground");
         g.tag = "Ground";
-        g.transform().localPosition = {0.0f, -0.25f, 0.0f};
+        g.transform().SetLocalPosition({0.0f, -0.25f, 0.0f});
         g.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(40.0f, 0.5f, 40.0f));
         return g;
     }
@@ -104,11 +104,11 @@ TEST_F(ShotsTest, GroundRemovedTargetAndLifetimeEndTheFlightWithoutDamage) {
         enemy = MakeBot(s, false, {0.0f, 0.0f, 20.0f});
         enemy.robot->SetEnabled(false);
         below = &s.CreateGameObject("Below");
-        below->transform().localPosition = {0.0f, -3.0f, 4.0f};
+        below->transform().SetLocalPosition({0.0f, -3.0f, 4.0f});
         doomed = &s.CreateGameObject("Doomed");
-        doomed->transform().localPosition = {-10.0f, 1.5f, 0.0f};
+        doomed->transform().SetLocalPosition({-10.0f, 1.5f, 0.0f});
         far = &s.CreateGameObject("Far");
-        far->transform().localPosition = {0.0f, 1.5f, -900.0f};
+        far->transform().SetLocalPosition({0.0f, 1.5f, -900.0f});
     });
     enemy.robot->MaxHealth(100), enemy.robot->CurrentHealth(100);
     Bullet& down = Fire({0.0f, 1.5f, 0.0f}, below->transform(), 10.0f, true);
@@ -168,13 +168,13 @@ TEST_F(ShotsTest, MeleeHitBoxHitsEachOpponentOncePerOverlapAndNeverItsOwnSide) {
         player.robot->currentDamage = 8.7f;
         player.robot->bonusDamage = 2.0f;
         box = &s.CreateGameObject("Fist");
-        box->transform().localPosition = {0.0f, 1.0f, -3.0f};
+        box->transform().SetLocalPosition({0.0f, 1.0f, -3.0f});
         box->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.4f).isTrigger = true;
         auto& m = box->AddComponent<game::Melee>();
         m.isPlayer = true;
         m.robot = player.robot;
         enemyBox = &s.CreateGameObject("Claw");
-        enemyBox->transform().localPosition = {3.0f, 1.0f, 2.0f};
+        enemyBox->transform().SetLocalPosition({3.0f, 1.0f, 2.0f});
         enemyBox->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.4f).isTrigger = true;
         auto& em = enemyBox->AddComponent<game::Melee>();
         em.robot = e1.robot;
@@ -212,7 +212,7 @@ TEST_F(ShotsTest, WeaponPickUpArmsThePlayerOncePerEntryAndKeepsItsRadius) {
         pickup->weapon = Weapons::lasergun;
         pickup->SO_Weapon = combattest::TestWeapons();
         engine::GameObject& dog = s.CreateGameObject("Dog Pickup");
-        dog.transform().localPosition = {0.0f, 0.0f, 10.0f};
+        dog.transform().SetLocalPosition({0.0f, 0.0f, 10.0f});
         dog.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f))
             .isTrigger = true;
         dogPickup = &dog.AddComponent<Weapon>();

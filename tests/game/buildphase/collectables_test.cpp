@@ -132,7 +132,7 @@ TEST_F(CollectablesTest, APartPulledButNotCaughtSettlesBack) {
     refs_.vehicle->transform().SetPosition({-20.0f, 0.0f, 0.0f});  // the car drives off
     Frames(25);
     EXPECT_FALSE(c.IsCollected());
-    EXPECT_NEAR(c.transform().localPosition.y, 0.55f, 1e-4f);
+    EXPECT_NEAR(c.transform().localPosition().y, 0.55f, 1e-4f);
 }
 
 TEST_F(CollectablesTest, TwoPartsGetDifferentPullTargets) {
@@ -230,7 +230,7 @@ TEST_F(CollectablesTest, MoveToDropJumpsShrinksAndSwitchesOffAfterASecond) {
     EXPECT_GT(mid.y, 1.5f) << "a jump, not a slide";
     Frames(21);  // 0.82 s
     EXPECT_NEAR(glm::distance(c.transform().position(), target.transform().position()), 0.0f, 1e-3f);
-    EXPECT_NEAR(c.transform().localScale.x, 0.25f, 1e-4f);
+    EXPECT_NEAR(c.transform().localScale().x, 0.25f, 1e-4f);
     EXPECT_TRUE(c.gameObject().activeSelf());
     Frames(10);  // past 1 s
     EXPECT_FALSE(c.gameObject().activeSelf());

@@ -60,7 +60,7 @@ TEST_F(FloatingTexts, TextEndsWhenBothCurvesAreDone) {
     pool_->Show(glm::vec3(0.0f), "GOOD JOB", C::White, true);
     RunFor(0.75);
     EXPECT_TRUE(Slot(0).isActive()) << "the move curve still runs";
-    EXPECT_FLOAT_EQ(Slot(0).label()->transform().localScale.x, 2.0f) << "the scale curve holds its end";
+    EXPECT_FLOAT_EQ(Slot(0).label()->transform().localScale().x, 2.0f) << "the scale curve holds its end";
     RunFor(0.3);
     EXPECT_FALSE(Slot(0).isActive());
     EXPECT_FALSE(Slot(0).gameObject().activeSelf());
@@ -71,7 +71,7 @@ TEST_F(FloatingTexts, SpeedTwoRunsASecondOfCurveInHalfASecond) {
     pool_->Show(glm::vec3(0.0f), "x", C::White, true);
     RunFor(0.4);
     EXPECT_TRUE(Slot(0).isActive());
-    EXPECT_NEAR(Slot(0).label()->transform().localPosition.y, 80.0f, 4.0f);
+    EXPECT_NEAR(Slot(0).label()->transform().localPosition().y, 80.0f, 4.0f);
     RunFor(0.15);
     EXPECT_FALSE(Slot(0).isActive());
 }
@@ -108,7 +108,7 @@ TEST_F(FloatingTexts, ScreenTextIsPlacedByWindowPixelsAndNeverTurns) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->anchoredPosition(), glm::vec2(120.0f, 300.0f)) << "canvas scale 1: pixels are canvas units";
     RunFor(0.5);
-    EXPECT_EQ(Slot(0).transform().localRotation, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(Slot(0).transform().localRotation(), glm::quat(1, 0, 0, 0));
 }
 
 TEST_F(FloatingTexts, ShowingTextsAllocatesNothing) {

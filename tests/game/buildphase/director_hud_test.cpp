@@ -126,7 +126,7 @@ TEST_F(HudFull, FullMessageShowsStyledDuringPlayAndGoesWithTheDrop) {
     EXPECT_TRUE(gm->fullText->gameObject().activeInHierarchy());
     EXPECT_EQ(gm->capacityText->text(), "5 / 5");
     EXPECT_GT(gm->fullText->mesh().size(), 0u) << "laid out and drawn";
-    EXPECT_NEAR(gm->fullText->transform().localScale.x, 1.0f, 0.01f) << "popped in";
+    EXPECT_NEAR(gm->fullText->transform().localScale().x, 1.0f, 0.01f) << "popped in";
     gm->PlayFullText(false);
     EXPECT_FALSE(gm->fullText->gameObject().activeInHierarchy());
 }

@@ -26,17 +26,17 @@ protected:
         });
         LoadNow(1, [this, pieces, needed, burst](engine::Scene& s) {
             engine::GameObject& root = s.CreateGameObject("Hologram");
-            root.transform().localPosition = {5.0f, 0.0f, 3.0f};
+            root.transform().SetLocalPosition({5.0f, 0.0f, 3.0f});
             holo_ = &root.AddComponent<HologramParts>();
             holo_->totalNeededParts = needed;
             if (burst) holo_->spawnParticles = "Test/Burst";
             engine::GameObject& h = s.CreateGameObject("Holo", &root.transform());
             engine::GameObject& n = s.CreateGameObject("Solid", &root.transform());
             robot_ = &s.CreateGameObject("playerRobot", &root.transform());
-            robot_->transform().localPosition = {0.0f, 0.25f, 0.0f};
+            robot_->transform().SetLocalPosition({0.0f, 0.25f, 0.0f});
             for (int i = 0; i < pieces; ++i) {
                 engine::GameObject& hp = s.CreateGameObject("H" + std::to_string(i), &h.transform());
-                hp.transform().localPosition = {static_cast<float>(i), 1.0f, 0.0f};
+                hp.transform().SetLocalPosition({static_cast<float>(i), 1.0f, 0.0f});
                 engine::GameObject& np = s.CreateGameObject("S" + std::to_string(i), &n.transform());
                 np.SetActive(false);
                 engine::GameObject& rp = s.CreateGameObject("R" + std::to_string(i), &robot_->transform());

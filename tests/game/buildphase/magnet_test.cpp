@@ -109,7 +109,7 @@ TEST_F(MagnetTest, DropDeliversOnePartEveryTenthOfASecondWithTheCountdownFrozen)
     for (Collectables* c : parts) {
         EXPECT_TRUE(c->IsDropping());
         EXPECT_EQ(c->transform().parent(), nullptr) << "off the magnet (these parts lay at the scene's root)";
-        EXPECT_NEAR(c->transform().localScale.x, 0.25f, 1e-4f);
+        EXPECT_NEAR(c->transform().localScale().x, 0.25f, 1e-4f);
         if (!c->gameObject().activeSelf()) ++off;
     }
     EXPECT_EQ(off, 3);
@@ -241,9 +241,9 @@ TEST_F(MagnetTest, FormsPullTheVehicleCameraBackAndMoveTheCarryPoint) {
     const glm::vec3 arm = m.vehicleArm->transform().position();
     EXPECT_NEAR(glm::distance(m.GetMovePos(), arm + glm::vec3(0.0f, -0.7f, 0.0f)), 0.0f, 1e-5f);
     samePoint("the crane");
-    EXPECT_NEAR(m.parentCollected->transform().localPosition.z, -1.35f, 1e-6f);
+    EXPECT_NEAR(m.parentCollected->transform().localPosition().z, -1.35f, 1e-6f);
     Frames(40);  // the punches settle back
-    EXPECT_NEAR(m.transform().localScale.x, 1.0f, 1e-4f) << "repeated punches end at the rest scale";
+    EXPECT_NEAR(m.transform().localScale().x, 1.0f, 1e-4f) << "repeated punches end at the rest scale";
 }
 
 TEST_F(MagnetTest, EveryFormKeepsItsCarryPointInsideThePickUpVolume) {
@@ -295,11 +295,11 @@ TEST_F(MagnetTest, CapacityScalesHeadsAndLightning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
         m.SetCapacity(c.capacity);
-        EXPECT_NEAR(m.magnet1->transform().localScale.x, c.head, 1e-5f);
-        EXPECT_NEAR(m.magnet2->transform().localScale.x, c.head, 1e-5f);
+        EXPECT_NEAR(m.magnet1->transform().localScale().x, c.head, 1e-5f);
+        EXPECT_NEAR(m.magnet2->transform().localScale().x, c.head, 1e-5f);
         ASSERT_FALSE(m.lightningParticles.empty());
         for (const auto& l : m.lightningParticles)
-            EXPECT_NEAR(l->transform().localScale.x, c.lightning, 1e-5f);
+            EXPECT_NEAR(l->transform().localScale().x, c.lightning, 1e-5f);
         EXPECT_EQ(m.maxCollectable, c.capacity);
     }
 }

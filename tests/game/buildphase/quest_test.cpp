@@ -99,7 +99,7 @@ TEST_F(QuestTest, ChangePlayerHoversNineAheadAtSmallerScale) {
     arrow_->ChangePlayer(robot.transform());
     Frames(1);
     EXPECT_EQ(arrow_->transform().position(), glm::vec3(-2.0f, 1.0f, 12.0f));
-    EXPECT_EQ(arrow_->transform().localScale, glm::vec3(0.8f));
+    EXPECT_EQ(arrow_->transform().localScale(), glm::vec3(0.8f));
 }
 
 TEST_F(QuestTest, WithoutATargetItNeitherTurnsNorChangesVisibilityButStillFollows) {

@@ -82,9 +82,9 @@ TEST_F(Countdown, PulseScalesFromOneToOneAndAQuarterEachSecond) {
     timerUi_->popupAnim = true;
     timerUi_->popupElapsed = 0.0f;
     RunFor(0.5);
-    EXPECT_NEAR(timerUi_->transform().localScale.x, 1.25f, 0.01f);
+    EXPECT_NEAR(timerUi_->transform().localScale().x, 1.25f, 0.01f);
     RunFor(0.5);
-    EXPECT_NEAR(timerUi_->transform().localScale.x, 1.0f, 0.01f);
+    EXPECT_NEAR(timerUi_->transform().localScale().x, 1.0f, 0.01f);
 }
 
 TEST_F(Countdown, AJumpPastBothThresholdsInOneFrameChangesNoColour) {

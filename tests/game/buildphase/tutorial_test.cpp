@@ -384,7 +384,7 @@ TEST_F(CursorTest, TheHandFollowsTheButtonItPointsAt) {
     ui.Layout();
     Frames(1);
     EXPECT_NEAR(own->anchoredPosition().x, 10.0f, 1e-3f) << "tracks a moving button";
-    EXPECT_LE(hand->transform().localPosition.y, 0.0f) << "the tap bob dips, never rises";
+    EXPECT_LE(hand->transform().localPosition().y, 0.0f) << "the tap bob dips, never rises";
 }
 
 // --- The game scene's tutorial overlay -------------------------------------------------------------

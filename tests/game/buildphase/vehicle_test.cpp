@@ -78,15 +78,15 @@ TEST_F(PlayerTest, DrivingSpinsTheWheelsAndStoppingRestsThem) {
     Drag({kTravel, 0.0f});
     Frames(2);
     EXPECT_TRUE(animator.IsInState("Drive"));
-    const glm::quat a = wheel->localRotation;
+    const glm::quat a = wheel->localRotation();
     Frames(3);
-    EXPECT_NE(wheel->localRotation, a) << "the wheels turn while driving";
+    EXPECT_NE(wheel->localRotation(), a) << "the wheels turn while driving";
     Lift(kThumb + glm::vec2(kTravel, 0.0f));
     Frames(2);
     EXPECT_TRUE(animator.IsInState("Idle"));
-    const glm::quat b = wheel->localRotation;
+    const glm::quat b = wheel->localRotation();
     Frames(3);
-    EXPECT_EQ(wheel->localRotation, b) << "and hold still at rest";
+    EXPECT_EQ(wheel->localRotation(), b) << "and hold still at rest";
 }
 
 TEST_F(PlayerTest, HeadingFollowsTheStickSmoothlyWhileTheThumbStaysDown) {
@@ -169,11 +169,11 @@ TEST_F(PlayerTest, NoMovementOrTurningOutOfPlayOrWhileHeld_ButTheHeadingFollows)
         Build();
         Play(variant == 1);
         if (variant == 1) P().canPlayerMove = false;
-        const glm::quat turned = P().model->localRotation;
+        const glm::quat turned = P().model->localRotation();
         Drag({0.0f, -kTravel});
         Frames(10);
         EXPECT_EQ(Pos(), glm::vec3(0.0f));
-        EXPECT_EQ(P().model->localRotation, turned);
+        EXPECT_EQ(P().model->localRotation(), turned);
         EXPECT_NEAR(P().moveDir.z, -1.0f, 1e-5f);
         EXPECT_TRUE(CanMove());
         TearDown();
@@ -317,12 +317,12 @@ TEST_F(PlayerTest, CapacityPurchasesPunchTheMagnetAndAlwaysEndAtScaleOne) {
     float swing = 0.0f;
     for (int i = 0; i < 8; ++i) {
         Frames(1);
-        swing = std::max(swing, std::abs(magnet.localScale.x - 1.0f));
+        swing = std::max(swing, std::abs(magnet.localScale().x - 1.0f));
     }
     EXPECT_GT(swing, 0.02f) << "punching";
     game::UpgradeManager::BuyCapacity.Raise();  // a second purchase within 0.5 s
     Frames(80);
-    EXPECT_NEAR(glm::distance(magnet.localScale, glm::vec3(1.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(magnet.localScale(), glm::vec3(1.0f)), 0.0f, 1e-4f);
 }
 
 TEST_F(PlayerTest, PowerPurchasePlaysTheBurst) {

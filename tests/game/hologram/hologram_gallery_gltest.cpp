@@ -77,7 +77,7 @@ protected:
         sun.transform().SetEulerAngles({52.0f, -35.0f, 0.0f});
         sun.AddComponent<engine::Light>();
         engine::GameObject& ground = s.CreateGameObject("Ground");
-        ground.transform().localScale = {80.0f, 1.0f, 80.0f};
+        ground.transform().SetLocalScale({80.0f, 1.0f, 80.0f});
         ground.AddComponent<engine::MeshRenderer>(
             engine::Mesh::Plane(), engine::Material(engine::ShaderKind::Lit, {0.50f, 0.83f, 0.42f, 1.0f}));
     }

@@ -40,7 +40,7 @@ protected:
         Press();
         Release();
     }
-    float Scale() const { return go_->transform().localScale.x; }
+    float Scale() const { return go_->transform().localScale().x; }
 
     engine::GameObject* canvas_ = nullptr;
     engine::GameObject* go_ = nullptr;
@@ -94,28 +94,28 @@ TEST_F(ButtonTest, CallOnHoldFiresAtThePressOnly) {
 }
 
 TEST_F(ButtonTest, ShrinksTowardSevenEighthsAndSpringsBackAtThreeUnitsPerRealSecond) {
-    go_->transform().localScale = glm::vec3(1.0f);
+    go_->transform().SetLocalScale(glm::vec3(1.0f));
     eng_->time().timeScale = 0.0f;  // real time drives it
     const float step = 3.0f / 64.0f;
     const glm::vec3 pressed(0.875f);
-    glm::vec3 previous = go_->transform().localScale;
+    glm::vec3 previous = go_->transform().localScale();
     Press();
     for (int frame = 0; frame < 10; ++frame) {
-        const glm::vec3 now = go_->transform().localScale;
+        const glm::vec3 now = go_->transform().localScale();
         EXPECT_LE(glm::length(now - previous), step + 1e-6f);
         // Never past the pressed scale, and there once the distance allows.
         EXPECT_GE(now.x, 0.875f - 1e-6f);
         previous = now;
         Frames(1);
     }
-    EXPECT_LT(glm::length(go_->transform().localScale - pressed), 1e-6f);
+    EXPECT_LT(glm::length(go_->transform().localScale() - pressed), 1e-6f);
     // 0.125 * sqrt(3) = 0.2165 of scale-space distance takes five frames at 3/64 per frame.
     Release();
     Frames(3);
     EXPECT_TRUE(button_->startAnimate);
     EXPECT_LT(Scale(), 1.0f);
     Frames(1);
-    EXPECT_EQ(go_->transform().localScale, glm::vec3(1.0f));
+    EXPECT_EQ(go_->transform().localScale(), glm::vec3(1.0f));
     EXPECT_FALSE(button_->startAnimate);
 }
 
@@ -124,22 +124,22 @@ TEST_F(ButtonTest, JoystickButtonNeverChangesScale) {
     game::GameManager::canPlayHaptic = true;
     Press();
     Frames(10);
-    EXPECT_EQ(go_->transform().localScale, glm::vec3(1.0f));
+    EXPECT_EQ(go_->transform().localScale(), glm::vec3(1.0f));
     Release();
     EXPECT_EQ(fired_, 1);
-    EXPECT_EQ(go_->transform().localScale, glm::vec3(1.0f));
+    EXPECT_EQ(go_->transform().localScale(), glm::vec3(1.0f));
 }
 
 TEST_F(ButtonTest, HidingAPressedButtonRestoresItsDesignScale) {
     // The click closes the panel in the frame of the release, before the spring-back could run.
-    go_->transform().localScale = glm::vec3(2.0f);
+    go_->transform().SetLocalScale(glm::vec3(2.0f));
     button_->onClick.Subscribe([this] { go_->SetActive(false); });
     Press();
     Frames(4);
     ASSERT_LT(Scale(), 2.0f);
     Release();
     EXPECT_EQ(fired_, 1);
-    EXPECT_EQ(go_->transform().localScale, glm::vec3(2.0f));
+    EXPECT_EQ(go_->transform().localScale(), glm::vec3(2.0f));
     go_->SetActive(true);
     Frames(1);
     Press();

@@ -15,13 +15,13 @@ protected:
     // A hidden object of design scale 2 with a popup; shown by the test.
     AnimationPopup& MakePopup(bool ownCurve = false) {
         go_ = &scene().CreateGameObject("Popup");
-        go_->transform().localScale = glm::vec3(2.0f);
+        go_->transform().SetLocalScale(glm::vec3(2.0f));
         go_->SetActive(false);
         popup_ = &go_->AddComponent<AnimationPopup>();
         popup_->ownCurve = ownCurve;
         return *popup_;
     }
-    float Scale() const { return go_->transform().localScale.x; }
+    float Scale() const { return go_->transform().localScale().x; }
 
     engine::GameObject* go_ = nullptr;
     AnimationPopup* popup_ = nullptr;

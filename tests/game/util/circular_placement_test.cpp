@@ -78,7 +78,7 @@ TEST_F(CircularPlacement, FourObjectsStartOnPlusXAndTurnTowardsPlusZ) {
 
 TEST_F(CircularPlacement, CircleIsCentredOnTheOwnWorldPositionAndStaysHorizontal) {
     placer->transform().SetPosition({1, 2, 3});
-    placer->transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));  // ignored
+    placer->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));  // ignored
     placer->objectCount = 3;
     placer->radius = 2.0f;
     auto items = MakeObjects(3);
