@@ -51,7 +51,6 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::HierarchyActivityChanged(bool wasActive) {
-    ++structureChanges_;  // also a SetParent that leaves the flags as they were
     assert(activeInHierarchy_ == ComputeActiveInHierarchy());
     const bool now = activeInHierarchy();
     if (now == wasActive || held_) return;

@@ -88,6 +88,10 @@ struct IncrementalLayout : UiFixture {
         plain = &scene().CreateGameObject("Group", &panel->transform());
         icon = &MakeImage(*plain, "Icon", {80, 80}, {-200, 200});
         icon->SetSprite("star");
+        // A sprite of the game's own, whose pixels a case replaces.
+        ui->sprites().Add("custom", 2, 2, std::vector<std::uint8_t>(16, 200));
+        custom = &MakeImage(*panel, "Custom", {60, 60}, {-200, -300});
+        custom->SetSprite("custom");
         hidden = &MakeImage(*panel, "Hidden", {100, 100}, {200, 200});
         hidden->gameObject().SetActive(false);
 
@@ -142,6 +146,9 @@ struct IncrementalLayout : UiFixture {
         ui->Layout();
         ui->incrementalLayout = true;
         const Snapshot full = Take();
+        // Settled again, as between two frames of play: the next change meets a layout that trusts
+        // its records (one that may keep them without a walk, or look only at what was written).
+        ui->Layout();
         ASSERT_EQ(incremental.elements.size(), full.elements.size());
         for (std::size_t i = 0; i < full.elements.size(); ++i) {
             SCOPED_TRACE(i);
@@ -166,7 +173,7 @@ struct IncrementalLayout : UiFixture {
     RectTransform& Rt(GameObject& go) { return *go.GetComponent<RectTransform>(); }
 
     GameObject *canvas, *panel, *stretch, *plain, *overlay, *world, *worldHolder;
-    Image *background, *panelImage, *button, *fill, *icon, *hidden, *badge, *worldBar;
+    Image *background, *panelImage, *button, *fill, *icon, *custom, *hidden, *badge, *worldBar;
     Text* label;
 };
 
@@ -199,6 +206,8 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"sprite", [&] { icon->SetSprite("panel"); }, false},
         {"image type", [&] { icon->SetType(Image::Type::Sliced); }, false},
         {"text", [&] { label->SetText("PLAY AGAIN NOW"); }, false},
+        {"text edited in place", [&] { label->EditText() += "!"; }, false},
+        {"sprite pixels replaced", [&] { ui->sprites().Add("custom", 2, 2, std::vector<std::uint8_t>(16, 90)); }, false},
         {"text colour", [&] { label->SetColor({1, 1, 0, 1}); }, false},
         {"font size", [&] { label->SetFontSize(28); }, false},
         {"outline distance", [&] { label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3}); }, false},
@@ -213,6 +222,9 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"colour channel written as -0", [&] { SetChannel(*background, 0, 0.0f); SetChannel(*badge, 1, -0.0f); }, false},
         {"world element size", [&] { Rt(worldBar->gameObject()).SetSizeDelta({90, 30}); }, false},
         {"canvas scaler match", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetMatchWidthOrHeight(1.0f); }, false},
+        {"canvas scaler reference", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetReferenceResolution({540, 1280}); }, false},
+        {"canvas scaler match again", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetMatchWidthOrHeight(0.0f); }, false},
+        {"canvas scaler reference back", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetReferenceResolution({720, 1280}); }, false},
         {"screen resize", [&] { platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340}); }, false},
         {"root rectangle written by game code", [&] { Rt(*canvas).SetSizeDelta({1, 1}); }, false},
         {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); }, false},
@@ -227,10 +239,16 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"graphic disabled", [&] { panelImage->SetEnabled(false); }, true},
         {"graphic enabled", [&] { panelImage->SetEnabled(true); }, true},
         {"outline added", [&] { button->gameObject().AddComponent<engine::Outline>(); }, true},
+        // Components that tell nothing but the hierarchy (no mesh marked for rebuild).
+        {"rectangle added to a plain object", [&] { plain->AddComponent<RectTransform>().SetSizeDelta({300, 300}); }, true},
+        {"graphic added to an element", [&] { stretch->AddComponent<Image>(); }, true},
         {"element added", [&] { MakeImage(*stretch, "New", {50, 50}, {100, 0}).SetColor({0, 1, 0, 1}); }, true},
         {"reparent", [&] { icon->transform().SetParent(&stretch->transform(), false); }, true},
         {"child order", [&] { icon->transform().SetSiblingIndex(0); }, true},
+        {"element leaves for the top", [&] { fill->transform().SetParent(nullptr, false); }, true},
         {"sorting order", [&] { overlay->GetComponent<engine::Canvas>()->SetSortingOrder(-1); }, true},
+        {"canvas placed in the world", [&] { overlay->GetComponent<engine::Canvas>()->SetRenderMode(engine::RenderMode::WorldSpace); }, true},
+        {"canvas back on the screen", [&] { overlay->GetComponent<engine::Canvas>()->SetRenderMode(engine::RenderMode::ScreenSpaceOverlay); }, true},
         {"canvas disabled", [&] { overlay->GetComponent<engine::Canvas>()->SetEnabled(false); }, true},
         {"canvas enabled", [&] { overlay->GetComponent<engine::Canvas>()->SetEnabled(true); }, true},
     };
@@ -249,6 +267,8 @@ TEST_F(IncrementalLayout, DestroyedObjectsAndComponentsLeaveTheLayout) {
     ExpectSameAsFullLayout("object being destroyed");
     eng.Tick();
     ExpectSameAsFullLayout("object destroyed");
+    eng.Destroy(*custom);
+    ExpectSameAsFullLayout("graphic being destroyed");
     eng.Destroy(*label->gameObject().GetComponent<engine::Outline>());
     ExpectSameAsFullLayout("outline being removed");
     eng.Tick();
@@ -371,6 +391,38 @@ TEST_F(IncrementalLayout, NothingChangedRebuildsNothing) {
     EXPECT_EQ(ui->fullLayoutCount(), full);
     EXPECT_EQ(label->rebuildCount() + fill->rebuildCount(), rebuilds);
     EXPECT_TRUE(SameBytes(Take().vertices, before.vertices));
+}
+
+TEST_F(IncrementalLayout, AFrameThatChangedNothingKeepsTheLastResultWithoutAWalk) {
+    // The fixture's layout recorded every graphic; the next one settles them.
+    ui->Layout();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool quiet;  // the layout after it keeps the last result
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"values written again", [&] {
+             Rt(*panel).SetSizeDelta(Rt(*panel).sizeDelta());
+             panelImage->SetColor(panelImage->color());
+             label->SetText(label->text());
+             panel->transform().SetLocalPosition(panel->transform().localPosition());
+         }, true},
+        {"a colour", [&] { badge->SetColor({0, 0, 1, 1}); }, false},
+        {"after it", [] {}, true},
+        {"a pose under a canvas", [&] { icon->transform().SetLocalPosition({-190, 210, 0}); }, false},
+        {"after it", [] {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::uint64_t quiet = ui->quietLayoutCount();
+        ui->Layout();
+        EXPECT_EQ(ui->quietLayoutCount() - quiet, step.quiet ? 1u : 0u);
+    }
+    // A quiet layout's result is the one a layout from scratch gives.
+    ExpectSameAsFullLayout("quiet");
 }
 
 }  // namespace
