@@ -148,11 +148,13 @@ void UiSystem::Layout() {
     }
     shapeKnown_ = GameObject::structureChanges() == seen_.structure && Object::destructions() == seen_.destructions;
     texturesKnown_ = UiChanges::textureChanges() == seen_.textures;
+    settingsKnown_ = UiChanges::settingChanges() == seen_.settings;
     lookedSince_ = seen_.ui;
     // Taken before the walk: a write the walk itself makes (a mesh effect rescaling on a rebuild)
     // is seen by the next layout.
-    seen_ = {UiChanges::count(), GameObject::structureChanges(), Object::destructions(), UiChanges::textureChanges(),
-             Transform::WatchedChanges(TransformWatch::Ui)};
+    seen_ = {UiChanges::count(),          GameObject::structureChanges(),
+             Object::destructions(),      UiChanges::textureChanges(),
+             Transform::WatchedChanges(TransformWatch::Ui), UiChanges::settingChanges()};
     // While no object is destroyed, none is freed: a live transform or component is the object it
     // was, and a component list of the same length has lost none, so gained none (lists only grow at
     // the end and shrink by destruction).
@@ -649,7 +651,11 @@ bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     // An unchanged shape leaves the root's object and components as recorded.
     if (!shapeKnown_ && (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)))
         return false;
-    const std::uint8_t rootChange = LayoutRoot(records, true);
+    // A screen canvas's root follows the window, the scaler and the root's rectangle alone: with
+    // none of them changed it keeps its rectangle and output.
+    const bool rootKnown = shapeKnown_ && settingsKnown_ && canvas.renderMode() != RenderMode::WorldSpace &&
+                           SameBits(records.screen, screenSize_) && (!root.rt || root.rt->changeStamp_ <= lookedSince_);
+    const std::uint8_t rootChange = rootKnown ? 0 : LayoutRoot(records, true);
     const glm::mat4& output = root.toOutput;
     std::uint8_t* const change = records.change.data();
     change[0] = rootChange;

@@ -270,7 +270,7 @@ private:
     std::uint64_t quietLayoutCount_ = 0;
     // The change counters when the last walk began (see NothingChanged).
     struct Seen {
-        std::uint64_t ui = 0, structure = 0, destructions = 0, textures = 0, poses = 0;
+        std::uint64_t ui = 0, structure = 0, destructions = 0, textures = 0, poses = 0, settings = 0;
     };
     Seen seen_;
     bool settledAll_ = false;  // the last walk left every graphic settled
@@ -280,6 +280,7 @@ private:
     // stamped before need not compare its texture's version.
     bool shapeKnown_ = false;
     bool texturesKnown_ = false;
+    bool settingsKnown_ = false;  // no canvas or scaler setting written either
     std::uint64_t lookedSince_ = 0;
     std::int64_t laidOutFrame_ = -1;
     bool recordsValid_ = false;

@@ -71,16 +71,20 @@ public:
         field.assign(value.data(), value.size());  // reuses the string's buffer
         stamp = ++count_;
     }
-    // The same for settings that belong to no element (canvas and scaler settings).
+    // Canvas and scaler settings changed (they belong to no element, so they carry no stamp).
+    static std::uint64_t settingChanges() { return settingChanges_; }
     template <class T>
     static void Assign(T& field, const T& value) {
         std::uint64_t unused;
+        const std::uint64_t before = count_;
         Assign(field, value, unused);
+        if (count_ != before) ++settingChanges_;
     }
 
 private:
     inline static std::uint64_t count_ = 0;
     inline static std::uint64_t textureChanges_ = 0;
+    inline static std::uint64_t settingChanges_ = 0;
 };
 
 // Nine ways to place text (or anything) inside a rectangle.

@@ -23,6 +23,8 @@ struct Snapshot {
         engine::UiRect rect;
         glm::mat4 canvasMatrix{1.0f}, outputMatrix{1.0f};
         bool laidOut = false;
+        // The inputs too: the layout rewrites a screen canvas root's own.
+        glm::vec2 inputs[5];
     };
     std::vector<Element> elements;
     std::vector<engine::UiVertex> vertices;
@@ -116,7 +118,8 @@ struct IncrementalLayout : UiFixture {
         std::vector<RectTransform*> rts;
         scene().FindObjectsOfType(rts, true);
         for (const RectTransform* rt : rts)
-            s.elements.push_back({rt->rect(), rt->canvasMatrix(), rt->outputMatrix(), rt->laidOut()});
+            s.elements.push_back({rt->rect(), rt->canvasMatrix(), rt->outputMatrix(), rt->laidOut(),
+                                  {rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()}});
         s.vertices = ui->vertices();
         s.batches = ui->batches();
         std::vector<engine::Graphic*> graphics;
@@ -158,6 +161,7 @@ struct IncrementalLayout : UiFixture {
             EXPECT_EQ(std::memcmp(&a.canvasMatrix, &b.canvasMatrix, sizeof(a.canvasMatrix)), 0) << "canvas matrix";
             EXPECT_EQ(std::memcmp(&a.outputMatrix, &b.outputMatrix, sizeof(a.outputMatrix)), 0) << "output matrix";
             EXPECT_EQ(a.laidOut, b.laidOut);
+            EXPECT_EQ(std::memcmp(a.inputs, b.inputs, sizeof(a.inputs)), 0) << "anchors, pivot, position, size";
         }
         EXPECT_TRUE(SameBytes(incremental.vertices, full.vertices)) << "draw data differs";
         EXPECT_TRUE(SameBatches(incremental.batches, full.batches)) << "batches differ";
