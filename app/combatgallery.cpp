@@ -68,8 +68,8 @@ GameObject* Show(engine::Scene& scene, const std::string& name, glm::vec3 at, fl
     if (robot) {
         robot->SetEnabled(false);
         if (GameObject* canvas = robot->hpCanvas.get()) canvas->SetActive(true);
-        if (auto* t = robot->hpText.get()) t->text = breaks > 0 ? "23" : "80";
-        if (auto* f = robot->fillHp.get()) f->fillAmount = breaks > 0 ? 0.3f : 0.8f;
+        if (auto* t = robot->hpText.get()) t->SetText(breaks > 0 ? "23" : "80");
+        if (auto* f = robot->fillHp.get()) f->SetFillAmount(breaks > 0 ? 0.3f : 0.8f);
     }
     if (auto* parts = go->GetComponent<game::RobotParts>(); parts && breaks > 0) {
         parts->Awake();

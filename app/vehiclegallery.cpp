@@ -157,8 +157,8 @@ bool PlayTour(engine::Engine& eng, engine::RenderSystem& renderer, const std::st
             game::FloatingJoy* joy = game::FloatingJoy::Instance;
             if (joy && joy->BaseRect && joy->Knob) {
                 joy->gameObject().SetActive(true);
-                joy->BaseRect->anchoredPosition = {360.0f, 300.0f};
-                joy->Knob->anchoredPosition = glm::vec2(p->moveDir.x, p->moveDir.z) * 100.0f;
+                joy->BaseRect->SetAnchoredPosition({360.0f, 300.0f});
+                joy->Knob->SetAnchoredPosition(glm::vec2(p->moveDir.x, p->moveDir.z) * 100.0f);
                 eng.Tick();
             }
             shoot("play-2-carrying");

@@ -24,6 +24,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    GameObject::NoteStructureChange();
     if (!awoken_ || destroyRequested_) return;
     if (value && gameObject_->activeInHierarchy() && !enableNotified_)
         CallOnEnable();

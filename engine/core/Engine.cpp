@@ -236,11 +236,13 @@ void Engine::Run(double seconds) {
 
 void Engine::Destroy(GameObject& go, float delay) {
     if (delay <= 0.0f) go.destroyRequested_ = true;
+    GameObject::NoteStructureChange();
     destroys_.push_back({go.id(), delay > 0.0f ? time_.time() + delay : 0.0});
 }
 
 void Engine::Destroy(Component& component) {
     component.destroyRequested_ = true;
+    GameObject::NoteStructureChange();
     destroys_.push_back({component.id(), 0.0});
 }
 
@@ -252,6 +254,7 @@ void Engine::ProcessDestroys() {
         destroys_[i].target = {};
         Object* o = Object::Find(d.target);
         if (!o) continue;
+        GameObject::NoteStructureChange();
         if (auto* go = dynamic_cast<GameObject*>(o)) {
             go->destroyRequested_ = true;
             if (go->activeInHierarchy()) go->PropagateDeactivation();

@@ -33,6 +33,7 @@ bool GameObject::ComputeActiveInHierarchy() const {
 }
 
 void GameObject::RefreshActiveInHierarchy() {
+    ++structureChanges_;  // a flag or a parent was set (SetActive, SetParent, creation under a parent)
     const Transform* parent = transform_.parent();
     const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
     // Below an unchanged flag every descendant's flag is unchanged too.
@@ -84,6 +85,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    ++structureChanges_;
     scene_->engine().RegisterComponent(c);
     if (held_) return;
     if (scene_->building()) {

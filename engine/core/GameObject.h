@@ -31,6 +31,12 @@ public:
     // Process-wide count of layer changes (only grows): who keeps something per layer knows when to
     // look again.
     static std::uint64_t layerChanges() { return layerChanges_; }
+    // Process-wide count of changes to the hierarchy's shape (only grows): activation, a component
+    // added, enabled, disabled or marked destroyed, a parent or a sibling index set. With
+    // Object::destructions it tells whoever keeps a walk of the hierarchy (the UI's layout) when
+    // the shape may differ from the one it walked.
+    static std::uint64_t structureChanges() { return structureChanges_; }
+    static void NoteStructureChange() { ++structureChanges_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     Transform& transform() { return transform_; }
@@ -117,6 +123,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
+    static inline std::uint64_t structureChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
     bool destroyRequested_ = false;

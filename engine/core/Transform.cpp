@@ -209,6 +209,7 @@ void Transform::SetSiblingIndex(std::size_t index) {
         index = std::min(index, list.size());
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
     }
+    GameObject::NoteStructureChange();
     // The order of siblings is no part of the pose (no new stamp), but watchers may draw in that order.
     if (watch_ && GetSiblingIndex() != before) CountWatched(watch_);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -23,13 +24,15 @@ enum class RenderMode {
 
 class Canvas : public Component {
 public:
-    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    RenderMode renderMode() const { return renderMode_; }
+    void SetRenderMode(RenderMode value) { UiChanges::Assign(renderMode_, value); }
     // The camera of a "screen space – camera" canvas, and the one world-space canvases are hit-tested
     // and drawn through (null: the main camera). Holds an engine Camera component.
     Ref<Component> worldCamera;
     float planeDistance = 100.0f;
     // Canvases draw in increasing order (ties: creation order); world-space ones before screen ones.
-    int sortingOrder = 0;
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int value) { UiChanges::Assign(sortingOrder_, value); }
 
     // Canvas units → window pixels (set by the layout pass from the CanvasScaler; 1 without one).
     float scaleFactor() const { return scaleFactor_; }
@@ -40,6 +43,9 @@ public:
 
 private:
     friend class UiSystem;
+    // Written only through the setters (see UiChanges).
+    RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder_ = 0;
     float scaleFactor_ = 1.0f;
     std::uint64_t order_ = 0;  // registration order, for ties
     // The layout's last isRootCanvas answer and the ancestors it looked at (each with its number of
@@ -61,12 +67,18 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
-    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    glm::vec2 referenceResolution{720.0f, 1280.0f};
-    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    ScaleMode uiScaleMode() const { return uiScaleMode_; }
+    void SetUiScaleMode(ScaleMode value) { UiChanges::Assign(uiScaleMode_, value); }
+    glm::vec2 referenceResolution() const { return referenceResolution_; }
+    void SetReferenceResolution(glm::vec2 value) { UiChanges::Assign(referenceResolution_, value); }
+    ScreenMatchMode screenMatchMode() const { return screenMatchMode_; }
+    void SetScreenMatchMode(ScreenMatchMode value) { UiChanges::Assign(screenMatchMode_, value); }
     // 0: scale by the width ratio, 1: by the height ratio, between: blended in log space.
-    float matchWidthOrHeight = 0.0f;
-    float scaleFactor = 1.0f;  // ConstantPixelSize
+    float matchWidthOrHeight() const { return matchWidthOrHeight_; }
+    void SetMatchWidthOrHeight(float value) { UiChanges::Assign(matchWidthOrHeight_, value); }
+    // ConstantPixelSize
+    float scaleFactor() const { return scaleFactor_; }
+    void SetScaleFactor(float value) { UiChanges::Assign(scaleFactor_, value); }
     float referencePixelsPerUnit = 100.0f;
 
     // Canvas units → pixels for a screen of that size. Zero, negative or non-finite sizes (a
@@ -85,6 +97,12 @@ private:
         bool valid = false;
     };
     float Compute(glm::vec2 screenSize) const;
+    // Written only through the setters (see UiChanges).
+    ScaleMode uiScaleMode_ = ScaleMode::ScaleWithScreenSize;
+    glm::vec2 referenceResolution_{720.0f, 1280.0f};
+    ScreenMatchMode screenMatchMode_ = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight_ = 0.0f;
+    float scaleFactor_ = 1.0f;
     mutable Memo memo_;
 };
 

@@ -12,7 +12,7 @@ RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransfor
 void Graphic::BuildMesh(const UiRect& rect, UiSystem& ui) {
     dirty_ = false;
     builtRect_ = rect;
-    builtColor_ = color;
+    builtColor_ = color_;
     mesh_.clear();
     PopulateMesh(mesh_, rect, ui);
     RefreshModifiers();

@@ -26,12 +26,17 @@ public:
 
 class Graphic : public Component {
 public:
-    glm::vec4 color{1.0f};
+    // The tint, multiplied into every vertex (straight alpha).
+    glm::vec4 color() const { return color_; }
+    void SetColor(glm::vec4 value) { UiChanges::Assign(color_, value, changeStamp_); }
     // Whether pointers hit this element (and stop there); false lets them through to what is below.
     bool raycastTarget = true;
 
     // Forces a rebuild on the next layout (changes of rect, colour and own fields are noticed anyway).
-    void SetVerticesDirty() { dirty_ = true; }
+    void SetVerticesDirty() {
+        dirty_ = true;
+        UiChanges::Note(changeStamp_);
+    }
     RectTransform* rectTransform() const;
 
     // Last built mesh (triangle list in rectangle space) and what it samples.
@@ -44,8 +49,8 @@ public:
     // Whether a point of the rectangle space hits the element (inside the rectangle by default).
     virtual bool HitTest(glm::vec2 local, const UiRect& rect) const { return rect.Contains(local); }
 
-    void OnEnable() override { dirty_ = true; }
-    void OnDisable() override { dirty_ = true; }
+    void OnEnable() override { SetVerticesDirty(); }
+    void OnDisable() override { SetVerticesDirty(); }
 
 protected:
     // Fills `out` (empty on entry) with this element's triangles, and sets texture_/textureMode_.
@@ -56,6 +61,9 @@ protected:
 
     const UiTexture* texture_ = nullptr;
     UiTextureMode textureMode_ = UiTextureMode::Rgba;
+    // UiChanges::count() at the last change of the colour, of a field the mesh is built from or of
+    // the dirty flag; setters of derived graphics stamp it.
+    std::uint64_t changeStamp_ = 0;
 
 private:
     friend class UiSystem;
@@ -63,7 +71,7 @@ private:
     bool Rebuild(const UiRect& rect, UiSystem& ui) {
         // ContentChanged runs every time: implementations update what they compare against.
         const bool changed = ContentChanged();
-        if (!changed && !dirty_ && rect == builtRect_ && color == builtColor_) return false;
+        if (!changed && !dirty_ && rect == builtRect_ && color_ == builtColor_) return false;
         BuildMesh(rect, ui);
         return true;
     }
@@ -80,6 +88,7 @@ private:
     void RefreshModifiers();
     std::vector<ModifierSlot> modifiers_;
 
+    glm::vec4 color_{1.0f};
     std::vector<UiVertex> mesh_;
     UiRect builtRect_;
     glm::vec4 builtColor_{0.0f};

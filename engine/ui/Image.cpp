@@ -153,20 +153,20 @@ void Image::AddFilled(std::vector<UiVertex>& out, const UiRect& rect, glm::vec2 
 
 bool Image::ContentChanged() {
     const std::uint64_t textureVersion = resolved_ && resolved_->texture ? resolved_->texture->version : 0;
-    const bool changed = !built_ || sprite != builtSprite_ || type != builtType_ || fillMethod != builtMethod_ ||
-                         fillOrigin != builtOrigin_ || fillAmount != builtAmount_ ||
-                         fillClockwise != builtClockwise_ || preserveAspect != builtPreserveAspect_ ||
-                         pixelsPerUnitMultiplier != builtPpu_ || textureVersion != builtTextureVersion_;
+    const bool changed = !built_ || sprite_ != builtSprite_ || type_ != builtType_ || fillMethod_ != builtMethod_ ||
+                         fillOrigin_ != builtOrigin_ || fillAmount_ != builtAmount_ ||
+                         fillClockwise_ != builtClockwise_ || preserveAspect_ != builtPreserveAspect_ ||
+                         pixelsPerUnitMultiplier_ != builtPpu_ || textureVersion != builtTextureVersion_;
     if (changed) {
         built_ = true;
-        builtSprite_ = sprite;
-        builtType_ = type;
-        builtMethod_ = fillMethod;
-        builtOrigin_ = fillOrigin;
-        builtAmount_ = fillAmount;
-        builtClockwise_ = fillClockwise;
-        builtPreserveAspect_ = preserveAspect;
-        builtPpu_ = pixelsPerUnitMultiplier;
+        builtSprite_ = sprite_;
+        builtType_ = type_;
+        builtMethod_ = fillMethod_;
+        builtOrigin_ = fillOrigin_;
+        builtAmount_ = fillAmount_;
+        builtClockwise_ = fillClockwise_;
+        builtPreserveAspect_ = preserveAspect_;
+        builtPpu_ = pixelsPerUnitMultiplier_;
     }
     return changed;
 }
@@ -175,17 +175,17 @@ void Image::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rectIn, UiSys
     SpriteLibrary& sprites = ui.sprites();
     // The field's description is built only for a missing sprite: a rebuild (a fill animating every
     // frame) must not allocate.
-    const Sprite* found = sprite.empty() ? &sprites.white() : sprites.Find(sprite);
-    resolved_ = found ? found : &sprites.Get(sprite, "Image.sprite on '" + UiSystem::PathOf(gameObject()) + "'");
+    const Sprite* found = sprite_.empty() ? &sprites.white() : sprites.Find(sprite_);
+    resolved_ = found ? found : &sprites.Get(sprite_, "Image.sprite on '" + UiSystem::PathOf(gameObject()) + "'");
     builtTextureVersion_ = resolved_->texture ? resolved_->texture->version : 0;
     texture_ = resolved_->texture;
     textureMode_ = UiTextureMode::Rgba;
 
     // Room for the largest shape of each kind (nine quads; a five-triangle radial fan), so animated
     // fills never grow the buffer again.
-    out.reserve(type == Type::Sliced ? 54 : 18);
+    out.reserve(type_ == Type::Sliced ? 54 : 18);
     UiRect rect = rectIn;
-    if (preserveAspect && type != Type::Sliced && resolved_->size.x > 0.0f && resolved_->size.y > 0.0f &&
+    if (preserveAspect_ && type_ != Type::Sliced && resolved_->size.x > 0.0f && resolved_->size.y > 0.0f &&
         rect.width > 0.0f && rect.height > 0.0f) {
         const float spriteAspect = resolved_->size.x / resolved_->size.y;
         const float rectAspect = rect.width / rect.height;
@@ -199,16 +199,16 @@ void Image::PopulateMesh(std::vector<UiVertex>& out, const UiRect& rectIn, UiSys
             rect.width = w;
         }
     }
-    switch (type) {
+    switch (type_) {
         case Type::Simple:
-            AddQuad(out, rect.min(), rect.max(), resolved_->uvMin, resolved_->uvMax, color);
+            AddQuad(out, rect.min(), rect.max(), resolved_->uvMin, resolved_->uvMax, color());
             break;
         case Type::Sliced:
-            AddSliced(out, rect, *resolved_, pixelsPerUnitMultiplier, color);
+            AddSliced(out, rect, *resolved_, pixelsPerUnitMultiplier_, color());
             break;
         case Type::Filled:
-            AddFilled(out, rect, resolved_->uvMin, resolved_->uvMax, fillMethod, fillOrigin, fillAmount,
-                      fillClockwise, color);
+            AddFilled(out, rect, resolved_->uvMin, resolved_->uvMax, fillMethod_, fillOrigin_, fillAmount_,
+                      fillClockwise_, color());
             break;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprites.h"
@@ -21,14 +22,23 @@ public:
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
     // Name of a sprite in the UI sprite library; empty: plain colour (the white sprite).
-    std::string sprite;
-    Type type = Type::Simple;
-    FillMethod fillMethod = FillMethod::Radial360;
-    int fillOrigin = 0;
-    float fillAmount = 1.0f;  // 0..1
-    bool fillClockwise = true;
-    bool preserveAspect = false;
-    float pixelsPerUnitMultiplier = 1.0f;  // nine-slice border scale (canvas units per sprite pixel)
+    const std::string& sprite() const { return sprite_; }
+    void SetSprite(std::string_view value) { UiChanges::Assign(sprite_, value, changeStamp_); }
+    Type type() const { return type_; }
+    void SetType(Type value) { UiChanges::Assign(type_, value, changeStamp_); }
+    FillMethod fillMethod() const { return fillMethod_; }
+    void SetFillMethod(FillMethod value) { UiChanges::Assign(fillMethod_, value, changeStamp_); }
+    int fillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int value) { UiChanges::Assign(fillOrigin_, value, changeStamp_); }
+    float fillAmount() const { return fillAmount_; }  // 0..1
+    void SetFillAmount(float value) { UiChanges::Assign(fillAmount_, value, changeStamp_); }
+    bool fillClockwise() const { return fillClockwise_; }
+    void SetFillClockwise(bool value) { UiChanges::Assign(fillClockwise_, value, changeStamp_); }
+    bool preserveAspect() const { return preserveAspect_; }
+    void SetPreserveAspect(bool value) { UiChanges::Assign(preserveAspect_, value, changeStamp_); }
+    // Nine-slice border scale (canvas units per sprite pixel).
+    float pixelsPerUnitMultiplier() const { return pixelsPerUnitMultiplier_; }
+    void SetPixelsPerUnitMultiplier(float value) { UiChanges::Assign(pixelsPerUnitMultiplier_, value, changeStamp_); }
 
     // The sprite used by the last build (after fallback); null before the first layout.
     const Sprite* resolvedSprite() const { return resolved_; }
@@ -47,6 +57,16 @@ protected:
     bool ContentChanged() override;
 
 private:
+    // The inputs, written only through the setters (see UiChanges).
+    std::string sprite_;
+    Type type_ = Type::Simple;
+    FillMethod fillMethod_ = FillMethod::Radial360;
+    int fillOrigin_ = 0;
+    float fillAmount_ = 1.0f;
+    bool fillClockwise_ = true;
+    bool preserveAspect_ = false;
+    float pixelsPerUnitMultiplier_ = 1.0f;
+
     const Sprite* resolved_ = nullptr;
     // Inputs of the last build.
     std::string builtSprite_;

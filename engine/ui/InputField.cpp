@@ -121,7 +121,7 @@ void InputField::OnDisable() {
 
 void InputField::Refresh() {
     Text* t = textComponent.get();
-    if (t && t->text != text) t->text = text;
+    if (t) t->SetText(text);
     const bool focused = isFocused();
     if (Graphic* p = placeholder.get()) p->SetEnabled(text.empty() && !focused);
     if (!t) return;

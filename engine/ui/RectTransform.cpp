@@ -6,46 +6,50 @@ namespace engine {
 
 void RectTransform::SetOffsetMin(glm::vec2 value) {
     const glm::vec2 offset = value - offsetMin();
-    sizeDelta -= offset;
-    anchoredPosition += offset * (glm::vec2(1.0f) - pivot);
+    SetSizeDelta(sizeDelta_ - offset);
+    SetAnchoredPosition(anchoredPosition_ + offset * (glm::vec2(1.0f) - pivot_));
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 value) {
     const glm::vec2 offset = value - offsetMax();
-    sizeDelta += offset;
-    anchoredPosition += offset * pivot;
+    SetSizeDelta(sizeDelta_ + offset);
+    SetAnchoredPosition(anchoredPosition_ + offset * pivot_);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     if (axis < 0 || axis > 1) return;
     // The anchors' span is only known after layout; measure it from the last layout.
-    const float span = rect_.size()[axis] - sizeDelta[axis];
-    sizeDelta[axis] = size - (laidOut_ ? span : 0.0f);
+    const float span = rect_.size()[axis] - sizeDelta_[axis];
+    glm::vec2 delta = sizeDelta_;
+    delta[axis] = size - (laidOut_ ? span : 0.0f);
+    SetSizeDelta(delta);
 }
 
 void RectTransform::SetPointLayout(glm::vec2 anchor, glm::vec2 size, glm::vec2 position) {
-    anchorMin = anchorMax = pivot = anchor;
-    sizeDelta = size;
-    anchoredPosition = position;
+    SetAnchorMin(anchor);
+    SetAnchorMax(anchor);
+    SetPivot(anchor);
+    SetSizeDelta(size);
+    SetAnchoredPosition(position);
 }
 
 void RectTransform::Stretch() {
-    anchorMin = glm::vec2(0.0f);
-    anchorMax = glm::vec2(1.0f);
-    anchoredPosition = glm::vec2(0.0f);
-    sizeDelta = glm::vec2(0.0f);
+    SetAnchorMin(glm::vec2(0.0f));
+    SetAnchorMax(glm::vec2(1.0f));
+    SetAnchoredPosition(glm::vec2(0.0f));
+    SetSizeDelta(glm::vec2(0.0f));
 }
 
 RectTransform::Layout RectTransform::ComputeLayout(const UiRect& parent) const {
     const glm::vec2 pmin = parent.min();
     const glm::vec2 psize = parent.size();
-    const glm::vec2 aMin = pmin + psize * anchorMin;
-    const glm::vec2 aMax = pmin + psize * anchorMax;
+    const glm::vec2 aMin = pmin + psize * anchorMin_;
+    const glm::vec2 aMax = pmin + psize * anchorMax_;
     // Negative sizes (offsets crossing) collapse to zero.
-    const glm::vec2 size = glm::max(aMax - aMin + sizeDelta, glm::vec2(0.0f));
+    const glm::vec2 size = glm::max(aMax - aMin + sizeDelta_, glm::vec2(0.0f));
     Layout out;
-    out.pivotInParent = aMin + (aMax - aMin) * pivot + anchoredPosition;
-    out.rect = UiRect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    out.pivotInParent = aMin + (aMax - aMin) * pivot_ + anchoredPosition_;
+    out.rect = UiRect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     return out;
 }
 

@@ -15,18 +15,23 @@ class RectTransform : public Component {
 public:
     // Anchors in fractions of the parent's rectangle (0..1): equal min and max pin a point, different
     // ones stretch the element with the parent.
-    glm::vec2 anchorMin{0.5f};
-    glm::vec2 anchorMax{0.5f};
+    glm::vec2 anchorMin() const { return anchorMin_; }
+    glm::vec2 anchorMax() const { return anchorMax_; }
+    void SetAnchorMin(glm::vec2 value) { UiChanges::Assign(anchorMin_, value, changeStamp_); }
+    void SetAnchorMax(glm::vec2 value) { UiChanges::Assign(anchorMax_, value, changeStamp_); }
     // The element's own reference point in fractions of its rectangle (0.5, 0.5 = centre).
-    glm::vec2 pivot{0.5f};
+    glm::vec2 pivot() const { return pivot_; }
+    void SetPivot(glm::vec2 value) { UiChanges::Assign(pivot_, value, changeStamp_); }
     // Position of the pivot relative to the anchor reference point, canvas units.
-    glm::vec2 anchoredPosition{0.0f};
+    glm::vec2 anchoredPosition() const { return anchoredPosition_; }
+    void SetAnchoredPosition(glm::vec2 value) { UiChanges::Assign(anchoredPosition_, value, changeStamp_); }
     // Size minus the anchors' span (for point anchors simply the size), canvas units.
-    glm::vec2 sizeDelta{100.0f};
+    glm::vec2 sizeDelta() const { return sizeDelta_; }
+    void SetSizeDelta(glm::vec2 value) { UiChanges::Assign(sizeDelta_, value, changeStamp_); }
 
     // Offsets of the lower left and upper right corners from their anchors.
-    glm::vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
-    glm::vec2 offsetMax() const { return anchoredPosition + sizeDelta * (glm::vec2(1.0f) - pivot); }
+    glm::vec2 offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+    glm::vec2 offsetMax() const { return anchoredPosition_ + sizeDelta_ * (glm::vec2(1.0f) - pivot_); }
     void SetOffsetMin(glm::vec2 value);
     void SetOffsetMax(glm::vec2 value);
     // Sets the size along one axis (0 = x, 1 = y) keeping the anchors.
@@ -61,6 +66,14 @@ public:
 
 private:
     friend class UiSystem;
+    // The layout's inputs: written only through the setters, which count changes (see UiChanges).
+    glm::vec2 anchorMin_{0.5f};
+    glm::vec2 anchorMax_{0.5f};
+    glm::vec2 pivot_{0.5f};
+    glm::vec2 anchoredPosition_{0.0f};
+    glm::vec2 sizeDelta_{100.0f};
+    std::uint64_t changeStamp_ = 0;  // UiChanges::count() at the last change of the inputs above
+    // Its results.
     UiRect rect_;
     glm::mat4 canvasMatrix_{1.0f};
     glm::mat4 outputMatrix_{1.0f};

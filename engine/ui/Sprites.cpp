@@ -361,6 +361,7 @@ const Sprite& SpriteLibrary::Add(std::string name, int width, int height, std::v
     texture->linearFilter = true;
     texture->pixels = std::move(rgba);
     ++texture->version;
+    UiChanges::NoteTexture();  // images showing it rebuild
     // Sprites keep their address when replaced, so images holding one see the new pixels.
     auto& sprite = sprites_[name];
     if (!sprite) sprite = std::make_unique<Sprite>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLayout.h"
@@ -18,17 +19,32 @@ public:
 
     Text() { raycastTarget = false; }
 
-    std::string text;
+    const std::string& text() const { return text_; }
+    void SetText(std::string_view value) { UiChanges::Assign(text_, value, changeStamp_); }
+    // The text to build in place (reusing its buffer, no temporary string); counts as a change.
+    std::string& EditText() {
+        UiChanges::Note(changeStamp_);
+        return text_;
+    }
     // Null: the built-in font. Fonts come from UiSystem::fonts().Load(path, field).
-    const Font* font = nullptr;
-    int fontSize = 14;  // canvas units per em
-    float lineSpacing = 1.0f;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-    bool resizeTextForBestFit = false;
-    int resizeTextMinSize = 10;
-    int resizeTextMaxSize = 40;
+    const Font* font() const { return font_; }
+    void SetFont(const Font* value) { UiChanges::Assign(font_, value, changeStamp_); }
+    int fontSize() const { return fontSize_; }  // canvas units per em
+    void SetFontSize(int value) { UiChanges::Assign(fontSize_, value, changeStamp_); }
+    float lineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float value) { UiChanges::Assign(lineSpacing_, value, changeStamp_); }
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor value) { UiChanges::Assign(alignment_, value, changeStamp_); }
+    HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+    void SetHorizontalOverflow(HorizontalWrapMode value) { UiChanges::Assign(horizontalOverflow_, value, changeStamp_); }
+    VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
+    void SetVerticalOverflow(VerticalWrapMode value) { UiChanges::Assign(verticalOverflow_, value, changeStamp_); }
+    bool resizeTextForBestFit() const { return resizeTextForBestFit_; }
+    void SetResizeTextForBestFit(bool value) { UiChanges::Assign(resizeTextForBestFit_, value, changeStamp_); }
+    int resizeTextMinSize() const { return resizeTextMinSize_; }
+    void SetResizeTextMinSize(int value) { UiChanges::Assign(resizeTextMinSize_, value, changeStamp_); }
+    int resizeTextMaxSize() const { return resizeTextMaxSize_; }
+    void SetResizeTextMaxSize(int value) { UiChanges::Assign(resizeTextMaxSize_, value, changeStamp_); }
 
     // The size the last layout used: the chosen one when resizing for best fit, else fontSize.
     // 0 before the first layout.
@@ -50,6 +66,18 @@ protected:
 
 private:
     TextLayoutSettings Settings(const Font& f) const;
+
+    // The inputs, written only through the setters (see UiChanges).
+    std::string text_;
+    const Font* font_ = nullptr;
+    int fontSize_ = 14;
+    float lineSpacing_ = 1.0f;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+    bool resizeTextForBestFit_ = false;
+    int resizeTextMinSize_ = 10;
+    int resizeTextMaxSize_ = 40;
 
     TextGenerator generator_;
     const Font* resolvedFont_ = nullptr;

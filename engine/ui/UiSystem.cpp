@@ -41,7 +41,7 @@ std::uint64_t IdWord(ObjectId id) {
 }
 
 int GroupOf(const Canvas& c) {
-    switch (c.renderMode) {
+    switch (c.renderMode()) {
         case RenderMode::WorldSpace: return 0;
         case RenderMode::ScreenSpaceCamera: return 1;
         case RenderMode::ScreenSpaceOverlay: return 2;
@@ -139,18 +139,32 @@ void UiSystem::Render() {
 
 void UiSystem::Layout() {
     ++layoutCount_;
+    laidOutFrame_ = engine_->time().frameCount();
+    const glm::ivec2 screenPixels = engine_->platform().ScreenSize();
+    const glm::vec2 screen(std::max(screenPixels.x, 1), std::max(screenPixels.y, 1));
+    if (NothingChanged(screen)) {
+        ++quietLayoutCount_;
+        return;
+    }
+    shapeKnown_ = GameObject::structureChanges() == seen_.structure && Object::destructions() == seen_.destructions;
+    texturesKnown_ = UiChanges::textureChanges() == seen_.textures;
+    settingsKnown_ = UiChanges::settingChanges() == seen_.settings;
+    lookedSince_ = seen_.ui;
+    // Taken before the walk: a write the walk itself makes (a mesh effect rescaling on a rebuild)
+    // is seen by the next layout.
+    seen_ = {UiChanges::count(),          GameObject::structureChanges(),
+             Object::destructions(),      UiChanges::textureChanges(),
+             Transform::WatchedChanges(TransformWatch::Ui), UiChanges::settingChanges()};
     // While no object is destroyed, none is freed: a live transform or component is the object it
     // was, and a component list of the same length has lost none, so gained none (lists only grow at
     // the end and shrink by destruction).
     compareIds_ = Object::destructions() != destructionsSeen_;
     destructionsSeen_ = Object::destructions();
-    laidOutFrame_ = engine_->time().frameCount();
     const bool stale = layoutStale_;
     layoutStale_ = false;
     rebuildAll_ = gatherDrawData && !gatheredLast_;
     gatheredLast_ = gatherDrawData;
-    const glm::ivec2 screen = engine_->platform().ScreenSize();
-    screenSize_ = {std::max(screen.x, 1), std::max(screen.y, 1)};
+    screenSize_ = screen;
 
     sorted_.clear();
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& c) { return !c; }),
@@ -162,13 +176,30 @@ void UiSystem::Layout() {
     // A total order (registration breaks ties), so a plain sort is stable enough and needs no buffer.
     std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
         if (GroupOf(*a) != GroupOf(*b)) return GroupOf(*a) < GroupOf(*b);
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
         return a->order_ < b->order_;
     });
     if (incrementalLayout && recordsValid_ && !stale && !rebuildAll_ && recordedGather_ == gatherDrawData &&
         UpdateLayout())
         return;
     FullLayout();
+}
+
+bool UiSystem::NothingChanged(glm::vec2 screen) {
+    if (!incrementalLayout || !recordsValid_ || layoutStale_ || !settledAll_ || gatherDrawData != gatheredLast_ ||
+        gatherDrawData != recordedGather_ || !SameBits(screen, screenSize_))
+        return false;
+    if (UiChanges::count() != seen_.ui || GameObject::structureChanges() != seen_.structure ||
+        Object::destructions() != seen_.destructions || Transform::WatchedChanges(TransformWatch::Ui) != seen_.poses)
+        return false;
+    // A world canvas is placed by its Transform chain: any pose up the chain moves it.
+    for (std::size_t c = 0; c < canvasCount_; ++c) {
+        const CanvasRecords& records = canvasRecords_[c];
+        if (records.mode == RenderMode::WorldSpace &&
+            records.canvas->transform().ChangeStamp(ChangePass()) != records.worldStamp)
+            return false;
+    }
+    return true;
 }
 
 bool UiSystem::IsRootCanvas(Canvas& canvas) {
@@ -200,6 +231,7 @@ bool UiSystem::IsRootCanvas(Canvas& canvas) {
 
 void UiSystem::FullLayout() {
     ++fullLayoutCount_;
+    settledAll_ = true;  // until a graphic is recorded (it settles at its next look)
     if (canvasRecords_.size() < sorted_.size()) canvasRecords_.resize(sorted_.size());
     canvasCount_ = sorted_.size();
     for (std::size_t i = 0; i < canvasCount_; ++i) LayoutCanvas(canvasRecords_[i], *sorted_[i]);
@@ -228,7 +260,7 @@ std::uint8_t UiSystem::LayoutRoot(CanvasRecords& records, bool again) {
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
     RectTransform* rt = root.rt;
-    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    const bool screenSpace = canvas.renderMode() != RenderMode::WorldSpace;
     std::uint8_t change = 0;
     UiRect rootRect;
     if (screenSpace) {
@@ -251,15 +283,16 @@ std::uint8_t UiSystem::LayoutRoot(CanvasRecords& records, bool again) {
         }
         if (rt) {
             // The root of a screen canvas always covers the screen (game code may have written these).
-            rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
-            rt->pivot = glm::vec2(0.5f);
-            rt->sizeDelta = size;
-            rt->anchoredPosition = size * 0.5f;
+            rt->SetAnchorMin(glm::vec2(0.0f));
+            rt->SetAnchorMax(glm::vec2(0.0f));
+            rt->SetPivot(glm::vec2(0.5f));
+            rt->SetSizeDelta(size);
+            rt->SetAnchoredPosition(size * 0.5f);
         }
     } else {
         canvas.scaleFactor_ = 1.0f;
-        const glm::vec2 size = rt ? glm::max(rt->sizeDelta, glm::vec2(0.0f)) : glm::vec2(0.0f);
-        const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        const glm::vec2 size = rt ? glm::max(rt->sizeDelta(), glm::vec2(0.0f)) : glm::vec2(0.0f);
+        const glm::vec2 pivot = rt ? rt->pivot() : glm::vec2(0.5f);
         rootRect = UiRect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
         // The root's Transform places the canvas in the world (its scale turns canvas units into
         // metres). Its matrix depends on the local poses up the chain alone: an unchanged change stamp
@@ -301,10 +334,10 @@ std::uint64_t UiSystem::ChangePass() {
 void UiSystem::LayoutCanvas(CanvasRecords& records, Canvas& canvas) {
     GameObject& go = canvas.gameObject();
     RectTransform* rt = go.GetComponent<RectTransform>();
-    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    const bool screenSpace = canvas.renderMode() != RenderMode::WorldSpace;
     records.canvas = &canvas;
     records.id = canvas.id();
-    records.mode = canvas.renderMode;
+    records.mode = canvas.renderMode();
     records.scaler = screenSpace ? go.GetComponent<CanvasScaler>() : nullptr;
     records.nodes.clear();
     records.components.clear();
@@ -336,6 +369,8 @@ std::uint32_t UiSystem::RecordNode(CanvasRecords& records, GameObject& go, std::
     const auto index = static_cast<std::uint32_t>(records.nodes.size());
     Node& n = records.nodes.emplace_back();
     n.transform = &go.transform();
+    // Its pose changes count on the UI's channel (the quiet check above reads it).
+    go.transform().Watch(TransformWatch::Ui);
     n.object = IdWord(go.id());
     n.rt = rt;
     n.parent = parent;
@@ -366,6 +401,7 @@ void UiSystem::RecordGraphic(CanvasRecords& records, Graphic& g, std::uint32_t n
     slot.node = node;
     slot.worldCanvas = worldCanvas;
     slot.settled = false;  // the next look compares
+    settledAll_ = false;
     records.graphics.push_back(slot);  // its draw data is gathered when the layout ends
     ++records.nodes[node].graphicCount;
     records.hits.push_back({g.id(), toOutput, rect, worldCanvas});
@@ -396,10 +432,14 @@ static_assert(sizeof(UiSystem::NodeInputs) == 80 && offsetof(UiSystem::NodeInput
 
 inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSystem::NodeInputs& in) {
     const char* seen = reinterpret_cast<const char*>(&in);
-    if (rt && ((Bits<8>(&rt->anchorMin) ^ Bits<8>(seen)) | (Bits<8>(&rt->anchorMax) ^ Bits<8>(seen + 8)) |
-               (Bits<8>(&rt->pivot) ^ Bits<8>(seen + 16)) | (Bits<8>(&rt->anchoredPosition) ^ Bits<8>(seen + 24)) |
-               (Bits<8>(&rt->sizeDelta) ^ Bits<8>(seen + 32))) != 0)
-        return false;
+    if (rt) {
+        const glm::vec2 anchorMin = rt->anchorMin(), anchorMax = rt->anchorMax(), pivot = rt->pivot(),
+                        anchoredPosition = rt->anchoredPosition(), sizeDelta = rt->sizeDelta();
+        if (((Bits<8>(&anchorMin) ^ Bits<8>(seen)) | (Bits<8>(&anchorMax) ^ Bits<8>(seen + 8)) |
+             (Bits<8>(&pivot) ^ Bits<8>(seen + 16)) | (Bits<8>(&anchoredPosition) ^ Bits<8>(seen + 24)) |
+             (Bits<8>(&sizeDelta) ^ Bits<8>(seen + 32))) != 0)
+            return false;
+    }
     const auto* position = reinterpret_cast<const char*>(&t.localPosition());
     const auto* rotation = reinterpret_cast<const char*>(&t.localRotation());
     const auto* scale = reinterpret_cast<const char*>(&t.localScale());
@@ -413,11 +453,11 @@ inline bool SameInputs(const RectTransform* rt, const Transform& t, const UiSyst
 UiSystem::NodeInputs UiSystem::InputsOf(const RectTransform* rt, const Transform& t) {
     NodeInputs in{};
     if (rt) {
-        in.anchorMin = rt->anchorMin;
-        in.anchorMax = rt->anchorMax;
-        in.pivot = rt->pivot;
-        in.anchoredPosition = rt->anchoredPosition;
-        in.sizeDelta = rt->sizeDelta;
+        in.anchorMin = rt->anchorMin();
+        in.anchorMax = rt->anchorMax();
+        in.pivot = rt->pivot();
+        in.anchoredPosition = rt->anchoredPosition();
+        in.sizeDelta = rt->sizeDelta();
     }
     in.position = t.localPosition();
     in.rotation = t.localRotation();
@@ -452,6 +492,7 @@ void UiSystem::Visit(CanvasRecords& records, GameObject& go, std::uint32_t paren
     {
         Node& n = records.nodes[index];
         n.inputs = InputsOf(rt, go.transform());
+        n.poseStamp = go.transform().LocalStamp();
         n.rect = rect;
         n.matrix = matrix;
         n.toOutput = toOutput;
@@ -473,6 +514,7 @@ bool UiSystem::UpdateLayout() {
     for (std::size_t i = 0; i < canvasCount_; ++i)
         if (sorted_[i] != canvasRecords_[i].canvas || !(sorted_[i]->id() == canvasRecords_[i].id)) return false;
     regather_ = false;
+    settledAll_ = true;  // until a graphic's look leaves it unsettled
     bool reshaped = false;
     for (std::size_t i = 0; i < canvasCount_; ++i) {
         CanvasRecords& records = canvasRecords_[i];
@@ -545,9 +587,18 @@ inline bool UiSystem::SameShape(const CanvasRecords& records, const GameObject& 
 inline void UiSystem::UpdateGraphic(CanvasRecords& records, std::uint32_t k, const Node& n, std::uint8_t change) {
     GraphicSlot& slot = records.graphics[k];
     Graphic& g = *slot.graphic;
+    if (shapeKnown_ && texturesKnown_ && g.changeStamp_ <= lookedSince_) {
+        // Not written since the last walk looked at it: its content and colour are as that look left
+        // them (so ContentChanged would answer no, and the colour bits are the settled ones).
+        if (g.dirty_ || !slot.settled || (change & kLaidOutAgain) != 0)
+            RecheckGraphic(records, k, n, change, false);
+        else if (change != 0)
+            MoveGraphic(records, k, n);
+        return;
+    }
     // ContentChanged runs every time: implementations update what they compare against.
     const bool content = g.ContentChanged();
-    const char* color = reinterpret_cast<const char*>(&g.color);
+    const char* color = reinterpret_cast<const char*>(&g.color_);
     if (content || g.dirty_ || !slot.settled || (change & kLaidOutAgain) != 0 || Bits<8>(color) != slot.colorBits[0] ||
         Bits<8>(color + 8) != slot.colorBits[1])
         RecheckGraphic(records, k, n, change, content);
@@ -559,10 +610,11 @@ void UiSystem::RecheckGraphic(CanvasRecords& records, std::uint32_t k, const Nod
                               bool contentChanged) {
     GraphicSlot& slot = records.graphics[k];
     Graphic& g = *slot.graphic;
-    const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color == g.builtColor_);
+    const bool rebuild = contentChanged || g.dirty_ || !(n.rect == g.builtRect_) || !(g.color_ == g.builtColor_);
     if (rebuild) g.BuildMesh(n.rect, *this);
-    slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color == g.builtColor_);
-    const char* color = reinterpret_cast<const char*>(&g.color);
+    slot.settled = !rebuild || (n.rect == g.builtRect_ && g.color_ == g.builtColor_);
+    if (!slot.settled) settledAll_ = false;
+    const char* color = reinterpret_cast<const char*>(&g.color_);
     slot.colorBits[0] = Bits<8>(color);
     slot.colorBits[1] = Bits<8>(color + 8);
     if (rebuild || change != 0) MoveGraphic(records, k, n);
@@ -593,27 +645,40 @@ void UiSystem::UpdateGraphics(CanvasRecords& records, const Node& n, std::uint8_
 
 bool UiSystem::UpdateCanvas(CanvasRecords& records) {
     Canvas& canvas = *records.canvas;
-    if (canvas.renderMode != records.mode) return false;
+    if (canvas.renderMode() != records.mode) return false;
     GameObject& go = canvas.gameObject();
     Node& root = records.nodes[0];
-    if (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)) return false;
-    const std::uint8_t rootChange = LayoutRoot(records, true);
+    // An unchanged shape leaves the root's object and components as recorded.
+    if (!shapeKnown_ && (root.transform != &go.transform() || !SameShape(records, go, root, compareIds_)))
+        return false;
+    // A screen canvas's root follows the window, the scaler and the root's rectangle alone: with
+    // none of them changed it keeps its rectangle and output.
+    const bool rootKnown = shapeKnown_ && settingsKnown_ && canvas.renderMode() != RenderMode::WorldSpace &&
+                           SameBits(records.screen, screenSize_) && (!root.rt || root.rt->changeStamp_ <= lookedSince_);
+    const std::uint8_t rootChange = rootKnown ? 0 : LayoutRoot(records, true);
     const glm::mat4& output = root.toOutput;
     std::uint8_t* const change = records.change.data();
     change[0] = rootChange;
     if (root.graphicCount != 0) UpdateGraphics(records, root, rootChange);
-    const bool screenSpace = canvas.renderMode != RenderMode::WorldSpace;
+    const bool screenSpace = canvas.renderMode() != RenderMode::WorldSpace;
     // Depth first in record order: every node's parent was looked at (and found alive, with this
     // node's transform among its children) before it.
     Node* const nodes = records.nodes.data();
     const bool byIds = compareIds_;
+    const bool shapeKnown = shapeKnown_;
+    const std::uint64_t lookedSince = lookedSince_;
     for (std::uint32_t i = 1, end = root.end; i < end; ++i) {
         Node& n = nodes[i];
-        if (!SameShape(records, n.transform->gameObject(), n, byIds)) return false;
+        if (!shapeKnown && !SameShape(records, n.transform->gameObject(), n, byIds)) return false;
         if (!n.active) continue;  // a leaf: its end is i + 1
         const Node& parent = nodes[n.parent];
         std::uint8_t c = change[n.parent];
-        if (!SameInputs(n.rt, *n.transform, n.inputs)) c |= kLaidOutAgain | kOutputMoved;
+        // With the shape unchanged, an element whose rectangle was not written and whose Transform
+        // kept its stamp has the inputs it had.
+        if (!shapeKnown || (n.rt && n.rt->changeStamp_ > lookedSince) || n.transform->LocalStamp() != n.poseStamp) {
+            n.poseStamp = n.transform->LocalStamp();
+            if (!SameInputs(n.rt, *n.transform, n.inputs)) c |= kLaidOutAgain | kOutputMoved;
+        }
         if (c & kLaidOutAgain) {
             // The same sums as Visit, in the same order.
             n.inputs = InputsOf(n.rt, *n.transform);

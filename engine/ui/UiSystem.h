@@ -47,15 +47,20 @@ public:
     // Lays out every canvas and rebuilds changed meshes now (the frame does this once before drawing;
     // call it after building UI when you need rects at once).
     //
-    // The UI's inputs are plain fields written anywhere (anchors, poses, flags, texts, colours), so a
-    // layout looks at every element each time, but it compares instead of recomputing: each element's
-    // inputs against those its last result came from. Only elements whose inputs or whose parent's
-    // results changed are laid out again, and only their draw data is rewritten. A change of shape
-    // (an object or component added, removed, activated, enabled, reordered) lays that canvas out
-    // from scratch; a canvas added, removed or reordered, all of them. Either way the results are
-    // those of a layout from scratch.
+    // Every write the layout reads is counted: the UI's setters (UiChanges), the hierarchy's changes
+    // of shape (GameObject::structureChanges, Object::destructions) and the poses of the elements'
+    // Transforms (watched on the Ui channel). A layout that finds all of them, the window size and the world canvases' places as
+    // the last one left them keeps the last result without looking at any element. Otherwise it
+    // walks every element but compares instead of recomputing: each element's inputs against those
+    // its last result came from. Only elements whose inputs or whose parent's results changed are
+    // laid out again, and only their draw data is rewritten. A change of shape (an object or
+    // component added, removed, activated, enabled, reordered) lays that canvas out from scratch; a
+    // canvas added, removed or reordered, all of them. Either way the results are those of a layout
+    // from scratch.
     void Layout();
     std::uint64_t layoutCount() const { return layoutCount_; }
+    // Layouts that found nothing changed and kept the last result without a walk.
+    std::uint64_t quietLayoutCount() const { return quietLayoutCount_; }
     // Layouts that laid out at least one canvas from scratch (the first, and each one after a change of
     // shape).
     std::uint64_t fullLayoutCount() const { return fullLayoutCount_; }
@@ -144,6 +149,7 @@ private:
         std::uint32_t firstGraphic = 0, graphicCount = 0;      // in graphics (and hits)
         bool active = false;  // inactive (or destroyed) nodes are leaves: nothing below was visited
         NodeInputs inputs{};
+        std::uint64_t poseStamp = 0;  // the Transform's LocalStamp when inputs was last compared
         UiRect rect;
         glm::mat4 matrix{1.0f};    // to the canvas root's space
         glm::mat4 toOutput{1.0f};  // to pixels or world
@@ -200,6 +206,9 @@ private:
     // What changed in a node since the last layout, handed down to its children.
     enum : std::uint8_t { kOutputMoved = 1, kLaidOutAgain = 2 };
 
+    // Nothing the layout reads changed since the last walk began, and that walk settled every graphic:
+    // its results stand as they are.
+    bool NothingChanged(glm::vec2 screen);
     void FullLayout();
     // canvas.isRootCanvas(), remembered while its ancestors stay as they were (see Canvas::RootMemo).
     static bool IsRootCanvas(Canvas& canvas);
@@ -258,6 +267,21 @@ private:
     bool rebuildAll_ = false;    // this layout rebuilds every graphic (gathering is back)
     std::uint64_t layoutCount_ = 0;
     std::uint64_t fullLayoutCount_ = 0;
+    std::uint64_t quietLayoutCount_ = 0;
+    // The change counters when the last walk began (see NothingChanged).
+    struct Seen {
+        std::uint64_t ui = 0, structure = 0, destructions = 0, textures = 0, poses = 0, settings = 0;
+    };
+    Seen seen_;
+    bool settledAll_ = false;  // the last walk left every graphic settled
+    // For the walk under way: the hierarchy kept the shape the last walk saw (so no element's shape
+    // is compared), and UiChanges::count() when that walk began (elements stamped after it are looked
+    // at again; the others kept their inputs). Sprite pixels unchanged since then too: an image
+    // stamped before need not compare its texture's version.
+    bool shapeKnown_ = false;
+    bool texturesKnown_ = false;
+    bool settingsKnown_ = false;  // no canvas or scaler setting written either
+    std::uint64_t lookedSince_ = 0;
     std::int64_t laidOutFrame_ = -1;
     bool recordsValid_ = false;
     bool recordedGather_ = true;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +38,53 @@ struct UiTexture {
     bool linearFilter = true;
     std::vector<std::uint8_t> pixels;
     std::uint64_t version = 1;
+};
+
+// Process-wide count of writes to what a canvas layout reads: rectangles, colours, texts, sprites,
+// fills, canvas and scaler settings, sprite pixels, meshes marked for rebuild. Only grows. Together
+// with the hierarchy counters (GameObject::structureChanges, Object::destructions) and the poses the
+// UI watches, it tells the layout when a frame changed nothing it reads. Elements (RectTransform,
+// Graphic) also keep the count of their own last change, their stamp: a layout that knows the
+// hierarchy kept its shape looks again only at elements stamped since its last look.
+class UiChanges {
+public:
+    static std::uint64_t count() { return count_; }
+    // Sprite pixels replaced (images compare their texture's version only when this moved).
+    static std::uint64_t textureChanges() { return textureChanges_; }
+    static void Note() { ++count_; }
+    static void Note(std::uint64_t& stamp) { stamp = ++count_; }
+    static void NoteTexture() {
+        ++count_;
+        ++textureChanges_;
+    }
+    // field = value, counted as a change (and stamped) unless the bits are the same: writing a value
+    // again costs nothing, while -0 over 0 or one NaN over another counts, as the layout compares bits.
+    template <class T>
+    static void Assign(T& field, const T& value, std::uint64_t& stamp) {
+        static_assert(std::is_trivially_copyable_v<T>, "plain values without padding: floats, vectors, enums");
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        stamp = ++count_;
+    }
+    static void Assign(std::string& field, std::string_view value, std::uint64_t& stamp) {
+        if (field == value) return;
+        field.assign(value.data(), value.size());  // reuses the string's buffer
+        stamp = ++count_;
+    }
+    // Canvas and scaler settings changed (they belong to no element, so they carry no stamp).
+    static std::uint64_t settingChanges() { return settingChanges_; }
+    template <class T>
+    static void Assign(T& field, const T& value) {
+        std::uint64_t unused;
+        const std::uint64_t before = count_;
+        Assign(field, value, unused);
+        if (count_ != before) ++settingChanges_;
+    }
+
+private:
+    inline static std::uint64_t count_ = 0;
+    inline static std::uint64_t textureChanges_ = 0;
+    inline static std::uint64_t settingChanges_ = 0;
 };
 
 // Nine ways to place text (or anything) inside a rectangle.

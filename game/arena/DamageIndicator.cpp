@@ -66,10 +66,10 @@ void DamageIndicator::SpawnIndicators() {
     engine::UiSystem* ui = engine().FindSystem<engine::UiSystem>();
     if (ui && gameObject().activeInHierarchy()) {
         for (DamageTextScript* t : damageTexts)
-            if (engine::Text* label = t->label()) label->text.assign(kWarmUpLength, 'W');
+            if (engine::Text* label = t->label()) label->EditText().assign(kWarmUpLength, 'W');
         ui->Layout();
         for (DamageTextScript* t : damageTexts)
-            if (engine::Text* label = t->label()) label->text.clear();
+            if (engine::Text* label = t->label()) label->EditText().clear();
     }
     for (DamageTextScript* t : damageTexts) t->gameObject().SetActive(false);
 }

@@ -32,12 +32,12 @@ void DamageTextScript::Init() {
     for (engine::Transform* c : tr->children())
         if ((txt = c->gameObject().GetComponentInChildren<engine::Text>(true))) break;
     trMove = txt ? &txt->transform() : nullptr;
-    if (txt) txt->text.reserve(32);  // texts up to that length reuse the buffer
+    if (txt) txt->EditText().reserve(32);  // texts up to that length reuse the buffer
     if (engine::Camera* cam = engine::RenderWorld::Of(engine()).mainCamera()) trCamera = &cam->transform();
     isWorld = false;
     canvasScale_ = 1.0f;
     if (auto* canvas = gameObject().GetComponentInParent<engine::Canvas>()) {
-        isWorld = canvas->renderMode == engine::RenderMode::WorldSpace;
+        isWorld = canvas->renderMode() == engine::RenderMode::WorldSpace;
         // The root canvas decides the pixel scale.
         engine::Canvas* root = canvas;
         for (engine::Transform* t = canvas->transform().parent(); t; t = t->parent())
@@ -47,8 +47,9 @@ void DamageTextScript::Init() {
     rect_ = GetComponent<engine::RectTransform>();
     if (rect_ && !isWorld) {
         // Placed by window pixels from the lower left corner of the pool's rectangle.
-        rect_->anchorMin = rect_->anchorMax = glm::vec2(0.0f);
-        rect_->pivot = glm::vec2(0.5f);
+        rect_->SetAnchorMin(glm::vec2(0.0f));
+        rect_->SetAnchorMax(glm::vec2(0.0f));
+        rect_->SetPivot(glm::vec2(0.5f));
     }
 }
 
@@ -59,13 +60,13 @@ void DamageTextScript::StartShow(glm::vec3 position, std::string_view text, glm:
         // The canvas's pixel scale may have changed since Init (a resized window).
         if (auto* canvas = gameObject().GetComponentInParent<engine::Canvas>(); canvas && canvas->scaleFactor() > 0.0f)
             canvasScale_ = canvas->scaleFactor();
-        rect_->anchoredPosition = glm::vec2(position) / canvasScale_;
+        rect_->SetAnchoredPosition(glm::vec2(position) / canvasScale_);
     } else if (tr) {
         tr->SetPosition(position);
     }
     if (txt) {
-        txt->text.assign(text.data(), text.size());
-        txt->color = color;
+        txt->SetText(text);
+        txt->SetColor(color);
     }
     moveCurve = &move;
     scaleCurve = &scale;

@@ -60,8 +60,8 @@ void FakePlayer::Start() {
     if (!fakePlayerFlags.empty())
         flag = &fakePlayerFlags[static_cast<std::size_t>(
             random.Range(0, static_cast<int>(fakePlayerFlags.size())))];
-    if (engine::Text* t = nameText.get()) t->text = randomName;
-    if (engine::Image* image = flagImage.get(); image && flag) image->sprite = *flag;
+    if (engine::Text* t = nameText.get()) t->SetText(randomName);
+    if (engine::Image* image = flagImage.get(); image && flag) image->SetSprite(*flag);
 }
 
 }  // namespace game

@@ -113,8 +113,8 @@ void PlayerTouchMovement::HandleFingerDown(const engine::Finger& finger) {
     const float scale = CanvasScale(*joy);
     joy->gameObject().SetActive(true);
     if (engine::RectTransform* base = joy->BaseRect.get()) {
-        base->sizeDelta = JoystickSize / scale;
-        base->anchoredPosition = ClampStartPosition(finger.screenPosition) / scale;
+        base->SetSizeDelta(JoystickSize / scale);
+        base->SetAnchoredPosition(ClampStartPosition(finger.screenPosition) / scale);
     }
 }
 
@@ -126,13 +126,13 @@ void PlayerTouchMovement::HandleFingerMove(const engine::Finger& finger) {
     engine::RectTransform* base = joy ? joy->BaseRect.get() : nullptr;
     // The base's place in pixels (it was written in canvas units).
     const glm::vec2 basePixels =
-        base ? base->anchoredPosition * scale : ClampStartPosition(finger.startScreenPosition);
+        base ? base->anchoredPosition() * scale : ClampStartPosition(finger.startScreenPosition);
     const glm::vec2 d = finger.screenPosition - basePixels;
     const float length = glm::length(d);
     glm::vec2 knob = d;
     if (length > max) knob = length > 0.00001f ? d * (max / length) : glm::vec2(0.0f);
     if (joy)
-        if (engine::RectTransform* k = joy->Knob.get()) k->anchoredPosition = knob / scale;
+        if (engine::RectTransform* k = joy->Knob.get()) k->SetAnchoredPosition(knob / scale);
     MovementAmount = max > 0.0f ? knob / max : glm::vec2(0.0f);
     Movement(true);
 }
@@ -145,7 +145,7 @@ void PlayerTouchMovement::HandleLoseFinger(const engine::Finger& finger) {
 void PlayerTouchMovement::ReleaseStick() {
     MovementFinger = 0;
     if (FloatingJoy* joy = Joystick.get()) {
-        if (engine::RectTransform* k = joy->Knob.get()) k->anchoredPosition = glm::vec2(0.0f);
+        if (engine::RectTransform* k = joy->Knob.get()) k->SetAnchoredPosition(glm::vec2(0.0f));
         joy->gameObject().SetActive(false);
     }
     MovementAmount = glm::vec2(0.0f);

@@ -38,7 +38,7 @@ void RankingList::SetRowText(std::size_t row, const std::string& text) {
     if (!go) return;
     engine::Transform* first = go->transform().GetChild(0);
     if (!first) return;
-    if (engine::Text* t = first->gameObject().GetComponent<engine::Text>()) t->text = text;
+    if (engine::Text* t = first->gameObject().GetComponent<engine::Text>()) t->SetText(text);
 }
 
 void RankingList::TakeSlots() {
@@ -50,7 +50,7 @@ void RankingList::TakeSlots() {
         if (const engine::GameObject* row = ref.get()) {
             slot.restLocalY = row->transform().localPosition().y;
             const engine::RectTransform* rect = row->GetComponent<engine::RectTransform>();
-            slot.drawnY = (rect ? rect->anchoredPosition.y : 0.0f) + slot.restLocalY;
+            slot.drawnY = (rect ? rect->anchoredPosition().y : 0.0f) + slot.restLocalY;
         }
         slots_.push_back(slot);
     }

@@ -144,12 +144,12 @@ void Robot::TakeDamage(int damageAmount) {
 void Robot::UpdateHpBar() {
     if (engine::Text* text = hpText.get(); text && shownHealth_ != CurrentHealth()) {
         shownHealth_ = CurrentHealth();
-        text->text = std::to_string(shownHealth_);  // short numbers stay in the string's own buffer
+        text->SetText(std::to_string(shownHealth_));  // short numbers stay in the string's own buffer
     }
     const float fill =
         MaxHealth() > 0 ? static_cast<float>(CurrentHealth()) / static_cast<float>(MaxHealth()) : 0.0f;
     const float clamped = std::clamp(fill, 0.0f, 1.0f);
-    if (engine::Image* image = fillHp.get()) image->fillAmount = clamped;
+    if (engine::Image* image = fillHp.get()) image->SetFillAmount(clamped);
     if (isPlayer) OnLowHp.Raise(clamped <= 0.3f);
 }
 

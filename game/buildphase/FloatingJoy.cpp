@@ -46,9 +46,9 @@ void FloatingJoyView::LateUpdate() {
     }
     if (!want) return;
     if (engine::RectTransform* base = joy->BaseRect.get())
-        base->anchoredPosition = stick->baseScreenPosition() / scale;
+        base->SetAnchoredPosition(stick->baseScreenPosition() / scale);
     if (engine::RectTransform* knob = joy->Knob.get())
-        knob->anchoredPosition = (stick->knobScreenPosition() - stick->baseScreenPosition()) / scale;
+        knob->SetAnchoredPosition((stick->knobScreenPosition() - stick->baseScreenPosition()) / scale);
 }
 
 }  // namespace game

@@ -178,22 +178,22 @@ void GameManager::GameEnd(bool win) { EventLevelEnd(win); }
 // --- Displays -------------------------------------------------------------------------------------
 
 void GameManager::CapacityUI() {
-    if (engine::Text* t = attempText.get()) t->text = "ATTEMP: " + std::to_string(Save().attemp);
+    if (engine::Text* t = attempText.get()) t->SetText("ATTEMP: " + std::to_string(Save().attemp));
     if (engine::Image* bar = capaccityImage.get()) {
         // No target yet (a designer 0) shows an empty bar rather than a NaN fill.
-        bar->fillAmount = TotalNeededParts > 0 ? std::min(1.0f, static_cast<float>(collectedParts) /
+        bar->SetFillAmount(TotalNeededParts > 0 ? std::min(1.0f, static_cast<float>(collectedParts) /
                                                                     static_cast<float>(TotalNeededParts))
-                                               : 0.0f;
+                                               : 0.0f);
     }
 }
 
 void GameManager::UpdateMoneyText() {
-    if (engine::Text* text = moneyText.get()) text->text = std::to_string(SA::SaveData ? SA::SaveData->money : 0);
+    if (engine::Text* text = moneyText.get()) text->SetText(std::to_string(SA::SaveData ? SA::SaveData->money : 0));
 }
 
 void GameManager::SetCapacityText(int current, int maxCap) {
     if (engine::Text* t = capacityText.get()) {
-        std::string& s = t->text;
+        std::string& s = t->EditText();
         s.clear();
         s += std::to_string(current);
         s += " / ";
@@ -259,7 +259,7 @@ void GameManager::FailedScene() {
     SA::EndGame(false, 0.0f, false, true);
     const int reward = SaturatingMul(collectedParts, partPrice);
     EarnMoney(reward);
-    if (engine::Text* t = rewardText.get()) t->text = std::to_string(reward);
+    if (engine::Text* t = rewardText.get()) t->SetText(std::to_string(reward));
 }
 
 void GameManager::FinishLevel() {

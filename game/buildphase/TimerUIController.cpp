@@ -21,7 +21,7 @@ void TimerUIController::OnDestroy() {
 
 void TimerUIController::Start() {
     rectTr = GetComponent<engine::RectTransform>();
-    if (timerText) timerText->text.reserve(16);
+    if (timerText) timerText->EditText().reserve(16);
     ResetColor();
 }
 
@@ -32,8 +32,8 @@ void TimerUIController::ResetColor() {
     popupAnim = false;
     popupElapsed = 0.0f;
     if (engine::Image* fill = fillImage.get()) {
-        fill->color = green;
-        fill->fillAmount = 1.0f;
+        fill->SetColor(green);
+        fill->SetFillAmount(1.0f);
     }
     transform().SetLocalScale(glm::vec3(1.0f));
 }
@@ -77,16 +77,16 @@ void TimerUIController::SetTimer(float t) {
     const int minutes = static_cast<int>(std::floor(t / 60.0f));
     const int seconds = static_cast<int>(std::floor(t - static_cast<float>(minutes) * 60.0f));
     // The text changes once a second; rewriting it only then keeps the label's layout cached.
-    if (minutes == shownMinutes_ && seconds == shownSeconds_ && !label->text.empty()) return;
+    if (minutes == shownMinutes_ && seconds == shownSeconds_ && !label->text().empty()) return;
     shownMinutes_ = minutes;
     shownSeconds_ = seconds;
-    FormatTime(t, label->text);
+    FormatTime(t, label->EditText());
 }
 
 void TimerUIController::SetFillAmount(float f, float t) {
     SetTimer(t);
     if (!std::isfinite(f)) f = 0.0f;
-    if (engine::Image* fill = fillImage.get()) fill->fillAmount = f;
+    if (engine::Image* fill = fillImage.get()) fill->SetFillAmount(f);
     if (lerpColor) return;
     if (currentColor == 0 && f >= 0.2f && f <= 0.4f) {
         popupAnim = true;
@@ -104,7 +104,7 @@ void TimerUIController::Update() {
         elapsed += dt;
         const float t = CurveManager::Clamp01(time > 0.0f ? elapsed / time : 1.0f);
         const glm::vec4 target = currentColor == 0 ? orange : red;
-        if (engine::Image* fill = fillImage.get()) fill->color = fill->color + (target - fill->color) * t;
+        if (engine::Image* fill = fillImage.get()) fill->SetColor(fill->color() + (target - fill->color()) * t);
         if (elapsed > time) {
             lerpColor = false;
             elapsed = 0.0f;
@@ -123,11 +123,11 @@ void TimerUIController::Freeze(bool freeze) {
     if (!image) return;
     if (freeze) {
         // A second freeze without a thaw keeps the colour saved by the first.
-        if (!frozen_) placeholderColor = image->color;
-        image->color = freezeColor;
+        if (!frozen_) placeholderColor = image->color();
+        image->SetColor(freezeColor);
         frozen_ = true;
     } else {
-        if (frozen_) image->color = placeholderColor;
+        if (frozen_) image->SetColor(placeholderColor);
         frozen_ = false;
     }
 }
@@ -148,7 +148,7 @@ void TimerUIController::StartUIMove() {
 }
 
 void TimerUIController::ResetUIMove() {
-    if (auto* rect = GetComponent<engine::RectTransform>()) rect->anchoredPosition = glm::vec2(startPos);
+    if (auto* rect = GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition(glm::vec2(startPos));
 }
 
 glm::vec2 TimerUIController::EndPosition() const {
@@ -158,7 +158,7 @@ glm::vec2 TimerUIController::EndPosition() const {
         const auto* rect = GetComponent<engine::RectTransform>();
         const auto* parentRect = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
         if (rect && parentRect && parentRect->laidOut()) {
-            const float anchorY = parentRect->rect().height * rect->anchorMin.y;
+            const float anchorY = parentRect->rect().height * rect->anchorMin().y;
             end.y = parentRect->rect().height - endBelowTop - anchorY;
         }
     }
@@ -169,7 +169,7 @@ engine::Sequence TimerUIController::DecreaseNumberOverTime() {
     float e = 0.0f;
     while (e < duration) {
         if (auto* rect = GetComponent<engine::RectTransform>())
-            rect->anchoredPosition = glm::mix(glm::vec2(startPos), EndPosition(), e / duration);
+            rect->SetAnchoredPosition(glm::mix(glm::vec2(startPos), EndPosition(), e / duration));
         e += engine().time().deltaTime();
         co_await engine::NextFrame{};
     }

@@ -43,8 +43,8 @@ void TutorialCursor::LateUpdate() {
             inParent = glm::vec2(glm::inverse(prt->canvasMatrix()) * atRoot);
             parentRect = prt->rect();
         }
-    const glm::vec2 anchorPoint = parentRect.min() + parentRect.size() * own->anchorMin;
-    own->anchoredPosition = inParent - anchorPoint + offset_;
+    const glm::vec2 anchorPoint = parentRect.min() + parentRect.size() * own->anchorMin();
+    own->SetAnchoredPosition(inParent - anchorPoint + offset_);
     // A tapping bob on the animation layer, in real time so it runs in a paused shop too.
     phase_ += engine().time().unscaledDeltaTime();
     if (bobSeconds > 0.0f) phase_ = std::fmod(phase_, bobSeconds);

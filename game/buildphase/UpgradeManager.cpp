@@ -153,20 +153,20 @@ void UpgradeManager::Refresh() {
 void UpgradeManager::SetTexts() {
     if (engine::Text* cost = costText.get()) {
         if (isMaxLevel) {
-            if (shownState_ != 1) cost->text = "Max";
+            if (shownState_ != 1) cost->SetText("Max");
             shownState_ = 1;
         } else if (isTutorial) {
-            if (shownState_ != 2) cost->text = "FREE";
+            if (shownState_ != 2) cost->SetText("FREE");
             shownState_ = 2;
         } else {
             const int price = Rounded(costCurve.Evaluate(static_cast<float>(level)));
-            if (shownState_ != 0 || shownCost_ != price) cost->text = std::to_string(price);
+            if (shownState_ != 0 || shownCost_ != price) cost->SetText(std::to_string(price));
             shownState_ = 0;
             shownCost_ = price;
         }
     }
     if (engine::Text* lvl = levelText.get()) {
-        if (shownLevel_ != level) lvl->text = "LEVEL " + std::to_string(std::int64_t{level} + 1);
+        if (shownLevel_ != level) lvl->SetText("LEVEL " + std::to_string(std::int64_t{level} + 1));
         shownLevel_ = level;
     }
 }
@@ -176,8 +176,8 @@ bool UpgradeManager::HaveMoney() const { return Save().money >= buyCost; }
 void UpgradeManager::ActivateButton() {
     if (ButtonClick* b = button.get()) b->SetEnabled(true);
     if (engine::Image* coin = money.get()) {
-        coin->sprite = activeMoney;
-        coin->color = activeMoneyColor;
+        coin->SetSprite(activeMoney);
+        coin->SetColor(activeMoneyColor);
     }
     if (engine::GameObject* grey = deActiveButton.get()) grey->SetActive(false);
 }
@@ -189,8 +189,8 @@ void UpgradeManager::ButtonDeactive() {
     }
     if (engine::GameObject* grey = deActiveButton.get()) grey->SetActive(true);
     if (engine::Image* coin = money.get()) {
-        coin->sprite = deActiveMoney;
-        coin->color = deActiveMoneyColor;
+        coin->SetSprite(deActiveMoney);
+        coin->SetColor(deActiveMoneyColor);
     }
 }
 

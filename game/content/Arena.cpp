@@ -510,10 +510,10 @@ ArenaUiRefs BuildArenaUi(engine::Scene& scene) {
         engine::GameObject& go = ui.Rect(overlay, e.name, e.anchor, e.size, e.at);
         if (e.turn != 0.0f) {
             auto* rt = go.GetComponent<engine::RectTransform>();
-            rt->pivot = {0.5f, 0.5f};
+            rt->SetPivot({0.5f, 0.5f});
             // Point anchors at the edge with a centred pivot: the strip straddles the edge until
             // turned, so its centre is moved half its thickness inward.
-            if (e.anchor.y == 1.0f) rt->anchoredPosition = {0.0f, -e.size.y * 0.5f};
+            if (e.anchor.y == 1.0f) rt->SetAnchoredPosition({0.0f, -e.size.y * 0.5f});
             go.transform().SetLocalRotation(glm::angleAxis(glm::radians(e.turn), glm::vec3(0, 0, 1)));
         }
         ui.AddImage(go, red, "gradient");

@@ -26,9 +26,9 @@ void BuildBootScene(engine::Scene& scene) {
     ui.AddImage(bar, kShade, "panel");
     engine::GameObject& fill = ui.Rect(bar, "Fill", {0.5f, 0.5f}, {504.0f, 28.0f});
     engine::Image& fillImage = ui.AddImage(fill, kGold);
-    fillImage.type = engine::Image::Type::Filled;
-    fillImage.fillMethod = engine::Image::FillMethod::Horizontal;
-    fillImage.fillAmount = 0.0f;
+    fillImage.SetType(engine::Image::Type::Filled);
+    fillImage.SetFillMethod(engine::Image::FillMethod::Horizontal);
+    fillImage.SetFillAmount(0.0f);
     bar.AddComponent<LoadFillBar>().fillImage = &fillImage;
 
     // Backdrop over the loading screen for the black loading style (colour from the settings).

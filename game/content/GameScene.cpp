@@ -188,8 +188,8 @@ void BuildGameScene(engine::Scene& scene) {
         ui.Label(reward, "Caption", "LEVEL REWARD", 32, kInk, {0.5f, 1.0f}, {360.0f, 38.0f}, glm::vec2(0.0f),
                  engine::TextAnchor::MiddleCenter, TextType::t2);
         engine::GameObject& amountBox = ui.Rect(reward, "Box", {0.5f, 0.0f}, {320.0f, 86.0f}, glm::vec2(0.0f));
-        amountBox.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
-        amountBox.GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 43.0f};
+        amountBox.GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0.5f});
+        amountBox.GetComponent<engine::RectTransform>()->SetAnchoredPosition({0.0f, 43.0f});
         ui.AddImage(amountBox, kShade, "panel");
         ui.AddImage(ui.Rect(amountBox, "Coin", {0.0f, 0.5f}, {64.0f, 64.0f}, {16.0f, 0.0f}), kWhite, "coin");
         engine::Text& amount = ui.Label(amountBox, "Amount", "+0", 56, kGold, {1.0f, 0.5f}, {210.0f, 80.0f},

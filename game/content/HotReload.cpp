@@ -472,10 +472,12 @@ void HotReload::UpdateOverlay() {
     const std::string text = OverlayText();
     const float lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
     if (engine::Text* t = overlayText_.get()) {
-        t->text = text;
-        if (auto* r = t->gameObject().GetComponent<engine::RectTransform>()) r->sizeDelta.y = lines * 26.0f;
+        t->SetText(text);
+        if (auto* r = t->gameObject().GetComponent<engine::RectTransform>())
+            r->SetSizeDelta({r->sizeDelta().x, lines * 26.0f});
     }
-    if (engine::RectTransform* card = overlayCard_.get()) card->sizeDelta.y = 58.0f + lines * 26.0f;
+    if (engine::RectTransform* card = overlayCard_.get())
+        card->SetSizeDelta({card->sizeDelta().x, 58.0f + lines * 26.0f});
     canvas->SetActive(!faults_.empty());
 }
 

@@ -35,7 +35,7 @@ constexpr glm::vec4 kGrey{0.40f, 0.42f, 0.48f, 0.78f};
 engine::GameObject& CentredRect(UiBuilder& ui, engine::GameObject& parent, const std::string& name, glm::vec2 anchor,
                                 glm::vec2 size, glm::vec2 position) {
     engine::GameObject& go = ui.Rect(parent, name, anchor, size, position);
-    go.GetComponent<engine::RectTransform>()->pivot = glm::vec2(0.5f);
+    go.GetComponent<engine::RectTransform>()->SetPivot(glm::vec2(0.5f));
     return go;
 }
 
@@ -46,9 +46,9 @@ engine::Image& FilledBar(UiBuilder& ui, engine::GameObject& parent, const std::s
     rect->SetOffsetMin(inset);
     rect->SetOffsetMax(-inset);
     engine::Image& image = ui.AddImage(go, color);
-    image.type = engine::Image::Type::Filled;
-    image.fillMethod = engine::Image::FillMethod::Horizontal;
-    image.fillOrigin = static_cast<int>(engine::Image::OriginHorizontal::Left);
+    image.SetType(engine::Image::Type::Filled);
+    image.SetFillMethod(engine::Image::FillMethod::Horizontal);
+    image.SetFillOrigin(static_cast<int>(engine::Image::OriginHorizontal::Left));
     return image;
 }
 
@@ -119,7 +119,7 @@ struct DeliveredCount : engine::Component {
         shownNeeded = needed;
         char buffer[32] = "";
         if (gm->gameStart) std::snprintf(buffer, sizeof buffer, "%d / %d", collected, needed);
-        text->text = buffer;
+        text->SetText(buffer);
     }
 };
 
@@ -147,7 +147,7 @@ UpgradeManager& BuildUpgradeButton(UiBuilder& ui, engine::GameObject& parent, co
                                    engine::Resources& resources) {
     engine::GameObject& go = ui.Rect(parent, std::string("Upgrade") + ToString(style.type), {0.5f, 0.0f},
                                      kShopButtonSize, {x, kShopBottom});
-    go.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.0f};
+    go.GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0.0f});
     ui.AddImage(go, style.color, "panel", /*raycastTarget=*/true);
     auto& click = go.AddComponent<ButtonClick>();
     go.AddComponent<RefuseWhenDisabled>();  // a tap on a greyed upgrade plays the refusal
@@ -253,7 +253,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         auto* trackRect = track.GetComponent<engine::RectTransform>();
         trackRect->SetOffsetMin({72.0f, 0.0f});
         engine::Image& fill = FilledBar(ui, track, "Fill", kSky, {6.0f, 8.0f});
-        fill.fillAmount = 0.0f;
+        fill.SetFillAmount(0.0f);
         director.capaccityImage = &fill;
         ui.AddImage(CentredRect(ui, bar, "Robot", {0.0f, 0.5f}, {54.0f, 54.0f}, {40.0f, 0.0f}), kWhite, "robot");
         engine::Text& count = ui.Label(track, "Count", "", 42, kWhite, {0.5f, 0.5f}, {240.0f, 60.0f},
@@ -270,7 +270,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
         constexpr float kNoticeRoom = 232.0f;  // below the bar, canvas units
         const glm::vec2 at{kMargin + kRowBWidth * 0.5f, -kRowBTop};
         engine::GameObject& timeGo = ui.Rect(holder, "TimeUi", {0.0f, 1.0f}, {kRowBWidth, kRowBHeight + kNoticeRoom}, at);
-        timeGo.GetComponent<engine::RectTransform>()->pivot = {0.5f, 1.0f};  // pulses from its top edge
+        timeGo.GetComponent<engine::RectTransform>()->SetPivot({0.5f, 1.0f});  // pulses from its top edge
         engine::GameObject& plate = ui.Rect(timeGo, "Bar", {0.5f, 1.0f}, {kRowBWidth, kRowBHeight});
         engine::Image& bg = ui.AddImage(plate, kShade, "panel");
         engine::Image& fill = FilledBar(ui, plate, "Fill", kGreen, {8.0f, 8.0f});
@@ -328,7 +328,7 @@ HudRefs BuildHud(UiBuilder& ui, engine::GameObject& canvas, engine::GameObject& 
                                           {-10.0f, 0.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
         engine::Text& full = ui.Label(game, "FullText", "MAGNET FULL!", 80, kGold, {0.5f, 0.5f}, {640.0f, 110.0f},
                                       {0.0f, 120.0f}, engine::TextAnchor::MiddleCenter, TextType::t1);
-        full.gameObject().GetComponent<engine::RectTransform>()->pivot = glm::vec2(0.5f);
+        full.gameObject().GetComponent<engine::RectTransform>()->SetPivot(glm::vec2(0.5f));
         ui.PopIn(full.gameObject());
         // Built active so its style is applied while the scene loads; the director hides it at its
         // first frame, and showing it later costs nothing.

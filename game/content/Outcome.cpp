@@ -36,20 +36,20 @@ void HandOverCard::Refresh(bool force) {
     shownNeeded_ = gm->TotalNeededParts;
     const HandOverWords words = DescribeHandOver(shownComplete_, shownDelivered_, shownNeeded_);
     if (engine::Text* t = title.get()) {
-        t->text = words.title;
-        t->color = words.accent;
+        t->SetText(words.title);
+        t->SetColor(words.accent);
     }
-    if (engine::Text* t = body.get()) t->text = words.body;
-    if (engine::Image* b = badge.get()) b->color = words.accent;
-    if (engine::Image* i = icon.get()) i->sprite = words.icon;
+    if (engine::Text* t = body.get()) t->SetText(words.body);
+    if (engine::Image* b = badge.get()) b->SetColor(words.accent);
+    if (engine::Image* i = icon.get()) i->SetSprite(words.icon);
 }
 
 void LossReason::OnEnable() {
     engine::Text* text = label.get();
     const GameManager* gm = GameManager::instance;
     if (!text || !gm) return;
-    text->text = gm->collectedParts <= 0 && !gm->isArena ? DescribeHandOver(false, 0, gm->TotalNeededParts).body
-                                                         : std::string("Your robot was destroyed");
+    text->SetText(gm->collectedParts <= 0 && !gm->isArena ? DescribeHandOver(false, 0, gm->TotalNeededParts).body
+                                                         : std::string("Your robot was destroyed"));
 }
 
 void RewardPayout::OnEnable() {
@@ -83,12 +83,12 @@ void RewardPayout::Show(int amount) {
     shown_ = amount;
     char text[24];
     std::snprintf(text, sizeof text, "+%d", amount);
-    if (engine::Text* t = amountText.get()) t->text = text;
+    if (engine::Text* t = amountText.get()) t->SetText(text);
     // The coin counter rises with the count to the money the player now has.
     const GameManager* gm = GameManager::instance;
     if (engine::Text* money = gm ? gm->moneyText.get() : nullptr) {
         std::snprintf(text, sizeof text, "%d", SaturatingAdd(moneyBefore_, amount));
-        money->text = text;
+        money->SetText(text);
     }
 }
 

@@ -128,8 +128,8 @@ void BuildSoundSwitches(UiBuilder& ui, engine::GameObject& card) {
         button.onClick.Subscribe([s, text, image] {
             const bool next = !(AudioSettings::Current().*s.member);
             s.set(next);
-            if (engine::Text* t = text.get()) t->text = SwitchLabel(s.label, next);
-            if (engine::Image* i = image.get()) i->color = SwitchColor(next);
+            if (engine::Text* t = text.get()) t->SetText(SwitchLabel(s.label, next));
+            if (engine::Image* i = image.get()) i->SetColor(SwitchColor(next));
         });
     }
 }

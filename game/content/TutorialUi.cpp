@@ -220,10 +220,10 @@ TutorialManager& BuildTutorialUi(UiBuilder& ui, engine::GameObject& canvas) {
 
     engine::GameObject& hand =
         ui.Rect(canvas, "TutorialCursor", {0.5f, 0.5f}, {kHandW * 1.0f, kHandH * 1.0f});
-    hand.GetComponent<engine::RectTransform>()->pivot = kFingertip;
+    hand.GetComponent<engine::RectTransform>()->SetPivot(kFingertip);
     hand.AddComponent<HandSprite>();
     engine::Image& handImage = ui.AddImage(hand, kWhite, kHandSprite);
-    handImage.preserveAspect = true;
+    handImage.SetPreserveAspect(true);
     hand.AddComponent<TutorialCursor>();  // hides its object at creation
 
     engine::GameObject& managerGo = scene.CreateGameObject("TutorialManager");

@@ -11,10 +11,10 @@ engine::GameObject& UiBuilder::Canvas(const std::string& name, int sortingOrder)
     engine::GameObject& go = scene_.CreateGameObject(name);
     go.SetLayer(5);  // UI
     auto& canvas = go.AddComponent<engine::Canvas>();
-    canvas.sortingOrder = sortingOrder;
+    canvas.SetSortingOrder(sortingOrder);
     auto& scaler = go.AddComponent<engine::CanvasScaler>();
-    scaler.referenceResolution = {720.0f, 1280.0f};
-    scaler.matchWidthOrHeight = 0.0f;
+    scaler.SetReferenceResolution({720.0f, 1280.0f});
+    scaler.SetMatchWidthOrHeight(0.0f);
     go.AddComponent<engine::RectTransform>();
     go.AddComponent<CanvasModifier>();  // matches width or height by the screen's aspect
     return go;
@@ -38,10 +38,10 @@ engine::GameObject& UiBuilder::Fill(engine::GameObject& parent, const std::strin
 engine::Image& UiBuilder::AddImage(engine::GameObject& go, glm::vec4 color, const std::string& sprite,
                                    bool raycastTarget) {
     auto& image = go.AddComponent<engine::Image>();
-    image.color = color;
-    image.sprite = sprite;
+    image.SetColor(color);
+    image.SetSprite(sprite);
     image.raycastTarget = raycastTarget;
-    if (sprite.rfind("panel", 0) == 0) image.type = engine::Image::Type::Sliced;  // nine-slice panels
+    if (sprite.rfind("panel", 0) == 0) image.SetType(engine::Image::Type::Sliced);  // nine-slice panels
     return image;
 }
 
@@ -50,13 +50,13 @@ engine::Text& UiBuilder::Label(engine::GameObject& parent, const std::string& na
                                engine::TextAnchor alignment, TextType style) {
     engine::GameObject& go = Rect(parent, name, anchor, boxSize, position);
     auto& label = go.AddComponent<engine::Text>();
-    label.text = text;
-    label.fontSize = size;
-    label.color = color;
-    label.alignment = alignment;
-    label.resizeTextForBestFit = true;
-    label.resizeTextMaxSize = size;
-    label.resizeTextMinSize = std::max(10, size / 3);
+    label.SetText(text);
+    label.SetFontSize(size);
+    label.SetColor(color);
+    label.SetAlignment(alignment);
+    label.SetResizeTextForBestFit(true);
+    label.SetResizeTextMaxSize(size);
+    label.SetResizeTextMinSize(std::max(10, size / 3));
     auto& script = go.AddComponent<TextScript>();
     script.realFontSize = size;
     script.textType = style;

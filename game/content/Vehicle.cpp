@@ -99,7 +99,7 @@ void BuildJoystick(engine::Scene& scene, VehicleRefs& refs) {
     };
 
     engine::GameObject& base = ui.Rect(canvas, "FloatingJoy", {0.0f, 0.0f}, {250.0f, 250.0f});
-    base.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
+    base.GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0.5f});
     ui.AddImage(base, {1.0f, 1.0f, 1.0f, 0.22f}, "circle");
     ui.AddImage(ui.Rect(base, "Ring", {0.5f, 0.5f}, {250.0f, 250.0f}), {1.0f, 1.0f, 1.0f, 0.7f}, "ring");
     engine::GameObject& knob = ui.Rect(base, "Knob", {0.5f, 0.5f}, {110.0f, 110.0f});

@@ -38,7 +38,7 @@ void FadeScript::Begin(bool fadeToBlack, std::function<void()> completion) {
     colorFrom = glm::vec4(0, 0, 0, fadeToBlack ? 0.0f : 1.0f);
     colorTo = glm::vec4(0, 0, 0, fadeToBlack ? 1.0f : 0.0f);
     if (engine::Image* img = image.get()) {
-        img->color = colorFrom;
+        img->SetColor(colorFrom);
         img->raycastTarget = true;  // nothing behind the fade can be pressed meanwhile
     }
     time = 0.0f;
@@ -51,7 +51,7 @@ void FadeScript::LateUpdate() {
     time += engine().time().unscaledDeltaTime();
     const float fadeTime = FadeTime();
     const float u = fadeTime > 0.0f ? std::clamp(time / fadeTime, 0.0f, 1.0f) : 1.0f;
-    if (engine::Image* img = image.get()) img->color = colorFrom + (colorTo - colorFrom) * u;
+    if (engine::Image* img = image.get()) img->SetColor(colorFrom + (colorTo - colorFrom) * u);
     if (time >= fadeTime) {
         time = 0.0f;
         animate = false;
@@ -72,7 +72,7 @@ void LoadFillBar::Awake() {
         finished_ = true;
         return;
     }
-    fillImage->fillAmount = 0.0f;
+    fillImage->SetFillAmount(0.0f);
 }
 
 void LoadFillBar::Start() {
@@ -104,7 +104,7 @@ void LoadFillBar::LateUpdate() {
     if (async && progress != 1.0f) return;  // waits until the background load is ready
     time += engine().time().unscaledDeltaTime();
     const float fill = progress * std::clamp(0.5f * time * time * time, 0.0f, 1.0f);
-    if (engine::Image* img = fillImage.get()) img->fillAmount = fill;
+    if (engine::Image* img = fillImage.get()) img->SetFillAmount(fill);
     if (fill >= 1.0f) {
         if (async) engine::Log::Info("LoadBarFinished()");
         Finish();
@@ -127,7 +127,7 @@ void LoadBlackImage::Apply() {
     if (!img) return;
     const auto& load = SA::Settings->loadSettings;
     img->SetEnabled(load.loadingStyle == SettingsData::LoadSettings::LoadingStyle::black);
-    img->color = load.loadingColor;
+    img->SetColor(load.loadingColor);
 }
 
 void LoadBlackImage::Awake() { Apply(); }

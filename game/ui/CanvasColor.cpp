@@ -31,11 +31,14 @@ void CanvasColor::MoveTo(glm::vec4 color) {
     auto* tweens = engine().FindSystem<engine::TweenSystem>();
     if (!tweens) {
         // No tween service (a bare tool run): the colour is set at once.
-        target->color = color;
+        target->SetColor(color);
         return;
     }
     tweens->Kill(*target);
-    tweens->DOColor(*target, &engine::Graphic::color, color, kMoveSeconds);
+    // The getter and setter are called only while the target exists.
+    tweens->DOColor(
+        *target, [target] { return target->color(); }, [target](const glm::vec4& v) { target->SetColor(v); }, color,
+        kMoveSeconds);
 }
 
 }  // namespace game

@@ -30,19 +30,19 @@ void CanvasModifier::Apply() {
 
     auto* scaler = GetComponent<engine::CanvasScaler>();
     if (!scaler) return;
-    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->screenMatchMode = engine::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
-    scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
+    scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight);
+    scaler->SetReferenceResolution({kReferenceWidth, kReferenceHeight});
     // Without a camera (or without a screen size) the match keeps its value.
     float aspect = 0.0f;
     if (!mainCamera) return;
     matchedWithCamera_ = true;
-    if (CameraAspect(*mainCamera, aspect)) scaler->matchWidthOrHeight = MatchForAspect(aspect);
+    if (CameraAspect(*mainCamera, aspect)) scaler->SetMatchWidthOrHeight(MatchForAspect(aspect));
 }
 
 void CanvasModifier::Reset() {
     if (auto* canvas = GetComponent<engine::Canvas>())
-        canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
+        canvas->SetRenderMode(engine::RenderMode::ScreenSpaceOverlay);
 }
 
 }  // namespace game

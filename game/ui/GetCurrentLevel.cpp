@@ -19,7 +19,7 @@ void GetCurrentLevel::Start() {
     if (!label) return;
     const SettingsData::UISettings defaults;
     const SettingsData::UISettings& texts = SA::Settings ? SA::Settings->uiSettings : defaults;
-    label->text = Label(textType, SA::GetLevel(), texts);
+    label->SetText(Label(textType, SA::GetLevel(), texts));
 }
 
 }  // namespace game

@@ -16,12 +16,12 @@ float ImageFadeIn::FadeTime() {
 
 void ImageFadeIn::Awake() {
     _image = GetComponent<engine::Image>();
-    if (engine::Image* image = _image.get()) _imageColor = image->color;
+    if (engine::Image* image = _image.get()) _imageColor = image->color();
     _startColor = glm::vec4(0.0f);
 }
 
 void ImageFadeIn::OnEnable() {
-    if (engine::Image* image = _image.get()) image->color = _startColor;
+    if (engine::Image* image = _image.get()) image->SetColor(_startColor);
     _animate = true;
 }
 
@@ -31,12 +31,12 @@ void ImageFadeIn::LateUpdate() {
     const float fadeTime = FadeTime();
     const bool timed = std::isfinite(fadeTime) && fadeTime > 0.0f;
     const float progress = timed ? std::clamp(_time / fadeTime, 0.0f, 1.0f) : 1.0f;
-    if (engine::Image* image = _image.get()) image->color = glm::mix(_startColor, _imageColor, progress);
+    if (engine::Image* image = _image.get()) image->SetColor(glm::mix(_startColor, _imageColor, progress));
     if (!timed || _time > fadeTime) _animate = false;
 }
 
 void ImageFadeIn::OnDisable() {
-    if (engine::Image* image = _image.get()) image->color = _startColor;
+    if (engine::Image* image = _image.get()) image->SetColor(_startColor);
     _time = 0.0f;
 }
 

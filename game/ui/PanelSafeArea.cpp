@@ -41,7 +41,10 @@ void PanelSafeArea::Refresh() {
     const engine::SafeArea area = GetSafeArea();
     if (SameArea(area, LastSafeArea)) return;
     LastSafeArea = area;
-    AnchorsFor(area, engine().platform().ScreenSize(), panel->anchorMin, panel->anchorMax);
+    glm::vec2 anchorMin, anchorMax;
+    AnchorsFor(area, engine().platform().ScreenSize(), anchorMin, anchorMax);
+    panel->SetAnchorMin(anchorMin);
+    panel->SetAnchorMax(anchorMax);
 }
 
 void PanelSafeArea::Update() {

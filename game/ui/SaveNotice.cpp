@@ -22,7 +22,7 @@ void SaveNotice::Show() {
     shownVersion_ = SA::saveState.version;
     const char* notice = SA::SaveNotice();
     const bool any = notice[0] != '\0';
-    if (engine::Text* t = label.get(); t && any && t->text != notice) t->text = notice;
+    if (engine::Text* t = label.get(); t && any && t->text() != notice) t->SetText(notice);
     if (b->activeSelf() != any) b->SetActive(any);
 }
 

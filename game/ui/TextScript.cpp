@@ -20,14 +20,14 @@ T& GetOrAdd(engine::GameObject& go) {
 }
 
 int SizeInUse(const engine::Text& text) {
-    return text.resizeTextForBestFit ? text.fontSizeUsedForBestFit() : text.fontSize;
+    return text.resizeTextForBestFit() ? text.fontSizeUsedForBestFit() : text.fontSize();
 }
 }  // namespace
 
 void TextScript::Reset() {
     text = GetComponent<engine::Text>();
     if (!text) return;
-    realFontSize = text->fontSize;
+    realFontSize = text->fontSize();
     boundsWritten_ = false;
     TakeDesignBounds();
 }
@@ -42,13 +42,13 @@ int TextScript::ScaledSize(float scale, int designSize) {
 // A bound still equal to what we wrote is ours (scaled); one that differs was set by someone else and
 // becomes the design bound.
 void TextScript::TakeDesignBounds() {
-    if (!boundsWritten_ || text->resizeTextMinSize != writtenMinSize_) designMinSize_ = text->resizeTextMinSize;
-    if (!boundsWritten_ || text->resizeTextMaxSize != writtenMaxSize_) designMaxSize_ = text->resizeTextMaxSize;
+    if (!boundsWritten_ || text->resizeTextMinSize() != writtenMinSize_) designMinSize_ = text->resizeTextMinSize();
+    if (!boundsWritten_ || text->resizeTextMaxSize() != writtenMaxSize_) designMaxSize_ = text->resizeTextMaxSize();
 }
 
 void TextScript::RestoreDesignBounds() {
-    text->resizeTextMinSize = writtenMinSize_ = designMinSize_;
-    text->resizeTextMaxSize = writtenMaxSize_ = designMaxSize_;
+    text->SetResizeTextMinSize(writtenMinSize_ = designMinSize_);
+    text->SetResizeTextMaxSize(writtenMaxSize_ = designMaxSize_);
     boundsWritten_ = true;
 }
 
@@ -59,7 +59,7 @@ void TextScript::Init() {
         engine::Log::Error("TextScript: no Text on " + SA::GetHierachyPath(transform()));
         return;
     }
-    text->fontSize = realFontSize;
+    text->SetFontSize(realFontSize);
     TakeDesignBounds();
     RestoreDesignBounds();
 
@@ -83,15 +83,15 @@ void TextScript::Init() {
     // A font loaded before is found without building the message (an enable must not allocate).
     if (engine::UiSystem* ui = engine().FindSystem<engine::UiSystem>()) {
         const engine::Font* loaded = ui->fonts().Find(fontSettings.font);
-        text->font = loaded ? loaded : &ui->fonts().Load(fontSettings.font, fontSettings.name + ".json: /font");
+        text->SetFont(loaded ? loaded : &ui->fonts().Load(fontSettings.font, fontSettings.name + ".json: /font"));
     }
 
     const float scale = fontSettings.fontScaleSize;
-    text->fontSize = ScaledSize(scale, realFontSize);
+    text->SetFontSize(ScaledSize(scale, realFontSize));
     // Best fit picks its size between the bounds, never the font size: scale the bounds as well, or
     // the style's scale would not change what is drawn. The layout keeps the lower bound at 1 or more.
-    text->resizeTextMaxSize = writtenMaxSize_ = ScaledSize(scale, designMaxSize_);
-    text->resizeTextMinSize = writtenMinSize_ = std::min(ScaledSize(scale, designMinSize_), writtenMaxSize_);
+    text->SetResizeTextMaxSize(writtenMaxSize_ = ScaledSize(scale, designMaxSize_));
+    text->SetResizeTextMinSize(writtenMinSize_ = std::min(ScaledSize(scale, designMinSize_), writtenMaxSize_));
 
     if (textType == TextType::b1) return;  // button texts keep their own effects
 

@@ -128,7 +128,7 @@ void UIGradientScript::SetColor() {
     if (auto* ui = engine().FindSystem<engine::UiSystem>())
         sprite = &ui->sprites().Add(SpriteName(), backgroundTexture.width, backgroundTexture.height,
                                     backgroundTexture.pixels);
-    img->sprite = SpriteName();
+    img->SetSprite(SpriteName());
     WritePng(backgroundTexture, TexturePath());
 }
 

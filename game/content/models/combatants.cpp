@@ -358,8 +358,8 @@ Hud BuildHud(engine::Scene& scene, GameObject& robot, const CombatantSetup& setu
     go.transform().SetLocalPosition({0.0f, setup.height + 0.55f, 0.0f});
     go.transform().SetLocalScale(glm::vec3(0.01f));  // canvas units → world units
     auto& canvas = go.AddComponent<engine::Canvas>();
-    canvas.renderMode = engine::RenderMode::WorldSpace;
-    go.AddComponent<engine::RectTransform>().sizeDelta = {240.0f, 100.0f};
+    canvas.SetRenderMode(engine::RenderMode::WorldSpace);
+    go.AddComponent<engine::RectTransform>().SetSizeDelta({240.0f, 100.0f});
     go.AddComponent<LookAtCamera>();
     // Bar and name tag: 240 x 100 canvas units around the canvas (the tag rises a little above).
     go.AddComponent<KeepOnScreen>().halfExtent = {120.0f, 60.0f};
@@ -367,22 +367,22 @@ Hud BuildHud(engine::Scene& scene, GameObject& robot, const CombatantSetup& setu
 
     GameObject& back = UiRect(scene, go, "Back", {0.5f, 0.0f}, {210.0f, 34.0f}, {0.0f, 8.0f});
     auto& backImage = back.AddComponent<engine::Image>();
-    backImage.color = p::kBarBack;
+    backImage.SetColor(p::kBarBack);
     backImage.raycastTarget = false;
     GameObject& fill = UiRect(scene, back, "Fill", {0.5f, 0.5f}, {200.0f, 24.0f}, {0.0f, 0.0f});
     auto& fillImage = fill.AddComponent<engine::Image>();
-    fillImage.color = setup.isPlayer ? p::kBarPlayer : p::kBarEnemy;
-    fillImage.type = engine::Image::Type::Filled;
-    fillImage.fillMethod = engine::Image::FillMethod::Horizontal;
-    fillImage.fillOrigin = static_cast<int>(engine::Image::OriginHorizontal::Left);
+    fillImage.SetColor(setup.isPlayer ? p::kBarPlayer : p::kBarEnemy);
+    fillImage.SetType(engine::Image::Type::Filled);
+    fillImage.SetFillMethod(engine::Image::FillMethod::Horizontal);
+    fillImage.SetFillOrigin(static_cast<int>(engine::Image::OriginHorizontal::Left));
     fillImage.raycastTarget = false;
     hud.fill = &fillImage;
     GameObject& number = UiRect(scene, back, "HpText", {0.5f, 0.5f}, {200.0f, 34.0f}, {0.0f, 1.0f});
     auto& text = number.AddComponent<engine::Text>();
-    text.fontSize = 26;
-    text.color = p::kWhite;
-    text.alignment = engine::TextAnchor::MiddleCenter;
-    text.horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
+    text.SetFontSize(26);
+    text.SetColor(p::kWhite);
+    text.SetAlignment(engine::TextAnchor::MiddleCenter);
+    text.SetHorizontalOverflow(engine::Text::HorizontalWrapMode::Overflow);
     number.AddComponent<engine::Shadow>().SetEffectColor({0.0f, 0.0f, 0.08f, 0.6f});
     hud.number = &text;
 
@@ -391,23 +391,23 @@ Hud BuildHud(engine::Scene& scene, GameObject& robot, const CombatantSetup& setu
         GameObject& flag = UiRect(scene, tag, "Flag", {0.0f, 0.5f}, {42.0f, 28.0f}, {10.0f, 0.0f});
         auto& flagImage = flag.AddComponent<engine::Image>();
         flagImage.raycastTarget = false;
-        flagImage.sprite = "flag/0";
+        flagImage.SetSprite("flag/0");
         hud.flag = &flagImage;
         GameObject& name = UiRect(scene, tag, "Name", {0.0f, 0.5f}, {160.0f, 40.0f}, {60.0f, 0.0f});
         auto& nameText = name.AddComponent<engine::Text>();
-        nameText.fontSize = 28;
-        nameText.color = p::kWhite;
-        nameText.alignment = engine::TextAnchor::MiddleLeft;
-        nameText.horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
+        nameText.SetFontSize(28);
+        nameText.SetColor(p::kWhite);
+        nameText.SetAlignment(engine::TextAnchor::MiddleLeft);
+        nameText.SetHorizontalOverflow(engine::Text::HorizontalWrapMode::Overflow);
         name.AddComponent<engine::Shadow>().SetEffectColor({0.0f, 0.0f, 0.08f, 0.6f});
         hud.name = &nameText;
     } else {
         GameObject& tag = UiRect(scene, go, "NameTag", {0.5f, 0.0f}, {160.0f, 40.0f}, {0.0f, 50.0f});
         auto& you = tag.AddComponent<engine::Text>();
-        you.text = "YOU";
-        you.fontSize = 30;
-        you.color = p::kGold;
-        you.alignment = engine::TextAnchor::MiddleCenter;
+        you.SetText("YOU");
+        you.SetFontSize(30);
+        you.SetColor(p::kGold);
+        you.SetAlignment(engine::TextAnchor::MiddleCenter);
         tag.AddComponent<engine::Shadow>().SetEffectColor({0.0f, 0.0f, 0.08f, 0.6f});
     }
     go.SetActive(false);  // shown by the robot at its first frame

@@ -28,7 +28,7 @@ TEST(CanvasScaler, ScaleWithScreenSizeBlendsWidthAndHeightInLogSpace) {
     };
     CanvasScaler scaler;
     for (const ScaleCase& c : cases) {
-        scaler.matchWidthOrHeight = c.match;
+        scaler.SetMatchWidthOrHeight(c.match);
         EXPECT_NEAR(scaler.ComputeScaleFactor(c.screen), c.expected, 1e-4f)
             << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
@@ -36,12 +36,12 @@ TEST(CanvasScaler, ScaleWithScreenSizeBlendsWidthAndHeightInLogSpace) {
 
 TEST(CanvasScaler, ExpandShrinkAndConstantModes) {
     CanvasScaler scaler;
-    scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    scaler.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     EXPECT_NEAR(scaler.ComputeScaleFactor({1080, 2340}), 1.5f, 1e-5f);
-    scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Shrink;
+    scaler.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Shrink);
     EXPECT_NEAR(scaler.ComputeScaleFactor({1080, 2340}), 2340.0f / 1280.0f, 1e-5f);
-    scaler.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
-    scaler.scaleFactor = 2.0f;
+    scaler.SetUiScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+    scaler.SetScaleFactor(2.0f);
     EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor({1080, 2340}), 2.0f);
 }
 
@@ -49,15 +49,15 @@ TEST(CanvasScaler, DegenerateSizesGiveAFinitePositiveScale) {
     CanvasScaler scaler;
     const glm::vec2 screens[] = {{0, 0}, {0, 1280}, {720, 0}, {-5, -5}, {1, 1}, {721, 1279}};
     for (float match : {0.0f, 0.5f, 1.0f}) {
-        scaler.matchWidthOrHeight = match;
+        scaler.SetMatchWidthOrHeight(match);
         for (glm::vec2 s : screens) {
             const float k = scaler.ComputeScaleFactor(s);
             EXPECT_TRUE(std::isfinite(k) && k > 0.0f) << s.x << "x" << s.y;
         }
     }
-    scaler.referenceResolution = {0.0f, 0.0f};
+    scaler.SetReferenceResolution({0.0f, 0.0f});
     EXPECT_TRUE(std::isfinite(scaler.ComputeScaleFactor({720, 1280})));
-    scaler.matchWidthOrHeight = std::nanf("");
+    scaler.SetMatchWidthOrHeight(std::nanf(""));
     EXPECT_TRUE(std::isfinite(scaler.ComputeScaleFactor({720, 1280})));
 }
 

@@ -119,7 +119,7 @@ using ImageComponent = UiFixture;
 TEST_F(ImageComponent, MissingSpriteIsReportedOnceAndFallsBackToWhite) {
     engine::GameObject& canvas = MakeCanvas();
     Image& img = MakeImage(canvas, "Icon", {64, 64});
-    img.sprite = "no_such_sprite";
+    img.SetSprite("no_such_sprite");
     engine::Log::Capture cap;
     eng.Tick();
     eng.Tick();
@@ -127,7 +127,7 @@ TEST_F(ImageComponent, MissingSpriteIsReportedOnceAndFallsBackToWhite) {
     EXPECT_EQ(cap.Count(engine::LogLevel::Warning), 1u);
     EXPECT_TRUE(cap.Contains("no_such_sprite", engine::LogLevel::Warning));
     EXPECT_TRUE(cap.Contains("Canvas/Icon", engine::LogLevel::Warning));
-    img.sprite = "coin";
+    img.SetSprite("coin");
     eng.Tick();
     EXPECT_EQ(img.resolvedSprite(), ui->sprites().Find("coin"));
     EXPECT_EQ(img.texture(), &ui->sprites().atlas());
@@ -149,7 +149,7 @@ TEST_F(ImageComponent, EveryBuiltInSpriteHasInkAndSpritesCanBeAddedAtRunTime) {
     }
     engine::GameObject& canvas = MakeCanvas();
     Image& img = MakeImage(canvas, "Gradient", {10, 100});
-    img.sprite = "baked";
+    img.SetSprite("baked");
     sprites.Add("baked", 1, 4, std::vector<std::uint8_t>(16, 128));
     eng.Tick();
     EXPECT_EQ(img.resolvedSprite()->size, glm::vec2(1, 4));
@@ -163,7 +163,7 @@ TEST_F(ImageComponent, EveryBuiltInSpriteHasInkAndSpritesCanBeAddedAtRunTime) {
 TEST_F(ImageComponent, ShadowAndOutlineRewriteTheVertexStream) {
     engine::GameObject& canvas = MakeCanvas();
     Image& img = MakeImage(canvas, "Badge", {100, 100});
-    img.color = {1, 1, 1, 0.5f};
+    img.SetColor({1, 1, 1, 0.5f});
     eng.Tick();
     const std::size_t plain = img.mesh().size();
     ASSERT_EQ(plain, 6u);
@@ -179,7 +179,7 @@ TEST_F(ImageComponent, ShadowAndOutlineRewriteTheVertexStream) {
         const auto& original = img.mesh()[i + plain];
         EXPECT_EQ(glm::vec2(copy.position) - glm::vec2(original.position), glm::vec2(3, -4));
         EXPECT_EQ(copy.color, glm::vec4(0, 0, 0, 0.5f));
-        EXPECT_EQ(original.color, img.color);
+        EXPECT_EQ(original.color, img.color());
     }
     // Distances clamp to ±600; a change below the threshold is ignored (no rebuild).
     shadow.SetEffectDistance({700, -900});

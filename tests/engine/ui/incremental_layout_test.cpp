@@ -23,6 +23,8 @@ struct Snapshot {
         engine::UiRect rect;
         glm::mat4 canvasMatrix{1.0f}, outputMatrix{1.0f};
         bool laidOut = false;
+        // The inputs too: the layout rewrites a screen canvas root's own.
+        glm::vec2 inputs[5];
     };
     std::vector<Element> elements;
     std::vector<engine::UiVertex> vertices;
@@ -32,6 +34,13 @@ struct Snapshot {
     std::vector<engine::ObjectId> hits;  // topmost target at each point of a grid over the screen
     std::vector<float> scales;
 };
+
+// One channel of a graphic's colour (0..3: r, g, b, a).
+void SetChannel(engine::Graphic& g, int channel, float value) {
+    glm::vec4 c = g.color();
+    c[channel] = value;
+    g.SetColor(c);
+}
 
 template <class T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
@@ -57,43 +66,47 @@ struct IncrementalLayout : UiFixture {
         });
         canvas = &MakeCanvas("UI");
         background = &canvas->AddComponent<Image>();
-        background->color = {0.1f, 0.2f, 0.3f, 1.0f};
+        background->SetColor({0.1f, 0.2f, 0.3f, 1.0f});
         background->raycastTarget = false;
 
         panel = &MakeElement(*canvas, "Panel", {600, 900}, {0, 50});
         panelImage = &panel->AddComponent<Image>();
-        panelImage->sprite = "panel";
-        panelImage->type = Image::Type::Sliced;
+        panelImage->SetSprite("panel");
+        panelImage->SetType(Image::Type::Sliced);
         stretch = &MakeElement(*panel, "Inset", {0, 0});
-        stretch->GetComponent<RectTransform>()->anchorMin = {0.1f, 0.1f};
-        stretch->GetComponent<RectTransform>()->anchorMax = {0.9f, 0.6f};
+        stretch->GetComponent<RectTransform>()->SetAnchorMin({0.1f, 0.1f});
+        stretch->GetComponent<RectTransform>()->SetAnchorMax({0.9f, 0.6f});
         button = &MakeImage(*stretch, "Button", {300, 120}, {0, -100});
         label = &MakeElement(button->gameObject(), "Label", {280, 100}).AddComponent<Text>();
-        label->text = "PLAY";
-        label->fontSize = 40;
-        label->alignment = engine::TextAnchor::MiddleCenter;
+        label->SetText("PLAY");
+        label->SetFontSize(40);
+        label->SetAlignment(engine::TextAnchor::MiddleCenter);
         label->gameObject().AddComponent<engine::Outline>();
         fill = &MakeImage(*panel, "Fill", {400, 40}, {0, 380});
-        fill->type = Image::Type::Filled;
-        fill->fillMethod = Image::FillMethod::Horizontal;
-        fill->fillAmount = 0.5f;
+        fill->SetType(Image::Type::Filled);
+        fill->SetFillMethod(Image::FillMethod::Horizontal);
+        fill->SetFillAmount(0.5f);
         // A plain object (no rectangle) in between: spans its parent's rectangle.
         plain = &scene().CreateGameObject("Group", &panel->transform());
         icon = &MakeImage(*plain, "Icon", {80, 80}, {-200, 200});
-        icon->sprite = "star";
+        icon->SetSprite("star");
+        // A sprite of the game's own, whose pixels a case replaces.
+        ui->sprites().Add("custom", 2, 2, std::vector<std::uint8_t>(16, 200));
+        custom = &MakeImage(*panel, "Custom", {60, 60}, {-200, -300});
+        custom->SetSprite("custom");
         hidden = &MakeImage(*panel, "Hidden", {100, 100}, {200, 200});
         hidden->gameObject().SetActive(false);
 
         overlay = &MakeCanvas("Overlay");
-        overlay->GetComponent<engine::Canvas>()->sortingOrder = 5;
+        overlay->GetComponent<engine::Canvas>()->SetSortingOrder(5);
         badge = &MakeImage(*overlay, "Badge", {120, 120}, {250, 500});
-        badge->color = {1, 0, 0, 0.8f};
+        badge->SetColor({1, 0, 0, 0.8f});
 
         // Carried by an object in the world, as the robots carry their health bars.
         worldHolder = &scene().CreateGameObject("Robot");
         world = &scene().CreateGameObject("HpCanvas", &worldHolder->transform());
-        world->AddComponent<RectTransform>().sizeDelta = {200, 40};
-        world->AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
+        world->AddComponent<RectTransform>().SetSizeDelta({200, 40});
+        world->AddComponent<engine::Canvas>().SetRenderMode(engine::RenderMode::WorldSpace);
         world->transform().SetLocalScale(glm::vec3(0.01f));
         worldBar = &MakeImage(*world, "Bar", {180, 30});
 
@@ -105,7 +118,8 @@ struct IncrementalLayout : UiFixture {
         std::vector<RectTransform*> rts;
         scene().FindObjectsOfType(rts, true);
         for (const RectTransform* rt : rts)
-            s.elements.push_back({rt->rect(), rt->canvasMatrix(), rt->outputMatrix(), rt->laidOut()});
+            s.elements.push_back({rt->rect(), rt->canvasMatrix(), rt->outputMatrix(), rt->laidOut(),
+                                  {rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()}});
         s.vertices = ui->vertices();
         s.batches = ui->batches();
         std::vector<engine::Graphic*> graphics;
@@ -135,10 +149,19 @@ struct IncrementalLayout : UiFixture {
         ui->Layout();
         ui->incrementalLayout = true;
         const Snapshot full = Take();
+        // Settled again, as between two frames of play: the next change meets a layout that trusts
+        // its records (one that may keep them without a walk, or look only at what was written).
+        ui->Layout();
         ASSERT_EQ(incremental.elements.size(), full.elements.size());
         for (std::size_t i = 0; i < full.elements.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(std::memcmp(&incremental.elements[i], &full.elements[i], sizeof(Snapshot::Element)), 0);
+            // Field by field: the struct's padding after the flag holds whatever the stack held.
+            const Snapshot::Element &a = incremental.elements[i], &b = full.elements[i];
+            EXPECT_EQ(std::memcmp(&a.rect, &b.rect, sizeof(a.rect)), 0) << "rect";
+            EXPECT_EQ(std::memcmp(&a.canvasMatrix, &b.canvasMatrix, sizeof(a.canvasMatrix)), 0) << "canvas matrix";
+            EXPECT_EQ(std::memcmp(&a.outputMatrix, &b.outputMatrix, sizeof(a.outputMatrix)), 0) << "output matrix";
+            EXPECT_EQ(a.laidOut, b.laidOut);
+            EXPECT_EQ(std::memcmp(a.inputs, b.inputs, sizeof(a.inputs)), 0) << "anchors, pivot, position, size";
         }
         EXPECT_TRUE(SameBytes(incremental.vertices, full.vertices)) << "draw data differs";
         EXPECT_TRUE(SameBatches(incremental.batches, full.batches)) << "batches differ";
@@ -154,7 +177,7 @@ struct IncrementalLayout : UiFixture {
     RectTransform& Rt(GameObject& go) { return *go.GetComponent<RectTransform>(); }
 
     GameObject *canvas, *panel, *stretch, *plain, *overlay, *world, *worldHolder;
-    Image *background, *panelImage, *button, *fill, *icon, *hidden, *badge, *worldBar;
+    Image *background, *panelImage, *button, *fill, *icon, *custom, *hidden, *badge, *worldBar;
     Text* label;
 };
 
@@ -165,134 +188,51 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         bool reshapes;  // added, removed, (de)activated, enabled, reordered: laid out from scratch
     };
     const Case cases[] = {
-        {"anchorMin",
-         [&] {
-             Rt(*stretch).anchorMin = {0.2f, 0.05f};
-         },
-         false},
-        {"anchorMax",
-         [&] {
-             Rt(*stretch).anchorMax = {0.8f, 0.7f};
-         },
-         false},
-        {"pivot",
-         [&] {
-             Rt(*panel).pivot = {0.3f, 0.6f};
-         },
-         false},
-        {"sizeDelta",
-         [&] {
-             Rt(*panel).sizeDelta = {640, 1000};
-         },
-         false},
-        {"anchoredPosition",
-         [&] {
-             Rt(button->gameObject()).anchoredPosition = {20, -140};
-         },
-         false},
-        {"negative zero position", [&] { Rt(button->gameObject()).anchoredPosition.x = -0.0f; }, false},
-        {"size collapses",
-         [&] {
-             Rt(*stretch).sizeDelta = {-2000, -2000};
-         },
-         false},
-        {"size back",
-         [&] {
-             Rt(*stretch).sizeDelta = {0, 0};
-         },
-         false},
-        {"localPosition",
-         [&] {
-             panel->transform().SetLocalPosition({12, -30, 0});
-         },
-         false},
-        {"localRotation",
-         [&] { button->transform().SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1))); }, false},
-        {"localScale",
-         [&] {
-             panel->transform().SetLocalScale({1.2f, 1.2f, 1});
-         },
-         false},
+        {"anchorMin", [&] { Rt(*stretch).SetAnchorMin({0.2f, 0.05f}); }, false},
+        {"anchorMax", [&] { Rt(*stretch).SetAnchorMax({0.8f, 0.7f}); }, false},
+        {"pivot", [&] { Rt(*panel).SetPivot({0.3f, 0.6f}); }, false},
+        {"sizeDelta", [&] { Rt(*panel).SetSizeDelta({640, 1000}); }, false},
+        {"anchoredPosition", [&] { Rt(button->gameObject()).SetAnchoredPosition({20, -140}); }, false},
+        {"negative zero position", [&] { Rt(button->gameObject()).SetAnchoredPosition({-0.0f, -140}); }, false},
+        {"size collapses", [&] { Rt(*stretch).SetSizeDelta({-2000, -2000}); }, false},
+        {"size back", [&] { Rt(*stretch).SetSizeDelta({0, 0}); }, false},
+        {"localPosition", [&] { panel->transform().SetLocalPosition({12, -30, 0}); }, false},
+        {"localRotation", [&] { button->transform().SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1))); }, false},
+        {"localScale", [&] { panel->transform().SetLocalScale({1.2f, 1.2f, 1}); }, false},
         {"scale to nothing", [&] { button->transform().SetLocalScale(glm::vec3(0.0f)); }, false},
         {"scale back", [&] { button->transform().SetLocalScale(glm::vec3(1.0f)); }, false},
-        {"plain object moves",
-         [&] {
-             plain->transform().SetLocalPosition({40, 40, 0});
-         },
-         false},
-        {"image colour",
-         [&] {
-             panelImage->color = {0.5f, 0.5f, 1, 1};
-         },
-         false},
-        {"root graphic colour",
-         [&] {
-             background->color = {0, 0, 0, 1};
-         },
-         false},
-        {"fill amount", [&] { fill->fillAmount = 0.25f; }, false},
-        {"fill empties (no vertices)", [&] { fill->fillAmount = 0.0f; }, false},
-        {"fill back", [&] { fill->fillAmount = 0.75f; }, false},
-        {"sprite", [&] { icon->sprite = "panel"; }, false},
-        {"image type", [&] { icon->type = Image::Type::Sliced; }, false},
-        {"text", [&] { label->text = "PLAY AGAIN NOW"; }, false},
-        {"text colour",
-         [&] {
-             label->color = {1, 1, 0, 1};
-         },
-         false},
-        {"font size", [&] { label->fontSize = 28; }, false},
-        {"outline distance",
-         [&] {
-             label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3});
-         },
-         false},
-        {"world canvas moves",
-         [&] {
-             world->transform().SetLocalPosition({1, 2, 0});
-         },
-         false},
-        {"world canvas turns",
-         [&] { world->transform().SetLocalRotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0))); }, false},
-        {"world canvas and its element move",
-         [&] {
+        {"plain object moves", [&] { plain->transform().SetLocalPosition({40, 40, 0}); }, false},
+        {"image colour", [&] { panelImage->SetColor({0.5f, 0.5f, 1, 1}); }, false},
+        {"root graphic colour", [&] { background->SetColor({0, 0, 0, 1}); }, false},
+        {"fill amount", [&] { fill->SetFillAmount(0.25f); }, false},
+        {"fill empties (no vertices)", [&] { fill->SetFillAmount(0.0f); }, false},
+        {"fill back", [&] { fill->SetFillAmount(0.75f); }, false},
+        {"sprite", [&] { icon->SetSprite("panel"); }, false},
+        {"image type", [&] { icon->SetType(Image::Type::Sliced); }, false},
+        {"text", [&] { label->SetText("PLAY AGAIN NOW"); }, false},
+        {"text edited in place", [&] { label->EditText() += "!"; }, false},
+        {"sprite pixels replaced", [&] { ui->sprites().Add("custom", 2, 2, std::vector<std::uint8_t>(16, 90)); }, false},
+        {"text colour", [&] { label->SetColor({1, 1, 0, 1}); }, false},
+        {"font size", [&] { label->SetFontSize(28); }, false},
+        {"outline distance", [&] { label->gameObject().GetComponent<engine::Outline>()->SetEffectDistance({3, -3}); }, false},
+        {"world canvas moves", [&] { world->transform().SetLocalPosition({1, 2, 0}); }, false},
+        {"world canvas turns", [&] { world->transform().SetLocalRotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0))); }, false},
+        {"world canvas and its element move", [&] {
              world->transform().SetLocalPosition({-1, 0.5f, 2});
              worldBar->transform().SetLocalPosition({10, -4, 0});
-         },
-         false},
-        {"world canvas's parent moves",
-         [&] {
-             worldHolder->transform().SetLocalPosition({0, 3, -1});
-         },
-         false},
-        {"colour written again unchanged", [&] { panelImage->color = panelImage->color; }, false},
-        {"colour channel written as -0",
-         [&] {
-             background->color.x = 0.0f;
-             badge->color.y = -0.0f;
-         },
-         false},
-        {"world element size",
-         [&] {
-             Rt(worldBar->gameObject()).sizeDelta = {90, 30};
-         },
-         false},
-        {"canvas scaler match",
-         [&] { canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = 1.0f; }, false},
-        {"screen resize",
-         [&] {
-             platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340});
-         },
-         false},
-        {"root rectangle written by game code",
-         [&] {
-             Rt(*canvas).sizeDelta = {1, 1};
-         },
-         false},
-        {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); },
-         false},
-        {"canvas scaler enabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(true); },
-         false},
+         }, false},
+        {"world canvas's parent moves", [&] { worldHolder->transform().SetLocalPosition({0, 3, -1}); }, false},
+        {"colour written again unchanged", [&] { panelImage->SetColor(panelImage->color()); }, false},
+        {"colour channel written as -0", [&] { SetChannel(*background, 0, 0.0f); SetChannel(*badge, 1, -0.0f); }, false},
+        {"world element size", [&] { Rt(worldBar->gameObject()).SetSizeDelta({90, 30}); }, false},
+        {"canvas scaler match", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetMatchWidthOrHeight(1.0f); }, false},
+        {"canvas scaler reference", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetReferenceResolution({540, 1280}); }, false},
+        {"canvas scaler match again", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetMatchWidthOrHeight(0.0f); }, false},
+        {"canvas scaler reference back", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetReferenceResolution({720, 1280}); }, false},
+        {"screen resize", [&] { platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340}); }, false},
+        {"root rectangle written by game code", [&] { Rt(*canvas).SetSizeDelta({1, 1}); }, false},
+        {"canvas scaler disabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(false); }, false},
+        {"canvas scaler enabled", [&] { canvas->GetComponent<engine::CanvasScaler>()->SetEnabled(true); }, false},
         {"deactivate", [&] { stretch->SetActive(false); }, true},
         {"activate",
          [&] {
@@ -303,14 +243,16 @@ TEST_F(IncrementalLayout, EveryKindOfChangeGivesWhatALayoutFromScratchGives) {
         {"graphic disabled", [&] { panelImage->SetEnabled(false); }, true},
         {"graphic enabled", [&] { panelImage->SetEnabled(true); }, true},
         {"outline added", [&] { button->gameObject().AddComponent<engine::Outline>(); }, true},
-        {"element added",
-         [&] {
-             MakeImage(*stretch, "New", {50, 50}, {100, 0}).color = {0, 1, 0, 1};
-         },
-         true},
+        // Components that tell nothing but the hierarchy (no mesh marked for rebuild).
+        {"rectangle added to a plain object", [&] { plain->AddComponent<RectTransform>().SetSizeDelta({300, 300}); }, true},
+        {"graphic added to an element", [&] { stretch->AddComponent<Image>(); }, true},
+        {"element added", [&] { MakeImage(*stretch, "New", {50, 50}, {100, 0}).SetColor({0, 1, 0, 1}); }, true},
         {"reparent", [&] { icon->transform().SetParent(&stretch->transform(), false); }, true},
         {"child order", [&] { icon->transform().SetSiblingIndex(0); }, true},
-        {"sorting order", [&] { overlay->GetComponent<engine::Canvas>()->sortingOrder = -1; }, true},
+        {"element leaves for the top", [&] { fill->transform().SetParent(nullptr, false); }, true},
+        {"sorting order", [&] { overlay->GetComponent<engine::Canvas>()->SetSortingOrder(-1); }, true},
+        {"canvas placed in the world", [&] { overlay->GetComponent<engine::Canvas>()->SetRenderMode(engine::RenderMode::WorldSpace); }, true},
+        {"canvas back on the screen", [&] { overlay->GetComponent<engine::Canvas>()->SetRenderMode(engine::RenderMode::ScreenSpaceOverlay); }, true},
         {"canvas disabled", [&] { overlay->GetComponent<engine::Canvas>()->SetEnabled(false); }, true},
         {"canvas enabled", [&] { overlay->GetComponent<engine::Canvas>()->SetEnabled(true); }, true},
     };
@@ -329,6 +271,8 @@ TEST_F(IncrementalLayout, DestroyedObjectsAndComponentsLeaveTheLayout) {
     ExpectSameAsFullLayout("object being destroyed");
     eng.Tick();
     ExpectSameAsFullLayout("object destroyed");
+    eng.Destroy(*custom);
+    ExpectSameAsFullLayout("graphic being destroyed");
     eng.Destroy(*label->gameObject().GetComponent<engine::Outline>());
     ExpectSameAsFullLayout("outline being removed");
     eng.Tick();
@@ -346,7 +290,7 @@ TEST_F(IncrementalLayout, DestroyedObjectsAndComponentsLeaveTheLayout) {
     eng.Destroy(*badge);
     eng.Tick();
     Text& replacement = holder.AddComponent<Text>();
-    replacement.text = "NEW";
+    replacement.SetText("NEW");
     replacement.raycastTarget = true;
     ExpectSameAsFullLayout("image replaced by a text");
     // An unrelated object destroyed while a graphic is disabled and another enabled.
@@ -360,7 +304,7 @@ TEST_F(IncrementalLayout, DestroyedObjectsAndComponentsLeaveTheLayout) {
 
 TEST_F(IncrementalLayout, ANanColourRebuildsAtEveryLayoutAsFromScratch) {
     // NaN never compares equal: the mesh is rebuilt at every layout, incremental or not.
-    badge->color.x = std::numeric_limits<float>::quiet_NaN();
+    SetChannel(*badge, 0, std::numeric_limits<float>::quiet_NaN());
     for (bool incremental : {true, false}) {
         ui->incrementalLayout = incremental;
         ui->Layout();
@@ -370,7 +314,7 @@ TEST_F(IncrementalLayout, ANanColourRebuildsAtEveryLayoutAsFromScratch) {
         EXPECT_EQ(badge->rebuildCount(), before + 2) << (incremental ? "incremental" : "from scratch");
     }
     ui->incrementalLayout = true;
-    badge->color.x = 1.0f;
+    SetChannel(*badge, 0, 1.0f);
     ui->Layout();
     const std::uint64_t settled = badge->rebuildCount();
     ui->Layout();
@@ -387,7 +331,7 @@ TEST_F(IncrementalLayout, AChangeOfShapeInOneCanvasLeavesTheOthersIncremental) {
     ExpectSameAsFullLayout("element added to the overlay");
     EXPECT_EQ(ui->fullLayoutCount() - full, 2u);
     extra.SetActive(false);
-    fill->fillAmount = 0.3f;
+    fill->SetFillAmount(0.3f);
     ExpectSameAsFullLayout("element of the overlay hidden");
 }
 
@@ -397,7 +341,7 @@ TEST_F(IncrementalLayout, ACanvasInsideAnotherIsLaidOutWithItWhileItIsInside) {
     GameObject& top = scene().CreateGameObject("Top");
     GameObject& holder = scene().CreateGameObject("Holder", &top.transform());
     GameObject& inner = scene().CreateGameObject("Inner", &holder.transform());
-    inner.AddComponent<RectTransform>().sizeDelta = {100, 20};
+    inner.AddComponent<RectTransform>().SetSizeDelta({100, 20});
     auto& innerCanvas = inner.AddComponent<engine::Canvas>();
     const auto check = [&](const char* what, bool root) {
         SCOPED_TRACE(what);
@@ -409,7 +353,7 @@ TEST_F(IncrementalLayout, ACanvasInsideAnotherIsLaidOutWithItWhileItIsInside) {
     const auto addWorldCanvas = [](GameObject& go) -> engine::Canvas& {
         go.AddComponent<RectTransform>();
         auto& c = go.AddComponent<engine::Canvas>();
-        c.renderMode = engine::RenderMode::WorldSpace;
+        c.SetRenderMode(engine::RenderMode::WorldSpace);
         return c;
     };
     check("on its own", true);
@@ -434,9 +378,9 @@ TEST_F(IncrementalLayout, FramesOfAnAnimationMatchLayoutsFromScratch) {
     for (int frame = 0; frame < 20; ++frame) {
         const float t = static_cast<float>(frame) / 20.0f;
         panel->transform().SetLocalScale(glm::vec3(0.8f + 0.2f * t, 0.8f + 0.2f * t, 1.0f));
-        fill->fillAmount = 1.0f - t;
-        label->text = std::to_string(20 - frame);
-        badge->color.w = t;
+        fill->SetFillAmount(1.0f - t);
+        label->SetText(std::to_string(20 - frame));
+        SetChannel(*badge, 3, t);
         eng.Tick();
         ExpectSameAsFullLayout("animation frame");
     }
@@ -451,6 +395,38 @@ TEST_F(IncrementalLayout, NothingChangedRebuildsNothing) {
     EXPECT_EQ(ui->fullLayoutCount(), full);
     EXPECT_EQ(label->rebuildCount() + fill->rebuildCount(), rebuilds);
     EXPECT_TRUE(SameBytes(Take().vertices, before.vertices));
+}
+
+TEST_F(IncrementalLayout, AFrameThatChangedNothingKeepsTheLastResultWithoutAWalk) {
+    // The fixture's layout recorded every graphic; the next one settles them.
+    ui->Layout();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool quiet;  // the layout after it keeps the last result
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"values written again", [&] {
+             Rt(*panel).SetSizeDelta(Rt(*panel).sizeDelta());
+             panelImage->SetColor(panelImage->color());
+             label->SetText(label->text());
+             panel->transform().SetLocalPosition(panel->transform().localPosition());
+         }, true},
+        {"a colour", [&] { badge->SetColor({0, 0, 1, 1}); }, false},
+        {"after it", [] {}, true},
+        {"a pose under a canvas", [&] { icon->transform().SetLocalPosition({-190, 210, 0}); }, false},
+        {"after it", [] {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::uint64_t quiet = ui->quietLayoutCount();
+        ui->Layout();
+        EXPECT_EQ(ui->quietLayoutCount() - quiet, step.quiet ? 1u : 0u);
+    }
+    // A quiet layout's result is the one a layout from scratch gives.
+    ExpectSameAsFullLayout("quiet");
 }
 
 }  // namespace

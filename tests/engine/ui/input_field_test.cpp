@@ -9,10 +9,10 @@ struct InputFieldTest : UiFixture {
         engine::Image& box = MakeImage(canvas, "NameBox", {400, 80});
         engine::GameObject& textGo = MakeElement(box.gameObject(), "Text", {380, 70});
         text = &textGo.AddComponent<engine::Text>();
-        text->fontSize = 40;
+        text->SetFontSize(40);
         engine::GameObject& hintGo = MakeElement(box.gameObject(), "Placeholder", {380, 70});
         hint = &hintGo.AddComponent<engine::Text>();
-        hint->text = "Enter a name";
+        hint->SetText("Enter a name");
         field = &box.gameObject().AddComponent<engine::InputField>();
         field->textComponent = text;
         field->placeholder = hint;
@@ -53,7 +53,7 @@ TEST_F(InputFieldTest, TypingOnlyReachesAFocusedField) {
     Type("Rob");
     Type("\xC3\xA9");  // é
     EXPECT_EQ(field->text, "Rob\xC3\xA9");
-    EXPECT_EQ(text->text, field->text);
+    EXPECT_EQ(text->text(), field->text);
     EXPECT_EQ(changes, (std::vector<std::string>{"Rob", "Rob\xC3\xA9"}));
     // Backspace removes the whole last character, not one byte of it.
     Key(engine::Key::Backspace);

@@ -176,11 +176,11 @@ TEST_F(PointerRouting, LaterCanvasesAndHigherSortingOrderAreOnTop) {
     engine::Image& cover = MakeImage(overlay, "Cover", {720, 1280});
     eng.Tick();
     EXPECT_EQ(ui->RaycastTopmost(kBackOnly), &cover);
-    overlay.GetComponent<engine::Canvas>()->sortingOrder = -1;
+    overlay.GetComponent<engine::Canvas>()->SetSortingOrder(-1);
     eng.Tick();
     EXPECT_EQ(ui->RaycastTopmost(kBackOnly), back);
     // Destroyed canvases stop catching pointers once the destroy has happened (end of frame).
-    overlay.GetComponent<engine::Canvas>()->sortingOrder = 0;
+    overlay.GetComponent<engine::Canvas>()->SetSortingOrder(0);
     eng.Tick();
     Tap(kBackOnly);
     EXPECT_TRUE(log.empty());
@@ -196,8 +196,8 @@ using WorldCanvas = UiFixture;
 TEST_F(WorldCanvas, IsHitThroughTheCameraMatrix) {
     engine::GameObject& world = scene().CreateGameObject("Label3D");
     auto& rt = world.AddComponent<engine::RectTransform>();
-    rt.sizeDelta = {200, 100};
-    world.AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
+    rt.SetSizeDelta({200, 100});
+    world.AddComponent<engine::Canvas>().SetRenderMode(engine::RenderMode::WorldSpace);
     world.transform().SetLocalScale(glm::vec3(0.01f));  // 2 × 1 metres
     world.transform().SetLocalPosition({0, 0, 10});
     auto& img = world.AddComponent<engine::Image>();

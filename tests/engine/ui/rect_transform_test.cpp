@@ -33,11 +33,11 @@ TEST(RectTransform, LayoutInsideAParentRect) {
     };
     for (const LayoutCase& c : cases) {
         RectTransform rt;
-        rt.anchorMin = c.anchorMin;
-        rt.anchorMax = c.anchorMax;
-        rt.pivot = c.pivot;
-        rt.anchoredPosition = c.anchoredPosition;
-        rt.sizeDelta = c.sizeDelta;
+        rt.SetAnchorMin(c.anchorMin);
+        rt.SetAnchorMax(c.anchorMax);
+        rt.SetPivot(c.pivot);
+        rt.SetAnchoredPosition(c.anchoredPosition);
+        rt.SetSizeDelta(c.sizeDelta);
         const RectTransform::Layout l = rt.ComputeLayout(parent);
         EXPECT_NEAR(l.rect.x, c.expectedRect.x, 1e-4f) << c.what;
         EXPECT_NEAR(l.rect.y, c.expectedRect.y, 1e-4f) << c.what;
@@ -51,7 +51,7 @@ TEST(RectTransform, LayoutInsideAParentRect) {
 TEST(RectTransform, OffsetsAreTheCornersDistancesFromTheAnchors) {
     RectTransform rt;
     rt.Stretch();
-    rt.pivot = {0.25f, 0.75f};
+    rt.SetPivot({0.25f, 0.75f});
     rt.SetOffsetMin({10, 20});
     rt.SetOffsetMax({-30, -40});
     EXPECT_EQ(rt.offsetMin(), glm::vec2(10, 20));
@@ -95,8 +95,8 @@ TEST_F(RectLayout, NestedElementsAndTransformScaleAroundThePivot) {
     EXPECT_NEAR(c[2].x, 460.0f, 1e-3f);
 
     // A pivot at the bottom left scales toward that corner instead.
-    panel.GetComponent<RectTransform>()->pivot = {0, 0};
-    panel.GetComponent<RectTransform>()->anchoredPosition = {-200, -200};
+    panel.GetComponent<RectTransform>()->SetPivot({0, 0});
+    panel.GetComponent<RectTransform>()->SetAnchoredPosition({-200, -200});
     ui->Layout();
     panel.GetComponent<RectTransform>()->GetOutputCorners(c);
     EXPECT_NEAR(c[0].x, 160.0f, 1e-3f);
@@ -116,10 +116,10 @@ TEST_F(RectLayout, StretchedChildFollowsTheScreenSize) {
     engine::GameObject& canvas = MakeCanvas();
     engine::GameObject& bar = MakeElement(canvas, "TopBar", {0, 0});
     auto& rt = *bar.GetComponent<RectTransform>();
-    rt.anchorMin = {0, 1};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 1};
-    rt.sizeDelta = {-40, 120};  // 20 in from each side, 120 high
+    rt.SetAnchorMin({0, 1});
+    rt.SetAnchorMax({1, 1});
+    rt.SetPivot({0.5f, 1});
+    rt.SetSizeDelta({-40, 120});  // 20 in from each side, 120 high
     platform.SetScreen({1080, 2340}, {0, 0, 1080, 2340});
     ui->Layout();
     // Match width: 1.5 pixels per unit, the canvas is 720 × 1560 units.

@@ -258,10 +258,10 @@ TEST_F(TextComponent, ReportsTheBestFitSizeAfterLayoutAndZeroBefore) {
     engine::GameObject& canvas = MakeCanvas();
     engine::GameObject& label = MakeElement(canvas, "Label", {300, 80});
     auto& text = label.AddComponent<engine::Text>();
-    text.text = "LEVEL 7";
-    text.resizeTextForBestFit = true;
-    text.resizeTextMinSize = 10;
-    text.resizeTextMaxSize = 150;
+    text.SetText("LEVEL 7");
+    text.SetResizeTextForBestFit(true);
+    text.SetResizeTextMinSize(10);
+    text.SetResizeTextMaxSize(150);
     EXPECT_EQ(text.fontSizeUsedForBestFit(), 0);
     eng.Tick();
     const int chosen = text.fontSizeUsedForBestFit();
@@ -271,11 +271,11 @@ TEST_F(TextComponent, ReportsTheBestFitSizeAfterLayoutAndZeroBefore) {
     EXPECT_EQ(text.textureMode(), engine::UiTextureMode::Coverage);
     EXPECT_EQ(text.mesh().size(), 6u * 6u);  // six visible glyphs
     // A longer text picks a smaller size; without best fit the design size is reported.
-    text.text = "LEVEL 7 COMPLETED!";
+    text.SetText("LEVEL 7 COMPLETED!");
     eng.Tick();
     EXPECT_LT(text.fontSizeUsedForBestFit(), chosen);
-    text.resizeTextForBestFit = false;
-    text.fontSize = 27;
+    text.SetResizeTextForBestFit(false);
+    text.SetFontSize(27);
     eng.Tick();
     EXPECT_EQ(text.fontSizeUsedForBestFit(), 27);
 }
@@ -283,13 +283,13 @@ TEST_F(TextComponent, ReportsTheBestFitSizeAfterLayoutAndZeroBefore) {
 TEST_F(TextComponent, ColourChangesReuseTheLayoutAndStillRecolour) {
     engine::GameObject& canvas = MakeCanvas();
     auto& text = MakeElement(canvas, "Label", {300, 80}).AddComponent<engine::Text>();
-    text.text = "MONEY";
-    text.fontSize = 40;
+    text.SetText("MONEY");
+    text.SetFontSize(40);
     eng.Tick();
     const auto builds = text.rebuildCount();
     eng.Tick();
     EXPECT_EQ(text.rebuildCount(), builds) << "nothing changed: no rebuild";
-    text.color = {1, 0, 0, 0.5f};
+    text.SetColor({1, 0, 0, 0.5f});
     eng.Tick();
     EXPECT_EQ(text.rebuildCount(), builds + 1);
     for (const auto& v : text.mesh()) EXPECT_EQ(v.color, glm::vec4(1, 0, 0, 0.5f));

@@ -57,24 +57,24 @@ TEST(UiDraw, CanvasColoursLandWhereTheLayoutPutThem) {
     };
     // Red square at the top left quarter: screen (40..140, 460..560).
     auto& red = element("Red", {200, 200}, {-180, 380}).AddComponent<Image>();
-    red.color = {1, 0, 0, 1};
+    red.SetColor({1, 0, 0, 1});
     // The coin sprite keeps its own gold colour under a white tint: screen (220..320, 460..560).
     auto& coin = element("Coin", {200, 200}, {180, 380}).AddComponent<Image>();
-    coin.sprite = "coin";
+    coin.SetSprite("coin");
     // Green text "HHH" big in the middle with a blue shadow far below it.
     GameObject& label = element("Label", {600, 200}, {0, 0});
     auto& text = label.AddComponent<Text>();
-    text.text = "HHH";
-    text.fontSize = 160;
-    text.alignment = TextAnchor::MiddleCenter;
-    text.color = {0, 1, 0, 1};
+    text.SetText("HHH");
+    text.SetFontSize(160);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    text.SetColor({0, 1, 0, 1});
     auto& shadow = label.AddComponent<Shadow>();
     shadow.SetEffectDistance({0, -300});
     shadow.SetEffectColor({0, 0, 1, 1});
     // A half radial fill from the bottom, clockwise: the left half of a white square at the bottom.
     auto& ring = element("Ring", {200, 200}, {0, -450}).AddComponent<Image>();
-    ring.type = Image::Type::Filled;
-    ring.fillAmount = 0.5f;
+    ring.SetType(Image::Type::Filled);
+    ring.SetFillAmount(0.5f);
 
     eng.Tick();
     rendertest::Image pic;

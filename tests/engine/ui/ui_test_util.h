@@ -36,7 +36,7 @@ struct UiFixture : ::testing::Test {
         go.AddComponent<engine::RectTransform>();
         go.AddComponent<engine::Canvas>();
         auto& scaler = go.AddComponent<engine::CanvasScaler>();
-        scaler.matchWidthOrHeight = match;
+        scaler.SetMatchWidthOrHeight(match);
         return go;
     }
 

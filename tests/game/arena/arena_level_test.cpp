@@ -281,7 +281,7 @@ TEST_F(ArenaDirectorTest, TheShippedArenaFightsTheShippedEnemies) {
     ui.board->TurnOnRanks();
     ASSERT_EQ(ui.board->gameNames.size(), 1u);
     auto rowText = [&](std::size_t i) {
-        return ui.rows[i]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text;
+        return ui.rows[i]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text();
     };
     EXPECT_EQ(rowText(0), "#1 " + ui.board->gameNames[0]);
     EXPECT_EQ(rowText(1), "#2 You");

@@ -26,8 +26,8 @@ protected:
             list_ = &s.CreateGameObject("Board").AddComponent<RankingList>();
             for (int i = 0; i < rows; ++i) {
                 engine::GameObject& row = s.CreateGameObject("Row", &list_->gameObject().transform());
-                row.AddComponent<engine::RectTransform>().anchoredPosition = {0.0f,
-                                                                              -50.0f * static_cast<float>(i)};
+                row.AddComponent<engine::RectTransform>().SetAnchoredPosition({0.0f,
+                                                                              -50.0f * static_cast<float>(i)});
                 s.CreateGameObject("Text", &row.transform()).AddComponent<engine::Text>();
                 row.SetActive(false);
                 list_->ranks.emplace_back(&row);
@@ -37,7 +37,7 @@ protected:
         });
     }
     std::string Text(std::size_t row) const {
-        return rows_[row]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text;
+        return rows_[row]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text();
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;
@@ -149,7 +149,7 @@ TEST_F(ArenaTest, TheArenaBoardsRowsCloseUpIntoTheBoardsOwnSlots) {
         ASSERT_GE(ui.rows.size(), 6u);
         // Where a row is drawn on its board, canvas units (the layout's place plus any slide).
         auto drawnY = [](const engine::GameObject* row) {
-            return row->GetComponent<engine::RectTransform>()->anchoredPosition.y +
+            return row->GetComponent<engine::RectTransform>()->anchoredPosition().y +
                    row->transform().localPosition().y;
         };
         std::vector<float> slots;
@@ -194,10 +194,10 @@ TEST_F(ArenaTest, FakePlayerNamesTheEnemyAndRegistersItsRow) {
     });
     ASSERT_FALSE(fake->randomName.empty());
     EXPECT_NE(std::find(names.begin(), names.end(), fake->randomName), names.end());
-    EXPECT_EQ(tag->text, fake->randomName);
+    EXPECT_EQ(tag->text(), fake->randomName);
     ASSERT_EQ(list->gameObjects.size(), 1u);
     EXPECT_EQ(list->gameObjects[0].get(), &fake->gameObject());
-    EXPECT_EQ(list->ranks[0]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
+    EXPECT_EQ(list->ranks[0]->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text(),
               "#1 " + fake->randomName);
 }
 

@@ -48,7 +48,8 @@ protected:
             canvas.AddComponent<engine::Canvas>();
             engine::GameObject& base = s.CreateGameObject("Base", &canvas.transform());
             auto& baseRect = base.AddComponent<engine::RectTransform>();
-            baseRect.anchorMin = baseRect.anchorMax = glm::vec2(0.0f);
+            baseRect.SetAnchorMin(glm::vec2(0.0f));
+            baseRect.SetAnchorMax(glm::vec2(0.0f));
             joy_ = &base.AddComponent<game::FloatingJoy>();
             engine::GameObject& knob = s.CreateGameObject("Knob", &base.transform());
             joy_->Knob = &knob.AddComponent<engine::RectTransform>();
@@ -88,18 +89,18 @@ protected:
 TEST_F(TouchTest, TheKnobFollowsTheThumbUpToHalfTheJoystick) {
     Down(1, {400.0f, 500.0f});
     EXPECT_TRUE(joy_->gameObject().activeSelf()) << "shown under the thumb";
-    EXPECT_EQ(joy_->BaseRect->anchoredPosition, glm::vec2(400.0f, 500.0f));
-    EXPECT_EQ(joy_->BaseRect->sizeDelta, glm::vec2(300.0f, 300.0f));
+    EXPECT_EQ(joy_->BaseRect->anchoredPosition(), glm::vec2(400.0f, 500.0f));
+    EXPECT_EQ(joy_->BaseRect->sizeDelta(), glm::vec2(300.0f, 300.0f));
     Drag(1, {400.0f, 500.0f}, {450.0f, 500.0f});
-    EXPECT_EQ(joy_->Knob->anchoredPosition, glm::vec2(50.0f, 0.0f));
+    EXPECT_EQ(joy_->Knob->anchoredPosition(), glm::vec2(50.0f, 0.0f));
     EXPECT_NEAR(control_->MovementAmount.x, 1.0f / 3.0f, 1e-6f);
     EXPECT_EQ(control_->MovementAmount.y, 0.0f);
     Drag(1, {400.0f, 500.0f}, {400.0f, 900.0f});
-    EXPECT_EQ(joy_->Knob->anchoredPosition, glm::vec2(0.0f, 150.0f));
+    EXPECT_EQ(joy_->Knob->anchoredPosition(), glm::vec2(0.0f, 150.0f));
     EXPECT_EQ(control_->MovementAmount, glm::vec2(0.0f, 1.0f));
     Up(1, {400.0f, 900.0f});
     EXPECT_FALSE(joy_->gameObject().activeSelf());
-    EXPECT_EQ(joy_->Knob->anchoredPosition, glm::vec2(0.0f));
+    EXPECT_EQ(joy_->Knob->anchoredPosition(), glm::vec2(0.0f));
     EXPECT_EQ(control_->MovementAmount, glm::vec2(0.0f));
     EXPECT_EQ(agent_->speed, 0.0f) << "stands without a thumb";
 }

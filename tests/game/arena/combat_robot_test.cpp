@@ -119,8 +119,8 @@ TEST_F(RobotTest, HealthBarShowsTheNumberAndSignalsLowHealthAtThirtyPercent) {
     b.robot->Damage(69);  // 31 of 100
     b.robot->Damage(1);   // 30 of 100: exactly the threshold
     EXPECT_EQ(signals, (std::vector<bool>{false, true}));
-    EXPECT_EQ(text->text, "30");
-    EXPECT_FLOAT_EQ(fill->fillAmount, 0.3f);
+    EXPECT_EQ(text->text(), "30");
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.3f);
 }
 
 TEST_F(RobotTest, AttacksAtTheWeaponIntervalCountingTheAttacksOwnFrame) {
@@ -323,7 +323,7 @@ TEST_F(RobotTest, BarOfARobotWithoutHealthIsEmptyAndATargetWithoutAimPointIsAime
     });
     player.robot->MaxHealth(0);
     player.robot->Heal(5.0f);  // refreshes the bar: 0 of 0
-    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.0f);
     Frames(2);
     EXPECT_EQ(player.robot->closestEnemy.get(), crate);
     EXPECT_EQ(player.robot->enemyAttackPos.get(), &crate->transform());

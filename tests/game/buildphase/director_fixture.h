@@ -123,7 +123,7 @@ protected:
     int FloatingTextsShowing(const std::string& text) const {
         int n = 0;
         for (game::DamageTextScript* t : pool_->texts())
-            if (t->isActive() && t->label() && t->label()->text == text) ++n;
+            if (t->isActive() && t->label() && t->label()->text() == text) ++n;
         return n;
     }
 

@@ -49,9 +49,9 @@ TEST_F(FloatingTexts, EleventhTextReusesTheFirstSlotFromTheStart) {
     RunFor(0.5);
     EXPECT_GT(Slot(0).curveTime(), 0.4f);
     pool_->Show(glm::vec3(100.0f), "again", C::White, true);
-    EXPECT_EQ(Slot(0).label()->text, "again");
+    EXPECT_EQ(Slot(0).label()->text(), "again");
     EXPECT_EQ(Slot(0).curveTime(), 0.0f);
-    EXPECT_EQ(Slot(1).label()->text, "1");
+    EXPECT_EQ(Slot(1).label()->text(), "1");
     EXPECT_EQ(pool_->shownCount(), 11);
 }
 
@@ -79,7 +79,7 @@ TEST_F(FloatingTexts, SpeedTwoRunsASecondOfCurveInHalfASecond) {
 TEST_F(FloatingTexts, SecondStyleUsesTheSecondCurvesAndTheTableColour) {
     Pool(1.0f, 1.0f, 1.0f);
     pool_->Show(glm::vec3(0.0f), "Size UP!", C::Blue, false);
-    EXPECT_EQ(Slot(0).label()->color, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(Slot(0).label()->color(), glm::vec4(0, 0, 1, 1));
     RunFor(0.3);
     EXPECT_FALSE(Slot(0).isActive()) << "the 0.25 s pair";
 }
@@ -89,7 +89,7 @@ TEST_F(FloatingTexts, ColourMissingFromTheTableShowsWhiteWithOneWarning) {
     engine::Log::Capture log;
     pool_->Show(glm::vec3(0.0f), "10", C::Red, false);
     pool_->Show(glm::vec3(0.0f), "10", C::Red, false);
-    EXPECT_EQ(Slot(0).label()->color, glm::vec4(1.0f));
+    EXPECT_EQ(Slot(0).label()->color(), glm::vec4(1.0f));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
     EXPECT_TRUE(log.Contains("no colour for Red"));
 }
@@ -106,7 +106,7 @@ TEST_F(FloatingTexts, ScreenTextIsPlacedByWindowPixelsAndNeverTurns) {
     pool_->Show(glm::vec3(120.0f, 300.0f, 0.0f), "+1s", C::White, true);
     auto* rect = Slot(0).GetComponent<engine::RectTransform>();
     ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->anchoredPosition, glm::vec2(120.0f, 300.0f)) << "canvas scale 1: pixels are canvas units";
+    EXPECT_EQ(rect->anchoredPosition(), glm::vec2(120.0f, 300.0f)) << "canvas scale 1: pixels are canvas units";
     RunFor(0.5);
     EXPECT_EQ(Slot(0).transform().localRotation(), glm::quat(1, 0, 0, 0));
 }

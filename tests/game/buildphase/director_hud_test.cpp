@@ -39,11 +39,11 @@ TEST_F(Hud, FirstAttemptShowsNoShopThenTapStartsTheCountdown) {
     ASSERT_EQ(gm->upgrades.size(), 3u);
     for (const auto& u : gm->upgrades) EXPECT_FALSE(u->gameObject().activeSelf()) << "very first attempt";
     EXPECT_TRUE(gm->tapTostart->activeSelf());
-    EXPECT_EQ(gm->attempText->text, "ATTEMP: 1");
+    EXPECT_EQ(gm->attempText->text(), "ATTEMP: 1");
     ASSERT_NE(game::TimerUIController::Instance, nullptr);
     EXPECT_TRUE(game::TimerUIController::Instance->gameObject().activeSelf());
     // The countdown shows the director's base time before any Time upgrade.
-    EXPECT_EQ(game::TimerUIController::Instance->timerText->text, "0 : " + std::to_string(static_cast<int>(gm->initTime)));
+    EXPECT_EQ(game::TimerUIController::Instance->timerText->text(), "0 : " + std::to_string(static_cast<int>(gm->initTime)));
     EXPECT_GE(SizeOf(gm->tapTostart->transform().GetChild(0)->gameObject()).y, 96.0f);
 
     Tap("TapToStart");
@@ -91,8 +91,8 @@ TEST_F(Hud, RetryOpensTheShopWithPricesAndABuy) {
         game::content::Diagnostics d;
         ASSERT_TRUE(game::LoadShopCurves(eng_->resources(), u->upgradeType, cost, gain, d)) << d.ToString();
         prices[i] = static_cast<int>(cost.Evaluate(0.0f));
-        EXPECT_EQ(ChildText(u, "Level")->text, "LEVEL 1");
-        EXPECT_EQ(ChildText(u, "Cost")->text, std::to_string(prices[i]));
+        EXPECT_EQ(ChildText(u, "Level")->text(), "LEVEL 1");
+        EXPECT_EQ(ChildText(u, "Cost")->text(), std::to_string(prices[i]));
         const glm::vec2 size = SizeOf(u->gameObject());
         EXPECT_GE(std::min(size.x, size.y), 96.0f) << "a thumb-sized target";
     }
@@ -100,7 +100,7 @@ TEST_F(Hud, RetryOpensTheShopWithPricesAndABuy) {
     Tap("UpgradeTime");
     EXPECT_EQ(SA::SaveData->upg_TimeLvl, 1);
     EXPECT_EQ(SA::SaveData->money, money - prices[0]);
-    EXPECT_EQ(ChildText(gm->upgrades[0], "Level")->text, "LEVEL 2");
+    EXPECT_EQ(ChildText(gm->upgrades[0], "Level")->text(), "LEVEL 2");
     EXPECT_GT(game::LevelTimer::Instance->startTime, gm->initTime) << "the purchase lengthened the countdown";
     Tap("Prompt");  // the shop covers the middle of the tap-to-start control; its prompt is free
     EXPECT_TRUE(SA::IsGame());
@@ -124,7 +124,7 @@ TEST_F(HudFull, FullMessageShowsStyledDuringPlayAndGoesWithTheDrop) {
     gm->SetCapacityText(5, 5);
     RunFor(0.5);
     EXPECT_TRUE(gm->fullText->gameObject().activeInHierarchy());
-    EXPECT_EQ(gm->capacityText->text, "5 / 5");
+    EXPECT_EQ(gm->capacityText->text(), "5 / 5");
     EXPECT_GT(gm->fullText->mesh().size(), 0u) << "laid out and drawn";
     EXPECT_NEAR(gm->fullText->transform().localScale().x, 1.0f, 0.01f) << "popped in";
     gm->PlayFullText(false);

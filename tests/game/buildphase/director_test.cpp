@@ -43,8 +43,8 @@ TEST_F(Director, FirstFrameCountsTheAttemptAndShowsIt) {
     Frames(1);
     EXPECT_EQ(SA::SaveData->attemp, 1);
     EXPECT_EQ(game::InspectSaveFile(savePath()).data.attemp, 1) << "saved at once";
-    EXPECT_EQ(attempt_->text, "ATTEMP: 1");
-    EXPECT_FLOAT_EQ(bar_->fillAmount, 0.0f);
+    EXPECT_EQ(attempt_->text(), "ATTEMP: 1");
+    EXPECT_FLOAT_EQ(bar_->fillAmount(), 0.0f);
 }
 
 TEST_F(Director, IntroShowsTheHintOnTheFirstAttemptAndTheControlsAtItsEnd) {
@@ -67,7 +67,7 @@ TEST_F(Director, LaterAttemptsSkipTheHologramHint) {
     Build();
     Frames(1);
     EXPECT_FALSE(holoText_->activeSelf());
-    EXPECT_EQ(attempt_->text, "ATTEMP: 4");
+    EXPECT_EQ(attempt_->text(), "ATTEMP: 4");
 }
 
 TEST_F(Director, StartGameSettlesTheTargetEachTimeButStartsTheCountdownOnce) {
@@ -187,7 +187,7 @@ TEST_F(Director, CompletingDeliveryEndsTheBuildPhaseAndHandsOverOnce) {
     gm_->TotalNeededParts = 3;
     gm_->SetPart(1);
     gm_->SetPart(1);
-    EXPECT_FLOAT_EQ(bar_->fillAmount, 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(bar_->fillAmount(), 2.0f / 3.0f);
     EXPECT_TRUE(game::PlayerScript::Instance->canPlayerMove);
     RunFor(0.2);  // the haptic gate opens
     const std::size_t pulses = platform_->vibrations.size();
@@ -248,7 +248,7 @@ TEST_F(Director, TimeUpWithNothingDeliveredLosesAtOnce) {
     EXPECT_TRUE(ended);
     EXPECT_FALSE(won);
     EXPECT_FALSE(SA::IsGame());
-    EXPECT_EQ(reward_->text, "0");
+    EXPECT_EQ(reward_->text(), "0");
     EXPECT_EQ(SA::SaveData->money, money);
     EXPECT_EQ(platform_->vibrations.size(), 1u);
     RunFor(2.0);
@@ -262,7 +262,7 @@ TEST_F(Director, ALostLevelPaysForTheDeliveredParts) {
     SA::StartGame(false);
     gm_->collectedParts = 7;
     gm_->FailedScene();
-    EXPECT_EQ(reward_->text, "70");
+    EXPECT_EQ(reward_->text(), "70");
     EXPECT_EQ(SA::SaveData->money, 270);
     gm_->FailedScene();  // play already over: still pays
     EXPECT_EQ(SA::SaveData->money, 340);
@@ -303,10 +303,10 @@ TEST_F(Director, LoadTextAndFullMessage) {
     std::vector<bool> raised;
     auto token = GameManager::MagnetFull.Subscribe([&](bool f) { raised.push_back(f); });
     gm_->SetCapacityText(3, 5);
-    EXPECT_EQ(capacity_->text, "3 / 5");
+    EXPECT_EQ(capacity_->text(), "3 / 5");
     EXPECT_FALSE(full_->gameObject().activeSelf());
     gm_->SetCapacityText(5, 5);
-    EXPECT_EQ(capacity_->text, "5 / 5");
+    EXPECT_EQ(capacity_->text(), "5 / 5");
     EXPECT_TRUE(full_->gameObject().activeSelf());
     EXPECT_EQ(raised, (std::vector<bool>{false, true}));
     GameManager::MagnetFull.Unsubscribe(token);

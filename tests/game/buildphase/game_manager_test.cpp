@@ -44,9 +44,9 @@ TEST_F(DirectorTest, HapticGateReopensAfterATenthOfASecondOfGameTime) {
 
 TEST_F(DirectorTest, MoneyIsShownAtSetUpAndAfterEveryChange) {
     Frames(1);
-    EXPECT_EQ(text_->text, "200");
+    EXPECT_EQ(text_->text(), "200");
     GameManager::instance->EarnMoney(-250);
-    EXPECT_EQ(text_->text, "-50") << "no lower bound here";
+    EXPECT_EQ(text_->text(), "-50") << "no lower bound here";
     EXPECT_EQ(game::InspectSaveFile(savePath()).data.money, -50) << "every change is saved";
 }
 

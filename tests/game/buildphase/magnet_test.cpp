@@ -122,17 +122,17 @@ TEST_F(MagnetTest, LoadTextWaitsForTheLastPartAndACompletedRobotDoesNotStopTheDr
     director_->capacityText = &load;
     director_->TotalNeededParts = 2;
     Carry(3);
-    ASSERT_EQ(load.text, "3 / 5");
+    ASSERT_EQ(load.text(), "3 / 5");
     refs_.magnet->EnterDropArea();
     Frames(5);
-    EXPECT_EQ(load.text, "3 / 5") << "not refreshed while parts are still leaving";
+    EXPECT_EQ(load.text(), "3 / 5") << "not refreshed while parts are still leaving";
     Frames(5);
     EXPECT_TRUE(director_->robotComplete) << "the second delivery completed the robot";
     EXPECT_TRUE(refs_.magnet->dropping()) << "the drop goes on";
     Frames(5);
     EXPECT_FALSE(refs_.magnet->dropping());
     EXPECT_EQ(director_->collectedParts, 3) << "every carried part was delivered";
-    EXPECT_EQ(load.text, "0 / 5");
+    EXPECT_EQ(load.text(), "0 / 5");
     EXPECT_FALSE(refs_.player->canPlayerMove) << "the robot is complete: the car stays where it is";
 }
 

@@ -82,8 +82,8 @@ TEST_F(Shop, ButtonsShowFromTheSecondAttempt) {
     SA::SaveData->attemp = 1;
     UpgradeManager& u = Button(UpgradeTypes::Power, Steps({10, 20, 30}), Steps({0, 5, 10}));
     EXPECT_TRUE(u.gameObject().activeSelf());
-    EXPECT_EQ(level_->text, "LEVEL 1");
-    EXPECT_EQ(cost_->text, "10");
+    EXPECT_EQ(level_->text(), "LEVEL 1");
+    EXPECT_EQ(cost_->text(), "10");
     EXPECT_EQ(gm_->playerPower, 20) << "initPower + gain at level 0";
 }
 
@@ -100,8 +100,8 @@ TEST_F(Shop, ExactMoneyBuysAndThenGreysOut) {
     EXPECT_EQ(SA::SaveData->upg_PowerLvl, 1);
     EXPECT_EQ(game::InspectSaveFile(savePath()).data.upg_PowerLvl, 1);
     EXPECT_EQ(gm_->playerPower, 25);
-    EXPECT_EQ(level_->text, "LEVEL 2");
-    EXPECT_EQ(cost_->text, "60");
+    EXPECT_EQ(level_->text(), "LEVEL 2");
+    EXPECT_EQ(cost_->text(), "60");
     EXPECT_FALSE(Enabled()) << "60 is not covered";
     EXPECT_TRUE(grey_->activeSelf());
     EXPECT_EQ(bought, 1);
@@ -119,7 +119,7 @@ TEST_F(Shop, MaximumLevelReadsMaxAndLogsOnClick) {
     SA::SaveData->upg_CapLvl = 2;  // last key at time 3: maximum level 2
     UpgradeManager& u = Button(UpgradeTypes::Capacity, Steps({10, 20, 30, 40}), Steps({0, 2, 4, 6}));
     EXPECT_TRUE(u.isMaxLevel);
-    EXPECT_EQ(cost_->text, "Max");
+    EXPECT_EQ(cost_->text(), "Max");
     EXPECT_FALSE(Enabled());
     EXPECT_TRUE(grey_->activeSelf());
     EXPECT_EQ(magnet_->maxCollectable, 5 + 4);
@@ -136,7 +136,7 @@ TEST_F(Shop, APriceCurveWithoutKeysSellsNothingAndDoesNotCrash) {
     engine::Log::Capture log;
     UpgradeManager& u = Button(UpgradeTypes::Time, engine::AnimationCurve{}, engine::AnimationCurve{});
     EXPECT_TRUE(u.isMaxLevel);
-    EXPECT_EQ(cost_->text, "Max");
+    EXPECT_EQ(cost_->text(), "Max");
     EXPECT_TRUE(log.Contains("price curve has no keys", engine::LogLevel::Warning));
     u.BuyControl();
     EXPECT_EQ(SA::SaveData->upg_TimeLvl, 0);
@@ -148,13 +148,13 @@ TEST_F(Shop, ShownPriceRoundsHalvesToEvenWhileTheChargeTruncates) {
     SA::SaveData->attemp = 1;
     SA::SaveData->money = 100;
     UpgradeManager& u = Button(UpgradeTypes::Power, Steps({12.7f, 12.5f, 13.5f, 1.0f}), Steps({0, 1, 2, 3}));
-    EXPECT_EQ(cost_->text, "13");
+    EXPECT_EQ(cost_->text(), "13");
     EXPECT_EQ(u.buyCost, 12);
     u.BuyControl();
     EXPECT_EQ(SA::SaveData->money, 88);
-    EXPECT_EQ(cost_->text, "12") << "12.5 goes to the even neighbour";
+    EXPECT_EQ(cost_->text(), "12") << "12.5 goes to the even neighbour";
     u.BuyControl();
-    EXPECT_EQ(cost_->text, "Max");
+    EXPECT_EQ(cost_->text(), "Max");
 }
 
 TEST_F(Shop, TutorialPurchaseIsFreeAndLeavesTheButtonDisabled) {
@@ -163,7 +163,7 @@ TEST_F(Shop, TutorialPurchaseIsFreeAndLeavesTheButtonDisabled) {
     UpgradeManager& u = Button(UpgradeTypes::Power, Steps({50, 80, 120, 160}), Steps({0, 5, 10, 15}));
     EXPECT_FALSE(Enabled());
     u.StartTutorial();
-    EXPECT_EQ(cost_->text, "FREE");
+    EXPECT_EQ(cost_->text(), "FREE");
     EXPECT_EQ(u.buyCost, 0);
     EXPECT_TRUE(Enabled());
     u.BuyControl();
@@ -172,7 +172,7 @@ TEST_F(Shop, TutorialPurchaseIsFreeAndLeavesTheButtonDisabled) {
     EXPECT_EQ(SA::SaveData->tutorial2, 1);
     EXPECT_FALSE(Enabled());
     u.EndTutorial();
-    EXPECT_EQ(cost_->text, "80");
+    EXPECT_EQ(cost_->text(), "80");
 }
 
 TEST_F(Shop, EarningMoneyRefreshesButtonsUpToTheFirstTutorialOne) {
@@ -192,7 +192,7 @@ TEST_F(Shop, TimePurchaseLengthensTheCountdownAndShowsTheBonus) {
     SA::SaveData->money = 1000;
     UpgradeManager& u = Button(UpgradeTypes::Time, Steps({10, 10, 10, 10}), Steps({0, 1, 2, 3}));
     EXPECT_FLOAT_EQ(timer_->startTime, 10.0f);
-    EXPECT_EQ(timerText_->text, "0 : 10");
+    EXPECT_EQ(timerText_->text(), "0 : 10");
     u.BuyControl();
     const int extra = SA::SaveData->timeRandom;
     ASSERT_TRUE(extra == 0 || extra == 1);

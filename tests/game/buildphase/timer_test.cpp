@@ -51,10 +51,10 @@ protected:
 
 TEST_F(Countdown, SetTimerWithNoTimeLeavesTheTextAsItWas) {
     Start(42.0f);
-    EXPECT_EQ(timerText_->text, "0 : 42");
+    EXPECT_EQ(timerText_->text(), "0 : 42");
     timerUi_->SetTimer(0.0f);
     timerUi_->SetTimer(-3.0f);
-    EXPECT_EQ(timerText_->text, "0 : 42");
+    EXPECT_EQ(timerText_->text(), "0 : 42");
     EXPECT_FLOAT_EQ(timerUi_->showTime, -3.0f);
 }
 
@@ -68,12 +68,12 @@ TEST_F(Countdown, ThirtySecondsTurnOrangeAtTwelveAndRedJustUnderSix) {
     EXPECT_TRUE(timerUi_->popupAnim) << "the pulse starts with orange";
     const float orangeAt = RunUntilPhase(1);
     EXPECT_NEAR(orangeAt, 11.0f, 0.05f) << "after one second of blending";
-    EXPECT_EQ(timerFill_->color, timerUi_->orange);
+    EXPECT_EQ(timerFill_->color(), timerUi_->orange);
     for (int i = 0; i < 60 * 40 && !timerUi_->lerpColor; ++i) Frames(1);
     EXPECT_LT(Left(), 6.0f);
     EXPECT_GT(Left(), 5.9f) << "red starts just under 6 s left (fill below 0.2)";
     RunUntilPhase(2);
-    EXPECT_EQ(timerFill_->color, timerUi_->red);
+    EXPECT_EQ(timerFill_->color(), timerUi_->red);
     EXPECT_TRUE(timerUi_->popupAnim) << "the pulse never stops";
 }
 
@@ -95,7 +95,7 @@ TEST_F(Countdown, AJumpPastBothThresholdsInOneFrameChangesNoColour) {
     EXPECT_EQ(timerUi_->currentColor, 0);
     EXPECT_FALSE(timerUi_->lerpColor);
     EXPECT_FALSE(timerUi_->popupAnim);
-    EXPECT_EQ(timerFill_->color, timerUi_->green);
+    EXPECT_EQ(timerFill_->color(), timerUi_->green);
 }
 
 TEST_F(Countdown, FillBeforeAnyLengthIsSetIsANumber) {
@@ -104,10 +104,10 @@ TEST_F(Countdown, FillBeforeAnyLengthIsSetIsANumber) {
     EXPECT_EQ(timer_->startTime, 0.0f);
     EXPECT_EQ(timer_->Fill(), 0.0f);
     timerUi_->SetFillAmount(std::nanf(""), 0.0f);
-    EXPECT_FALSE(std::isnan(timerFill_->fillAmount));
+    EXPECT_FALSE(std::isnan(timerFill_->fillAmount()));
     SA::StartGame(false);
     Frames(1);
-    EXPECT_FALSE(std::isnan(timerFill_->fillAmount));
+    EXPECT_FALSE(std::isnan(timerFill_->fillAmount()));
 }
 
 TEST_F(Countdown, RunsOnlyWhileTheVehicleMayMove) {
@@ -125,12 +125,12 @@ TEST_F(Countdown, RunsOnlyWhileTheVehicleMayMove) {
 
 TEST_F(Countdown, ADropFreezesTheTintAndGivesHalfASecondBackOnce) {
     Start(20.0f);
-    const glm::vec4 normal = timerBg_->color;
+    const glm::vec4 normal = timerBg_->color();
     timer_->FreezeTime();
-    EXPECT_EQ(timerBg_->color, timerUi_->freezeColor);
+    EXPECT_EQ(timerBg_->color(), timerUi_->freezeColor);
     const float left = Left();
     timer_->UnfreezeTime();
-    EXPECT_EQ(timerBg_->color, normal);
+    EXPECT_EQ(timerBg_->color(), normal);
     EXPECT_FLOAT_EQ(Left(), left + 0.5f);
 }
 
@@ -138,12 +138,12 @@ TEST_F(Countdown, EntryMovementBlendsAndStopsShortOfTheEnd) {
     Start(20.0f);
     auto* rect = timerUi_->GetComponent<engine::RectTransform>();
     timerUi_->StartUIMove();
-    EXPECT_EQ(rect->anchoredPosition, glm::vec2(timerUi_->startPos));
+    EXPECT_EQ(rect->anchoredPosition(), glm::vec2(timerUi_->startPos));
     RunFor(1.0);
-    EXPECT_NEAR(rect->anchoredPosition.y, 300.0f + 850.0f * 0.5f, 15.0f);
+    EXPECT_NEAR(rect->anchoredPosition().y, 300.0f + 850.0f * 0.5f, 15.0f);
     RunFor(1.5);
-    EXPECT_LT(rect->anchoredPosition.y, timerUi_->endPos.y) << "no final snap";
-    EXPECT_GT(rect->anchoredPosition.y, timerUi_->endPos.y - 15.0f);
+    EXPECT_LT(rect->anchoredPosition().y, timerUi_->endPos.y) << "no final snap";
+    EXPECT_GT(rect->anchoredPosition().y, timerUi_->endPos.y - 15.0f);
 }
 
 TEST_F(Countdown, TimeUpWithNothingCarriedOrDeliveredLoses) {

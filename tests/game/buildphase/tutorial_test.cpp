@@ -378,12 +378,12 @@ TEST_F(CursorTest, TheHandFollowsTheButtonItPointsAt) {
     ui.Layout();
     Frames(2);
     auto* own = hand->GetComponent<engine::RectTransform>();
-    EXPECT_NEAR(own->anchoredPosition.x, 160.0f, 1e-3f);
-    EXPECT_NEAR(own->anchoredPosition.y, -240.0f, 1e-3f);
-    button->anchoredPosition = {-50.0f, 0.0f};
+    EXPECT_NEAR(own->anchoredPosition().x, 160.0f, 1e-3f);
+    EXPECT_NEAR(own->anchoredPosition().y, -240.0f, 1e-3f);
+    button->SetAnchoredPosition({-50.0f, 0.0f});
     ui.Layout();
     Frames(1);
-    EXPECT_NEAR(own->anchoredPosition.x, 10.0f, 1e-3f) << "tracks a moving button";
+    EXPECT_NEAR(own->anchoredPosition().x, 10.0f, 1e-3f) << "tracks a moving button";
     EXPECT_LE(hand->transform().localPosition().y, 0.0f) << "the tap bob dips, never rises";
 }
 
@@ -446,16 +446,17 @@ TEST_F(TutorialTest, ATopHintStepsAsideWhileTheCountdownSlidesThroughIt) {
 
     // The bar on its way up, level with the card.
     const auto* cardRect = card.GetComponent<engine::RectTransform>();
-    bar->anchorMin = bar->anchorMax = {0.5f, 1.0f};
-    const float cardTop = cardRect->anchoredPosition.y;  // the card hangs from the top; the bar's pivot is its bottom
-    bar->anchoredPosition = {0.0f, cardTop - 40.0f};
+    bar->SetAnchorMin({0.5f, 1.0f});
+    bar->SetAnchorMax({0.5f, 1.0f});
+    const float cardTop = cardRect->anchoredPosition().y;  // the card hangs from the top; the bar's pivot is its bottom
+    bar->SetAnchoredPosition({0.0f, cardTop - 40.0f});
     Frames(2);
     ASSERT_TRUE(game::content::OutputRectsOverlap(*cardRect, *bar));
     EXPECT_FALSE(clear->visible());
     EXPECT_FALSE(card.transform().GetChild(0)->gameObject().activeSelf());
     EXPECT_FALSE(card.GetComponent<engine::Image>()->enabled());
 
-    bar->anchoredPosition = {0.0f, cardTop + 10.0f};  // arrived in its row above the card
+    bar->SetAnchoredPosition({0.0f, cardTop + 10.0f});  // arrived in its row above the card
     Frames(2);
     EXPECT_FALSE(game::content::OutputRectsOverlap(*cardRect, *bar));
     EXPECT_TRUE(clear->visible());

@@ -301,8 +301,8 @@ TEST_F(PlayerTest, FloatingStickShowsUnderTheThumbAndHidesAtRelease) {
     Drag({40.0f, 30.0f});
     Frames(1);
     ASSERT_TRUE(refs_.floatingJoy->gameObject().activeSelf());
-    EXPECT_EQ(refs_.floatingJoy->BaseRect->anchoredPosition, kThumb);
-    EXPECT_EQ(refs_.floatingJoy->Knob->anchoredPosition, glm::vec2(40.0f, 30.0f));
+    EXPECT_EQ(refs_.floatingJoy->BaseRect->anchoredPosition(), kThumb);
+    EXPECT_EQ(refs_.floatingJoy->Knob->anchoredPosition(), glm::vec2(40.0f, 30.0f));
     Lift(kThumb);
     Frames(1);
     EXPECT_FALSE(refs_.floatingJoy->gameObject().activeSelf());

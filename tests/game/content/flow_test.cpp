@@ -78,10 +78,10 @@ TEST_F(FlowWithEmptyArena, WinThenNextLevelThenLoseThenRetry) {
     engine::GameObject* amount = eng_->activeScene().Find("Amount", /*includeInactive=*/true);
     ASSERT_NE(amount, nullptr) << "the win card shows the reward";
     ASSERT_TRUE(amount->transform().IsChildOf(eng_->activeScene().Find("Panel win", true)->transform()));
-    const auto shownReward = [&] { return amount->GetComponent<engine::Text>()->text; };
+    const auto shownReward = [&] { return amount->GetComponent<engine::Text>()->text(); };
     engine::GameObject* money = eng_->activeScene().Find("Money", /*includeInactive=*/true);
     ASSERT_NE(money, nullptr);
-    const auto coins = [&] { return money->GetComponent<engine::Text>()->text; };
+    const auto coins = [&] { return money->GetComponent<engine::Text>()->text(); };
     EXPECT_EQ(shownReward(), "+0");
     EXPECT_EQ(coins(), "0");
     std::vector<int> counted;
@@ -106,7 +106,7 @@ TEST_F(FlowWithEmptyArena, WinThenNextLevelThenLoseThenRetry) {
     RunFor(0.6);
     engine::GameObject* reason = eng_->activeScene().Find("Reason");
     ASSERT_NE(reason, nullptr) << "the lose card says why";
-    EXPECT_EQ(reason->GetComponent<engine::Text>()->text, "No parts delivered: level lost");
+    EXPECT_EQ(reason->GetComponent<engine::Text>()->text(), "No parts delivered: level lost");
     Tap("Retry");
     ASSERT_TRUE(WaitForMenu()) << "retry reloads the game scene";
     EXPECT_FALSE(SA::IsGame());

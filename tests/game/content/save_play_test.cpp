@@ -49,7 +49,7 @@ protected:
         engine::GameObject* box = eng_->activeScene().Find("SaveNotice", true);
         if (!box || !box->activeInHierarchy()) return "";
         engine::Text* text = box->GetComponentInChildren<engine::Text>();
-        return text ? text->text : "?";
+        return text ? text->text() : "?";
     }
 };
 

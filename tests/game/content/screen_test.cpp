@@ -147,7 +147,7 @@ protected:
         for (game::DamageTextScript* t : texts) {
             auto* label = t->gameObject().GetComponentInChildren<engine::Text>();
             auto* rect = label ? label->gameObject().GetComponent<engine::RectTransform>() : nullptr;
-            if (!rect || !rect->laidOut() || label->text.empty()) continue;
+            if (!rect || !rect->laidOut() || label->text().empty()) continue;
             // The glyphs, not the label's whole box: its middle half in height, its text's width.
             glm::vec3 c[4];
             rect->GetOutputCorners(c);
@@ -179,14 +179,14 @@ TEST_P(ScreenTest, DrivingHudLeavesTheGoalInViewAndTheThumbFree) {
     engine::GameObject* robot = eng_->activeScene().Find("Robot");
     ASSERT_NE(robot, nullptr);
     EXPECT_TRUE(robot->transform().IsChildOf(eng_->activeScene().Find("Delivered")->transform()));
-    EXPECT_EQ(robot->GetComponent<engine::Image>()->sprite, "robot");
+    EXPECT_EQ(robot->GetComponent<engine::Image>()->sprite(), "robot");
     engine::GameObject* count = eng_->activeScene().Find("Count");
     ASSERT_NE(count, nullptr);
     const int needed = game::GameManager::instance->TotalNeededParts;
-    EXPECT_EQ(count->GetComponent<engine::Text>()->text, "0 / " + std::to_string(needed));
+    EXPECT_EQ(count->GetComponent<engine::Text>()->text(), "0 / " + std::to_string(needed));
     game::GameManager::instance->SetPart(2);
     Frames(1);
-    EXPECT_EQ(count->GetComponent<engine::Text>()->text, "2 / " + std::to_string(needed));
+    EXPECT_EQ(count->GetComponent<engine::Text>()->text(), "2 / " + std::to_string(needed));
 }
 
 TEST_P(ScreenTest, TheBonusSecondsOfATimePurchaseCoverNeitherTheCountdownNorTheStartPrompt) {
@@ -234,7 +234,7 @@ protected:
         if (!p) return "(" + parent + " not shown)";
         for (engine::Transform* c : p->transform().children())
             if (c->gameObject().name == child)
-                if (auto* t = c->gameObject().GetComponent<engine::Text>()) return t->text;
+                if (auto* t = c->gameObject().GetComponent<engine::Text>()) return t->text();
         return "(no " + child + ")";
     }
 };

@@ -194,18 +194,18 @@ TEST_F(BootTest, FadeReplacesARunningFadeAndDropsItsAction) {
     });
     game::FadeScript& fade = *game::FadeScript::fadeScript;
     EXPECT_TRUE(fade.animate) << "every scene opens with a fade from black";
-    EXPECT_FLOAT_EQ(fade.image->color.w, 1.0f);
+    EXPECT_FLOAT_EQ(fade.image->color().w, 1.0f);
     Frames(6);
     int first = 0, second = 0;
     game::FadeScript::StartFade(true, [&] { ++first; });
     Frames(3);
     game::FadeScript::StartFade(true, [&] { ++second; });
-    EXPECT_FLOAT_EQ(fade.image->color.w, 0.0f) << "restarts from its own start colour";
+    EXPECT_FLOAT_EQ(fade.image->color().w, 0.0f) << "restarts from its own start colour";
     EXPECT_TRUE(fade.image->raycastTarget) << "blocks input while fading";
     RunFor(0.5);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    EXPECT_FLOAT_EQ(fade.image->color.w, 1.0f);
+    EXPECT_FLOAT_EQ(fade.image->color().w, 1.0f);
     EXPECT_FALSE(fade.image->raycastTarget);
 }
 
@@ -222,11 +222,11 @@ TEST_F(BootTest, LoadingBarFillsAsHalfTCubedAndHoldsTheGate) {
     LoadScript::loadProgress = 1.0f;
     Frames(1);
     EXPECT_EQ(LoadScript::_loadOperation, 2) << "\"Init\" and \"Fill Bar\"";
-    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.0f);
     RunFor(0.1 + 1.0);  // 0.1 s timer, then one second of filling
-    EXPECT_NEAR(fill->fillAmount, 0.5f, 0.03f);
+    EXPECT_NEAR(fill->fillAmount(), 0.5f, 0.03f);
     RunFor(0.4);
-    EXPECT_FLOAT_EQ(fill->fillAmount, 1.0f);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 1.0f);
     EXPECT_EQ(LoadScript::_loadOperation, 1);
 }
 

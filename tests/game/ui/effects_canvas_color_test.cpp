@@ -51,21 +51,21 @@ TEST_F(CanvasColorTest, MovesTakeOneSecondAndTheLatestWins) {
     engine::Image& image = *holder.image;
     holder.MoveStart();
     Frames(32);
-    EXPECT_GT(glm::distance(image.color, kStart), 0.01f) << "still on the way at half a second";
+    EXPECT_GT(glm::distance(image.color(), kStart), 0.01f) << "still on the way at half a second";
     Frames(33);
-    ExpectColor(image.color, kStart);
+    ExpectColor(image.color(), kStart);
 
     holder.MoveStart();
     Frames(16);
     holder.MoveEnd();  // changes its mind: the first change stops
     Frames(66);
-    ExpectColor(image.color, kEnd);
+    ExpectColor(image.color(), kEnd);
 }
 
 TEST_F(CanvasColorTest, WithoutTweenServiceTheColourIsSetAtOnce) {
     CanvasColor& holder = MakeHolder();
     holder.MoveEnd();
-    ExpectColor(holder.image->color, kEnd);
+    ExpectColor(holder.image->color(), kEnd);
     holder.image = nullptr;
     holder.MoveStart();  // no image: nothing happens
     Frames(1);

@@ -34,20 +34,20 @@ TEST_F(ImageFadeInTest, EveryShowingFadesInOverTheFadeTimeOfRealTime) {
     // 0.25 s default = 16 frames of 1/64 s.
     for (int showing = 0; showing < 2; ++showing) {
         fade.gameObject().SetActive(true);
-        ExpectColor(image_->color, glm::vec4(0.0f), "at the showing");
+        ExpectColor(image_->color(), glm::vec4(0.0f), "at the showing");
         Frames(4);
-        ExpectColor(image_->color, kDesign * 0.25f, "a quarter in");
+        ExpectColor(image_->color(), kDesign * 0.25f, "a quarter in");
         Frames(4);
-        ExpectColor(image_->color, kDesign * 0.5f, "half way");
+        ExpectColor(image_->color(), kDesign * 0.5f, "half way");
         Frames(8);
-        ExpectColor(image_->color, kDesign, "at the fade time");
+        ExpectColor(image_->color(), kDesign, "at the fade time");
         Frames(1);
         EXPECT_FALSE(fade._animate);
         Frames(10);
-        ExpectColor(image_->color, kDesign, "after the fade");
+        ExpectColor(image_->color(), kDesign, "after the fade");
 
         fade.gameObject().SetActive(false);
-        ExpectColor(image_->color, glm::vec4(0.0f), "hidden");
+        ExpectColor(image_->color(), glm::vec4(0.0f), "hidden");
         EXPECT_EQ(fade._time, 0.0f);
     }
 }
@@ -59,7 +59,7 @@ TEST_F(ImageFadeInTest, HidingMidwayRestartsTheFade) {
     fade.gameObject().SetActive(false);
     fade.gameObject().SetActive(true);
     Frames(4);
-    ExpectColor(image_->color, kDesign * 0.25f, "restarted");
+    ExpectColor(image_->color(), kDesign * 0.25f, "restarted");
 }
 
 TEST_F(ImageFadeInTest, FadeTimeComesFromTheSettings) {
@@ -68,9 +68,9 @@ TEST_F(ImageFadeInTest, FadeTimeComesFromTheSettings) {
     ImageFadeIn& fade = MakeFading();
     fade.gameObject().SetActive(true);
     Frames(16);
-    ExpectColor(image_->color, kDesign * 0.5f, "half of 0.5 s");
+    ExpectColor(image_->color(), kDesign * 0.5f, "half of 0.5 s");
     Frames(16);
-    ExpectColor(image_->color, kDesign, "at 0.5 s");
+    ExpectColor(image_->color(), kDesign, "at 0.5 s");
 }
 
 TEST_F(ImageFadeInTest, ZeroOrBrokenFadeTimeShowsTheColourAtOnce) {
@@ -81,7 +81,7 @@ TEST_F(ImageFadeInTest, ZeroOrBrokenFadeTimeShowsTheColourAtOnce) {
         ImageFadeIn& fade = MakeFading();
         fade.gameObject().SetActive(true);
         Frames(1);
-        ExpectColor(image_->color, kDesign, "first frame");
+        ExpectColor(image_->color(), kDesign, "first frame");
         EXPECT_FALSE(fade._animate) << time;
     }
 }

@@ -126,7 +126,7 @@ TEST_F(GradientScriptTest, CreateBakesShowsAndWritesTheSprite) {
     EXPECT_EQ(s.TexturePath(), file);
     ASSERT_TRUE(std::filesystem::exists(file));
     engine::Image& image = *s.GetComponent<engine::Image>();
-    EXPECT_EQ(image.sprite, s.SpriteName());
+    EXPECT_EQ(image.sprite(), s.SpriteName());
     ASSERT_NE(s.sprite, nullptr);
     EXPECT_EQ(ui.sprites().Find(s.SpriteName()), s.sprite) << "shown at once";
 
@@ -165,7 +165,7 @@ TEST_F(GradientScriptTest, UnwritableFolderIsReported) {
     engine::Log::Capture cap;
     s.Create();
     EXPECT_TRUE(cap.Contains("UIGradientScript: could not write", engine::LogLevel::Error));
-    EXPECT_EQ(s.GetComponent<engine::Image>()->sprite, s.SpriteName()) << "the bake is still shown";
+    EXPECT_EQ(s.GetComponent<engine::Image>()->sprite(), s.SpriteName()) << "the bake is still shown";
 }
 
 TEST(ShippedGradient, SkySpriteLoadsPaleAtTheBottom) {

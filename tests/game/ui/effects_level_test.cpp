@@ -41,7 +41,7 @@ protected:
         go.SetActive(false);
         go.AddComponent<engine::RectTransform>();
         engine::Text& text = go.AddComponent<engine::Text>();
-        text.text = "designer text";
+        text.SetText("designer text");
         go.AddComponent<GetCurrentLevel>().textType = type;
         go.SetActive(true);
         return text;
@@ -59,24 +59,24 @@ TEST_F(GetCurrentLevelTest, WritesAtTheFirstFrameFromSaveAndSettings) {
     engine::Text& level = MakeLabel(Type::level);
     engine::Text& failed = MakeLabel(Type::levelFailed);
     engine::Text& completed = MakeLabel(Type::levelCompleted);
-    EXPECT_EQ(level.text, "designer text") << "not before the first frame";
+    EXPECT_EQ(level.text(), "designer text") << "not before the first frame";
     Frames(1);
-    EXPECT_EQ(level.text, "NIVEL 3");
-    EXPECT_EQ(failed.text, "NIVEL 3 PERDIDO");
-    EXPECT_EQ(completed.text, "NIVEL 2 GANADO");
+    EXPECT_EQ(level.text(), "NIVEL 3");
+    EXPECT_EQ(failed.text(), "NIVEL 3 PERDIDO");
+    EXPECT_EQ(completed.text(), "NIVEL 2 GANADO");
 
     // Only the first showing writes: a later level change waits for the next scene.
     game::SA::SaveData->level = 5;
     level.gameObject().SetActive(false);
     level.gameObject().SetActive(true);
     Frames(1);
-    EXPECT_EQ(level.text, "NIVEL 3");
+    EXPECT_EQ(level.text(), "NIVEL 3");
 }
 
 TEST_F(GetCurrentLevelTest, NoRecordsGiveTheDefaults) {
     engine::Text& failed = MakeLabel(Type::levelFailed);
     Frames(1);
-    EXPECT_EQ(failed.text, "LEVEL 1 FAILED!");
+    EXPECT_EQ(failed.text(), "LEVEL 1 FAILED!");
 }
 
 TEST_F(GetCurrentLevelTest, NegativeStoredLevel) {
@@ -84,7 +84,7 @@ TEST_F(GetCurrentLevelTest, NegativeStoredLevel) {
     game::SA::SaveData->level = -3;
     engine::Text& level = MakeLabel(Type::level);
     Frames(1);
-    EXPECT_EQ(level.text, "LEVEL -2");
+    EXPECT_EQ(level.text(), "LEVEL -2");
 }
 
 TEST_F(FitTest, LevelLabelWithoutTextDoesNothing) {

@@ -42,10 +42,10 @@ protected:
         if (!camera_) camera_ = &MakeMainCamera();
         engine::GameObject& go = MakeCanvas();
         CanvasScaler& scaler = *go.GetComponent<CanvasScaler>();
-        scaler.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
-        scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
-        scaler.referenceResolution = {100.0f, 100.0f};
-        scaler.matchWidthOrHeight = 0.5f;
+        scaler.SetUiScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+        scaler.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
+        scaler.SetReferenceResolution({100.0f, 100.0f});
+        scaler.SetMatchWidthOrHeight(0.5f);
         go.AddComponent<CanvasModifier>();
         go.SetActive(true);
         return scaler;
@@ -67,10 +67,10 @@ TEST_F(CanvasModifierTest, ScreensOfPhonesAndTabletsAtCreation) {
     };
     for (const Case& c : cases) {
         CanvasScaler& scaler = FitCanvas(c.w, c.h);
-        EXPECT_EQ(scaler.matchWidthOrHeight, c.match) << c.w << "x" << c.h;
-        EXPECT_EQ(scaler.uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
-        EXPECT_EQ(scaler.screenMatchMode, CanvasScaler::ScreenMatchMode::MatchWidthOrHeight);
-        EXPECT_EQ(scaler.referenceResolution, glm::vec2(720.0f, 1280.0f));
+        EXPECT_EQ(scaler.matchWidthOrHeight(), c.match) << c.w << "x" << c.h;
+        EXPECT_EQ(scaler.uiScaleMode(), CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        EXPECT_EQ(scaler.screenMatchMode(), CanvasScaler::ScreenMatchMode::MatchWidthOrHeight);
+        EXPECT_EQ(scaler.referenceResolution(), glm::vec2(720.0f, 1280.0f));
         EXPECT_EQ(scaler.gameObject().GetComponent<engine::Canvas>()->worldCamera.get(), camera_);
     }
 }
@@ -79,8 +79,8 @@ TEST_F(CanvasModifierTest, ZeroSizedScreensKeepTheMatch) {
     for (glm::ivec2 size :
          {glm::ivec2(0, 0), glm::ivec2(0, 1280), glm::ivec2(720, 0), glm::ivec2(-5, 1280)}) {
         CanvasScaler& scaler = FitCanvas(size.x, size.y);
-        EXPECT_EQ(scaler.matchWidthOrHeight, 0.5f) << size.x << "x" << size.y;
-        EXPECT_EQ(scaler.uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        EXPECT_EQ(scaler.matchWidthOrHeight(), 0.5f) << size.x << "x" << size.y;
+        EXPECT_EQ(scaler.uiScaleMode(), CanvasScaler::ScaleMode::ScaleWithScreenSize);
         // The engine's scale factor stays finite and positive on such a screen.
         const float factor = scaler.ComputeScaleFactor(glm::vec2(size));
         EXPECT_TRUE(std::isfinite(factor) && factor > 0.0f);
@@ -91,17 +91,17 @@ TEST_F(CanvasModifierTest, WithoutCameraTheMatchWaitsForTheFirstFrame) {
     Screen(1536, 2048);
     engine::GameObject& go = MakeCanvas();
     CanvasScaler& scaler = *go.GetComponent<CanvasScaler>();
-    scaler.matchWidthOrHeight = 0.5f;
+    scaler.SetMatchWidthOrHeight(0.5f);
     go.AddComponent<CanvasModifier>();
     go.SetActive(true);
     // No camera yet: the scaler is set up, the match is left alone.
-    EXPECT_EQ(scaler.matchWidthOrHeight, 0.5f);
-    EXPECT_EQ(scaler.referenceResolution, glm::vec2(720.0f, 1280.0f));
+    EXPECT_EQ(scaler.matchWidthOrHeight(), 0.5f);
+    EXPECT_EQ(scaler.referenceResolution(), glm::vec2(720.0f, 1280.0f));
     EXPECT_EQ(go.GetComponent<engine::Canvas>()->worldCamera.get(), nullptr);
 
     engine::Camera& cam = MakeMainCamera();
     Frames(1);
-    EXPECT_EQ(scaler.matchWidthOrHeight, 1.0f);
+    EXPECT_EQ(scaler.matchWidthOrHeight(), 1.0f);
     EXPECT_EQ(go.GetComponent<engine::Canvas>()->worldCamera.get(), &cam);
 }
 
@@ -116,16 +116,16 @@ TEST_F(CanvasModifierTest, WithoutScalerOnlyTheCameraIsSet) {
 
 TEST_F(CanvasModifierTest, ValidationRefitsAndResetMakesAnOverlay) {
     CanvasScaler& scaler = FitCanvas(720, 1280);
-    ASSERT_EQ(scaler.matchWidthOrHeight, 0.0f);
+    ASSERT_EQ(scaler.matchWidthOrHeight(), 0.0f);
     CanvasModifier& modifier = *scaler.gameObject().GetComponent<CanvasModifier>();
     Screen(1536, 2048);
     modifier.OnValidate();
-    EXPECT_EQ(scaler.matchWidthOrHeight, 1.0f);
+    EXPECT_EQ(scaler.matchWidthOrHeight(), 1.0f);
 
     engine::Canvas& canvas = *scaler.gameObject().GetComponent<engine::Canvas>();
-    canvas.renderMode = engine::RenderMode::WorldSpace;
+    canvas.SetRenderMode(engine::RenderMode::WorldSpace);
     modifier.Reset();
-    EXPECT_EQ(canvas.renderMode, engine::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(canvas.renderMode(), engine::RenderMode::ScreenSpaceOverlay);
 }
 
 }  // namespace

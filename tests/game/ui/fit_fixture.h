@@ -76,7 +76,7 @@ protected:
         engine::GameObject& go = scene().CreateGameObject("Image", parent ? &parent->transform() : nullptr);
         go.SetActive(false);
         go.AddComponent<engine::RectTransform>();
-        go.AddComponent<engine::Image>().color = color;
+        go.AddComponent<engine::Image>().SetColor(color);
         return go;
     }
 

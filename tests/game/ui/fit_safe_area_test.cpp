@@ -73,8 +73,8 @@ TEST_F(PanelSafeAreaTest, NotchedScreenPutsThePanelInsideTheSafeArea) {
     EXPECT_EQ(safe.gameObject().name, "pan_safeArea");
     EXPECT_EQ(rect.offsetMin(), glm::vec2(0.0f));
     EXPECT_EQ(rect.offsetMax(), glm::vec2(0.0f));
-    EXPECT_NEAR(rect.anchorMin.y, 102.0f / 2436.0f, 1e-6);
-    EXPECT_NEAR(rect.anchorMax.y, 2304.0f / 2436.0f, 1e-6);
+    EXPECT_NEAR(rect.anchorMin().y, 102.0f / 2436.0f, 1e-6);
+    EXPECT_NEAR(rect.anchorMax().y, 2304.0f / 2436.0f, 1e-6);
     EXPECT_EQ(safe.LastSafeArea.y, 102.0f);
 
     // Laid out on the real screen, the panel covers exactly the safe pixels.
@@ -90,8 +90,8 @@ TEST_F(PanelSafeAreaTest, NotchedScreenPutsThePanelInsideTheSafeArea) {
 TEST_F(PanelSafeAreaTest, PlainScreenGivesTheWholeScreen) {
     Screen(720, 1280);
     PanelSafeArea& safe = MakePanel();
-    EXPECT_EQ(safe.Panel->anchorMin, glm::vec2(0.0f));
-    EXPECT_EQ(safe.Panel->anchorMax, glm::vec2(1.0f));
+    EXPECT_EQ(safe.Panel->anchorMin(), glm::vec2(0.0f));
+    EXPECT_EQ(safe.Panel->anchorMax(), glm::vec2(1.0f));
 }
 
 TEST_F(PanelSafeAreaTest, FitsOnceAndSwitchesItselfOffInTheFirstTick) {
@@ -102,11 +102,11 @@ TEST_F(PanelSafeAreaTest, FitsOnceAndSwitchesItselfOffInTheFirstTick) {
     // A later change of the safe area (rotation, a new cut-out) is not followed in this scene.
     platform_->SetScreen({1125, 2436}, SafeArea{0, 0, 1125, 2436});
     Frames(3);
-    EXPECT_NEAR(safe.Panel->anchorMin.y, 102.0f / 2436.0f, 1e-6);
+    EXPECT_NEAR(safe.Panel->anchorMin().y, 102.0f / 2436.0f, 1e-6);
     // Design-time validation does follow it.
     safe.OnValidate();
-    EXPECT_EQ(safe.Panel->anchorMin, glm::vec2(0.0f));
-    EXPECT_EQ(safe.Panel->anchorMax, glm::vec2(1.0f));
+    EXPECT_EQ(safe.Panel->anchorMin(), glm::vec2(0.0f));
+    EXPECT_EQ(safe.Panel->anchorMax(), glm::vec2(1.0f));
 }
 
 TEST_F(PanelSafeAreaTest, ZeroSizedScreenKeepsAFiniteFullPanel) {
@@ -114,15 +114,15 @@ TEST_F(PanelSafeAreaTest, ZeroSizedScreenKeepsAFiniteFullPanel) {
     PanelSafeArea& safe = MakePanel();
     Frames(1);
     // An all-zero safe area equals the initial record: the designer's stretch stays.
-    EXPECT_EQ(safe.Panel->anchorMin, glm::vec2(0.0f));
-    EXPECT_EQ(safe.Panel->anchorMax, glm::vec2(1.0f));
+    EXPECT_EQ(safe.Panel->anchorMin(), glm::vec2(0.0f));
+    EXPECT_EQ(safe.Panel->anchorMax(), glm::vec2(1.0f));
     EXPECT_EQ(safe.Panel->offsetMin(), glm::vec2(0.0f));
 
     Restart();
     platform_->SetScreen({0, 2436}, SafeArea{0, 102, 1125, 2202});
     PanelSafeArea& other = MakePanel();
-    EXPECT_EQ(other.Panel->anchorMin, glm::vec2(0.0f));
-    EXPECT_EQ(other.Panel->anchorMax, glm::vec2(1.0f));
+    EXPECT_EQ(other.Panel->anchorMin(), glm::vec2(0.0f));
+    EXPECT_EQ(other.Panel->anchorMax(), glm::vec2(1.0f));
 }
 
 TEST_F(FitTest, SafeAreaPanelWithoutRectangleDoesNothing) {

@@ -39,7 +39,7 @@ protected:
         go_ = &MakeElement(*canvas_, "Label", {400.0f, 120.0f});
         go_->SetActive(false);
         text_ = &go_->AddComponent<engine::Text>();
-        text_->text = "Ab";
+        text_->SetText("Ab");
         script_ = &go_->AddComponent<TextScript>();
         script_->textType = type;
         script_->realFontSize = realFontSize;
@@ -67,8 +67,8 @@ TEST_F(TextStyleTest, FontSizeIsTheScaledDesignSizeTruncated) {
         font_->fontScaleSize = c.scale;
         MakeText(TextType::t3, c.real);
         Show();
-        EXPECT_EQ(text_->fontSize, c.expected);
-        EXPECT_EQ(text_->font, &ui_->fonts().Load(FontSettings::kDefaultFont));
+        EXPECT_EQ(text_->fontSize(), c.expected);
+        EXPECT_EQ(text_->font(), &ui_->fonts().Load(FontSettings::kDefaultFont));
     }
 }
 
@@ -130,8 +130,8 @@ TEST_F(TextStyleTest, ButtonTextsKeepTheirOwnEffects) {
     own.SetEffectDistance({3.0f, -3.0f});
     own.SetEnabled(false);
     Show();
-    EXPECT_EQ(text_->fontSize, 40);
-    EXPECT_NE(text_->font, nullptr);
+    EXPECT_EQ(text_->fontSize(), 40);
+    EXPECT_NE(text_->font(), nullptr);
     EXPECT_FALSE(own.enabled());
     EXPECT_EQ(own.effectDistance(), glm::vec2(3.0f, -3.0f));
     EXPECT_EQ(go_->GetComponent<engine::Outline>(), nullptr);
@@ -140,11 +140,11 @@ TEST_F(TextStyleTest, ButtonTextsKeepTheirOwnEffects) {
 TEST_F(TextStyleTest, NoneAppliesOnlyTheDesignSizeSilently) {
     font_->fontScaleSize = 2.0f;
     MakeText(TextType::none, 22);
-    text_->fontSize = 50;
+    text_->SetFontSize(50);
     engine::Log::Capture cap;
     Show();
-    EXPECT_EQ(text_->fontSize, 22);
-    EXPECT_EQ(text_->font, nullptr);
+    EXPECT_EQ(text_->fontSize(), 22);
+    EXPECT_EQ(text_->font(), nullptr);
     EXPECT_EQ(go_->GetComponent<NicerShadow>(), nullptr);
     EXPECT_TRUE(cap.lines().empty());
 }
@@ -176,8 +176,8 @@ TEST_F(TextStyleTest, IncompleteStylesReportTheirMissingPiece) {
         EXPECT_EQ(cap.lines()[0].text, c.message);
         EXPECT_EQ(cap.lines()[0].level, engine::LogLevel::Error);
         // Design size and current font kept, no effect added.
-        EXPECT_EQ(text_->fontSize, 30);
-        EXPECT_EQ(text_->font, nullptr);
+        EXPECT_EQ(text_->fontSize(), 30);
+        EXPECT_EQ(text_->font(), nullptr);
         EXPECT_EQ(go_->GetComponent<NicerShadow>(), nullptr);
         Style(TextType::t2).fontSettings = font_;
         Style(TextType::t4).fontSettings = font_;
@@ -187,9 +187,9 @@ TEST_F(TextStyleTest, IncompleteStylesReportTheirMissingPiece) {
 TEST_F(TextStyleTest, BestFitTextsScaleEffectsByTheSizeTheirLayoutChose) {
     Style(TextType::t1).shadow = true;
     MakeText(TextType::t1, 36);
-    text_->resizeTextForBestFit = true;
-    text_->resizeTextMinSize = 10;
-    text_->resizeTextMaxSize = 72;
+    text_->SetResizeTextForBestFit(true);
+    text_->SetResizeTextMinSize(10);
+    text_->SetResizeTextMaxSize(72);
     Show();
     // Not laid out yet: the layout has reported no size, so the distance is 0.
     EXPECT_EQ(go_->GetComponent<NicerShadow>()->effectDistance(), glm::vec2(0.0f));
@@ -209,9 +209,9 @@ TEST_F(TextStyleTest, BestFitEffectsFollowTheSizeInUseOnceLaidOut) {
     s.shadowEffectDistance = {0.0f, -6.0f};
     s.outlineEffectDistance = {2.5f, 2.5f};
     MakeText(TextType::t1, 36);
-    text_->resizeTextForBestFit = true;
-    text_->resizeTextMinSize = 10;
-    text_->resizeTextMaxSize = 72;
+    text_->SetResizeTextForBestFit(true);
+    text_->SetResizeTextMinSize(10);
+    text_->SetResizeTextMaxSize(72);
     Show();
     EXPECT_EQ(script_->effectsScaledForSize(), 0);
     ui_->Layout();
@@ -235,7 +235,7 @@ TEST_F(TextStyleTest, BestFitEffectsFollowTheSizeInUseOnceLaidOut) {
     EXPECT_NEAR(maxXOutline - maxX, 2.5f * k, 1e-3f);
 
     // A longer text at the same box picks a smaller size: the effects shrink with it.
-    text_->text = "Abcdefghijklmnop";
+    text_->SetText("Abcdefghijklmnop");
     ui_->Layout();
     const int smaller = text_->fontSizeUsedForBestFit();
     ASSERT_LT(smaller, chosen);
@@ -248,28 +248,28 @@ TEST_F(TextStyleTest, BestFitEffectsFollowTheSizeInUseOnceLaidOut) {
 TEST_F(TextStyleTest, BestFitBoundsTakeTheStylesScale) {
     font_->fontScaleSize = 0.5f;
     MakeText(TextType::t2, 40);
-    text_->resizeTextForBestFit = true;
-    text_->resizeTextMinSize = 12;
-    text_->resizeTextMaxSize = 40;
+    text_->SetResizeTextForBestFit(true);
+    text_->SetResizeTextMinSize(12);
+    text_->SetResizeTextMaxSize(40);
     Show();
-    EXPECT_EQ(text_->resizeTextMaxSize, 20);
-    EXPECT_EQ(text_->resizeTextMinSize, 6);
+    EXPECT_EQ(text_->resizeTextMaxSize(), 20);
+    EXPECT_EQ(text_->resizeTextMinSize(), 6);
     ui_->Layout();
     EXPECT_EQ(text_->fontSizeUsedForBestFit(), 20);  // "Ab" fits at the top of the bounds
     go_->SetActive(false);
     go_->SetActive(true);
-    EXPECT_EQ(text_->resizeTextMaxSize, 20);
+    EXPECT_EQ(text_->resizeTextMaxSize(), 20);
     // New design bounds set from outside are taken as such.
-    text_->resizeTextMaxSize = 60;
+    text_->SetResizeTextMaxSize(60);
     script_->Init();
-    EXPECT_EQ(text_->resizeTextMaxSize, 30);
-    EXPECT_EQ(text_->resizeTextMinSize, 6);
+    EXPECT_EQ(text_->resizeTextMaxSize(), 30);
+    EXPECT_EQ(text_->resizeTextMinSize(), 6);
     // A broken style gives the design bounds back, as it gives the design size.
     Style(TextType::t2).fontSettings.reset();
     engine::Log::Capture cap;
     script_->Init();
-    EXPECT_EQ(text_->resizeTextMaxSize, 60);
-    EXPECT_EQ(text_->resizeTextMinSize, 12);
+    EXPECT_EQ(text_->resizeTextMaxSize(), 60);
+    EXPECT_EQ(text_->resizeTextMinSize(), 12);
     EXPECT_EQ(script_->effectsScaledForSize(), -1);
 }
 
@@ -302,7 +302,7 @@ TEST_F(TextStyleTest, ShadowDistanceIsClampedAndTinyChangesAreIgnored) {
 
 TEST_F(TextStyleTest, ShadowPutsOffsetEightBitCopiesUnderTheText) {
     MakeText(TextType::none, 36);
-    text_->color = {1.0f, 1.0f, 1.0f, 0.5f};
+    text_->SetColor({1.0f, 1.0f, 1.0f, 0.5f});
     Show();
     ui_->Layout();
     const std::vector<engine::UiVertex> plain = text_->mesh();
