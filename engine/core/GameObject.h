@@ -31,6 +31,8 @@ public:
     // Process-wide count of layer changes (only grows): who keeps something per layer knows when to
     // look again.
     static std::uint64_t layerChanges() { return layerChanges_; }
+    // Process-wide count of objects moved to another scene (only grows).
+    static std::uint64_t sceneMoves() { return sceneMoves_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     Transform& transform() { return transform_; }
@@ -117,6 +119,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
+    static inline std::uint64_t sceneMoves_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
     bool destroyRequested_ = false;

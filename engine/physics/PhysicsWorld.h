@@ -28,6 +28,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 
@@ -94,6 +95,15 @@ public:
     // Pushes every transform and collider field to Bullet now (the fixed step does it anyway).
     void SyncTransforms();
 
+    // What the last sync gave Bullet for a collider registered with this world (for diagnostics and
+    // tests); false for any other collider.
+    struct SyncedCollider {
+        ColliderWorldShape shape;  // not valid() while left out as degenerate
+        bool trigger = false;
+        int layer = 0;
+    };
+    bool Synced(const Collider& collider, SyncedCollider& out) const;
+
     // Current contact pairs (those that got Enter or Stay in the last step).
     std::size_t contactPairCount() const;
     std::size_t colliderCount() const;
@@ -107,6 +117,8 @@ public:
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void ColliderDestroyed(Collider& collider);
+    // Called by a registered collider whose volume fields (centre, size, radius, trigger flag) changed.
+    void ColliderChanged(int slot);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
 
