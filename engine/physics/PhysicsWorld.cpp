@@ -764,7 +764,8 @@ void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
     // Most colliders stand still: only the marked ones are looked at (the cheap look first, the full
     // sync for what changed), unless something every collider may depend on changed.
     const bool resyncAll = attachmentsDirty || refilterAll;
-    const bool visitAll = resyncAll || layerChangesSynced != GameObject::layerChanges() ||
+    const bool visitAll = resyncAll || owner.syncEveryCollider ||
+                          layerChangesSynced != GameObject::layerChanges() ||
                           sceneMovesSynced != GameObject::sceneMoves();
     layerChangesSynced = GameObject::layerChanges();
     sceneMovesSynced = GameObject::sceneMoves();
@@ -851,6 +852,8 @@ bool PhysicsWorld::Synced(const Collider& c, SyncedCollider& out) const {
     out.shape = s.applied;
     out.trigger = s.trigger;
     out.layer = s.layer;
+    out.inWorld = s.inWorld;
+    out.active = s.inWorld && s.object.getActivationState() != ISLAND_SLEEPING;
     return true;
 }
 

@@ -101,7 +101,12 @@ public:
         ColliderWorldShape shape;  // not valid() while left out as degenerate
         bool trigger = false;
         int layer = 0;
+        bool inWorld = false;  // in Bullet's world
+        bool active = false;   // awake in Bullet (moved or changed since the step before)
     };
+    // Every sync looks at every collider instead of those that may have changed: slower, the same
+    // result (a check of the change tracking).
+    bool syncEveryCollider = false;
     bool Synced(const Collider& collider, SyncedCollider& out) const;
 
     // Current contact pairs (those that got Enter or Stay in the last step).

@@ -1,10 +1,12 @@
 // The physics world looks only at colliders that may have changed since its last sync (told by the
-// transforms' change list, the collider setters, registration and its own bookkeeping). Whatever was
-// skipped must still be what a sync of everything would give Bullet: after each change in the table,
-// every registered collider's synced volume, trigger flag and layer are bit for bit those computed
-// afresh from its fields and transforms.
+// transforms' change list, the collider setters, registration and its own bookkeeping). Whatever it
+// skipped must be what a world that looks at everything has: the same scene is built in two engines,
+// one world syncing every collider at every sync, and after each change in the table every collider's
+// synced volume, trigger flag, layer and Bullet state (in the world, awake) are bit for bit the same
+// in both, and the volumes are those computed afresh from the fields and transforms.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,184 +38,235 @@ public:
     }
 };
 
-class ChangeListTest : public PhysicsTest {
-protected:
-    GameObject& Node(const char* name, Transform* parent, const glm::vec3& position) {
-        GameObject& go = scene().CreateGameObject(name, parent);
+// One engine on a headless clock of one fixed step per frame, an empty scene, and the test's scene in it:
+// Rig > Arm > Hand (box trigger) and Arm > Finger (sphere); Lone (sphere trigger); a falling crate (a
+// dynamic body the world writes back); still boxes; transforms without colliders to move things under.
+struct World {
+    engine::HeadlessPlatform platform{[] {
+        engine::HeadlessPlatform::Options o;
+        o.frameSeconds = 0.02;
+        return o;
+    }()};
+    engine::Engine eng{platform, engine::EngineConfig{MAGBOTS_ASSET_DIR}};
+    GameObject *rig, *arm, *hand, *finger, *other, *carrier, *crate;
+    engine::BoxCollider* handBox;
+    engine::SphereCollider *fingerBall, *lone;
+    std::vector<Collider*> colliders;  // null once destroyed
+
+    explicit World(bool syncEverything) {
+        eng.scenes().Register(0, "Physics", [](engine::Scene&) {});
+        eng.scenes().LoadScene(0);
+        eng.Run(0.0);
+        physics().syncEveryCollider = syncEverything;
+        rig = &Node("Rig", nullptr, {0.0f, 1.0f, 0.0f});
+        arm = &Node("Arm", rig, {1.0f, 0.0f, 0.0f});
+        hand = &Node("Hand", arm, {0.5f, 0.0f, 0.0f});
+        handBox = &Add<engine::BoxCollider>(*hand, glm::vec3(0.0f), glm::vec3(0.4f));
+        handBox->SetIsTrigger(true);
+        finger = &Node("Finger", arm, {0.0f, 0.5f, 0.0f});
+        fingerBall = &Add<engine::SphereCollider>(*finger, glm::vec3(0.0f), 0.2f);
+        lone = &Add<engine::SphereCollider>(Node("Lone", nullptr, {5.0f, 0.0f, 0.0f}), glm::vec3(0.0f), 0.5f);
+        lone->SetIsTrigger(true);
+        crate = &Node("Crate", nullptr, {-5.0f, 3.0f, 0.0f});
+        Add<engine::BoxCollider>(*crate, glm::vec3(0.0f), glm::vec3(1.0f));
+        crate->AddComponent<engine::Rigidbody>();
+        other = &Node("Other", nullptr, {0.0f, 0.0f, 7.0f});
+        carrier = &Node("Carrier", nullptr, {0.0f, -2.0f, 0.0f});
+        for (int i = 0; i < 6; ++i) {
+            GameObject& still =
+                Node(("Still" + std::to_string(i)).c_str(), nullptr, {float(i) * 3.0f, -4.0f, 2.0f});
+            Add<engine::BoxCollider>(still, glm::vec3(0.0f), glm::vec3(1.0f)).SetIsTrigger(i % 2 == 1);
+        }
+    }
+    engine::Scene& scene() { return eng.activeScene(); }
+    engine::PhysicsWorld& physics() { return scene().System<engine::PhysicsWorld>(); }
+    GameObject& Node(const char* name, GameObject* parent, const glm::vec3& position) {
+        GameObject& go = scene().CreateGameObject(name, parent ? &parent->transform() : nullptr);
         go.transform().SetLocalPosition(position);
         return go;
     }
-
-    // Colliders whose synced state is not the fresh one (registered ones only).
+    template <class C, class... Args>
+    C& Add(GameObject& go, Args&&... args) {
+        C& c = go.AddComponent<C>(std::forward<Args>(args)...);
+        colliders.push_back(&c);
+        return c;
+    }
+    // Colliders whose synced volume, trigger flag or layer is not what their fields and transforms give.
     std::vector<std::string> Stale() {
         std::vector<std::string> stale;
         for (Collider* c : colliders) {
-            if (!c || !c->registered()) continue;
             engine::PhysicsWorld::SyncedCollider synced;
-            if (!world().Synced(*c, synced)) {
-                stale.push_back(c->gameObject().name + " (not in this world)");
-                continue;
-            }
+            if (!c || !physics().Synced(*c, synced)) continue;
             if (!SameBits(synced.shape, c->ComputeWorldShape()) || synced.trigger != c->isTrigger() ||
                 synced.layer != c->gameObject().layer())
                 stale.push_back(c->gameObject().name);
         }
         return stale;
     }
-
-    std::vector<Collider*> colliders;
 };
 
-TEST_F(ChangeListTest, EverySkippedColliderIsWhatASyncOfEverythingGives) {
-    // Rig > Arm > Hand (box trigger) and Arm > Finger (sphere); Lone (sphere); a falling crate (a
-    // dynamic body the world writes back); still boxes; transforms without colliders to move things under.
-    GameObject& rig = Node("Rig", nullptr, {0.0f, 1.0f, 0.0f});
-    GameObject& arm = Node("Arm", &rig.transform(), {1.0f, 0.0f, 0.0f});
-    GameObject& hand = Node("Hand", &arm.transform(), {0.5f, 0.0f, 0.0f});
-    auto& handBox = hand.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(0.4f));
-    handBox.SetIsTrigger(true);
-    GameObject& finger = Node("Finger", &arm.transform(), {0.0f, 0.5f, 0.0f});
-    auto& fingerBall = finger.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.2f);
-    auto& lone = Sphere("Lone", {5.0f, 0.0f, 0.0f}, 0.5f, true, false);
-    GameObject& crate = Node("Crate", nullptr, {-5.0f, 3.0f, 0.0f});
-    auto& crateBox = crate.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
-    crate.AddComponent<engine::Rigidbody>();
-    GameObject& other = Node("Other", nullptr, {0.0f, 0.0f, 7.0f});
-    GameObject& carrier = Node("Carrier", nullptr, {0.0f, -2.0f, 0.0f});
-    colliders = {&handBox, &fingerBall, &lone, &crateBox};
-    for (int i = 0; i < 6; ++i)
-        colliders.push_back(
-            &Box("Still" + std::to_string(i), {float(i) * 3.0f, -4.0f, 2.0f}, glm::vec3(1.0f), i % 2));
-    GameObject* doomed = nullptr;
-    GameObject* added = nullptr;
-    Step();
-    world().SyncTransforms();
-    ASSERT_EQ(Stale(), std::vector<std::string>{});
+// Colliders whose synced state differs between the two worlds, or that one world has and the other not.
+std::vector<std::string> Differences(World& a, World& b) {
+    std::vector<std::string> out;
+    EXPECT_EQ(a.colliders.size(), b.colliders.size());
+    for (std::size_t i = 0; i < a.colliders.size() && i < b.colliders.size(); ++i) {
+        engine::PhysicsWorld::SyncedCollider sa, sb;
+        const bool ra = a.colliders[i] && a.physics().Synced(*a.colliders[i], sa);
+        const bool rb = b.colliders[i] && b.physics().Synced(*b.colliders[i], sb);
+        if (ra != rb || (ra && (!SameBits(sa.shape, sb.shape) || sa.trigger != sb.trigger ||
+                                sa.layer != sb.layer || sa.inWorld != sb.inWorld || sa.active != sb.active)))
+            out.push_back("collider " + std::to_string(i));
+    }
+    return out;
+}
+
+TEST(ChangeListTest, EverySkippedColliderIsWhatASyncOfEverythingGives) {
+    auto tracked = std::make_unique<World>(false);
+    auto everything = std::make_unique<World>(true);
+    World* worlds[] = {tracked.get(), everything.get()};
+    auto syncBoth = [&] {
+        for (World* w : worlds) w->physics().SyncTransforms();
+    };
+    auto stepBoth = [&] {
+        for (World* w : worlds) w->eng.Tick();
+    };
+    stepBoth();
+    syncBoth();
+    ASSERT_EQ(tracked->Stale(), std::vector<std::string>{});
+    ASSERT_EQ(Differences(*tracked, *everything), std::vector<std::string>{});
 
     struct Change {
         const char* name;
-        std::function<void()> apply;
+        std::function<void(World&)> apply;
         bool visible;  // changes what a collider should be synced as (so a dropped notice shows)
     };
     const Change changes[] = {
         {"the collider's own transform moves",
-         [&] {
-             hand.transform().SetLocalPosition({0.7f, 0.0f, 0.0f});
+         [](World& w) {
+             w.hand->transform().SetLocalPosition({0.7f, 0.0f, 0.0f});
          },
          true},
         {"its parent turns",
-         [&] {
-             arm.transform().SetLocalRotation(Transform::Euler({0, 30, 0}));
+         [](World& w) {
+             w.arm->transform().SetLocalRotation(Transform::Euler({0, 30, 0}));
          },
          true},
         {"its grandparent moves",
-         [&] {
-             rig.transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
+         [](World& w) {
+             w.rig->transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
          },
          true},
-        {"its grandparent scales", [&] { rig.transform().SetLocalScale(glm::vec3(1.5f)); }, true},
+        {"its grandparent scales", [](World& w) { w.rig->transform().SetLocalScale(glm::vec3(1.5f)); }, true},
         {"the same bits written again",
-         [&] {
-             hand.transform().SetLocalPosition(hand.transform().localPosition());
-             rig.transform().SetLocalScale(rig.transform().localScale());
+         [](World& w) {
+             w.hand->transform().SetLocalPosition(w.hand->transform().localPosition());
+             w.rig->transform().SetLocalScale(w.rig->transform().localScale());
              EXPECT_TRUE(Transform::physicsChanges().empty()) << "a write of the same bits is no change";
          },
          false},
         {"a world pose setter on the parent",
-         [&] {
-             arm.transform().SetPosition({2.0f, 2.0f, 1.0f});
+         [](World& w) {
+             w.arm->transform().SetPosition({2.0f, 2.0f, 1.0f});
          },
          true},
         {"the parent moves under a transform without colliders",
-         [&] { arm.transform().SetParent(&other.transform(), false); }, true},
+         [](World& w) { w.arm->transform().SetParent(&w.other->transform(), false); }, true},
         {"that new parent moves",
-         [&] {
-             other.transform().SetLocalPosition({1.0f, 0.0f, 9.0f});
+         [](World& w) {
+             w.other->transform().SetLocalPosition({1.0f, 0.0f, 9.0f});
          },
          true},
         {"the old grandparent moves (no longer above)",
-         [&] {
-             rig.transform().SetLocalPosition({4.0f, 4.0f, 4.0f});
+         [](World& w) {
+             w.rig->transform().SetLocalPosition({4.0f, 4.0f, 4.0f});
          },
          false},
         {"under a new top level that moves in the same frame",
-         [&] {
-             other.transform().SetParent(&carrier.transform(), false);
-             carrier.transform().SetLocalRotation(Transform::Euler({0, 0, 20}));
+         [](World& w) {
+             w.other->transform().SetParent(&w.carrier->transform(), false);
+             w.carrier->transform().SetLocalRotation(Transform::Euler({0, 0, 20}));
          },
          true},
         {"the new top level moves again",
-         [&] {
-             carrier.transform().SetLocalPosition({0.0f, -3.0f, 1.0f});
+         [](World& w) {
+             w.carrier->transform().SetLocalPosition({0.0f, -3.0f, 1.0f});
          },
          true},
-        {"sibling order", [&] { finger.transform().SetSiblingIndex(0); }, false},
+        {"sibling order", [](World& w) { w.finger->transform().SetSiblingIndex(0); }, false},
         {"the collider becomes a root keeping its world pose",
-         [&] { hand.transform().SetParent(nullptr, true); }, false},
+         [](World& w) { w.hand->transform().SetParent(nullptr, true); }, false},
         {"and moves as a root",
-         [&] {
-             hand.transform().SetLocalPosition({3.0f, 3.0f, 3.0f});
+         [](World& w) {
+             w.hand->transform().SetLocalPosition({3.0f, 3.0f, 3.0f});
          },
          true},
         {"a centre",
-         [&] {
-             fingerBall.SetCenter({0.0f, 0.1f, 0.0f});
+         [](World& w) {
+             w.fingerBall->SetCenter({0.0f, 0.1f, 0.0f});
          },
          true},
         {"a box size",
-         [&] {
-             handBox.SetSize({0.4f, 0.8f, 0.4f});
+         [](World& w) {
+             w.handBox->SetSize({0.4f, 0.8f, 0.4f});
          },
          true},
-        {"a radius", [&] { lone.SetRadius(0.75f); }, true},
-        {"the trigger flag", [&] { fingerBall.SetIsTrigger(true); }, true},
-        {"a still box's trigger flag", [&] { colliders[4]->SetIsTrigger(true); }, true},
-        {"a layer", [&] { lone.gameObject().SetLayer(3); }, true},
+        {"a radius", [](World& w) { w.lone->SetRadius(0.75f); }, true},
+        {"the trigger flag", [](World& w) { w.fingerBall->SetIsTrigger(true); }, true},
+        {"a still box's trigger flag", [](World& w) { w.colliders[4]->SetIsTrigger(true); }, true},
+        {"a layer", [](World& w) { w.lone->gameObject().SetLayer(3); }, true},
         {"deactivated, moved and activated again",
-         [&] {
-             other.SetActive(false);
-             other.transform().SetLocalPosition({-1.0f, 0.0f, 9.0f});
-             carrier.transform().SetLocalPosition({0.0f, -1.0f, 1.0f});
-             other.SetActive(true);
+         [](World& w) {
+             w.other->SetActive(false);
+             w.other->transform().SetLocalPosition({-1.0f, 0.0f, 9.0f});
+             w.carrier->transform().SetLocalPosition({0.0f, -1.0f, 1.0f});
+             w.other->SetActive(true);
          },
          false},  // registration syncs at once
-        {"deactivated", [&] { carrier.SetActive(false); }, false},
+        {"deactivated", [](World& w) { w.carrier->SetActive(false); }, false},
         {"moved while inactive",
-         [&] {
-             carrier.transform().SetLocalPosition({2.0f, -1.0f, 1.0f});
+         [](World& w) {
+             w.carrier->transform().SetLocalPosition({2.0f, -1.0f, 1.0f});
          },
          false},
-        {"activated again", [&] { carrier.SetActive(true); }, false},
+        {"activated again", [](World& w) { w.carrier->SetActive(true); }, false},
         {"a new collider under a moving level",
-         [&] {
-             added = &Node("Added", &finger.transform(), {0.0f, 0.2f, 0.0f});
-             colliders.push_back(&added->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.1f));
-             finger.transform().SetLocalPosition({0.0f, 0.6f, 0.0f});
+         [](World& w) {
+             w.Add<engine::SphereCollider>(w.Node("Added", w.finger, {0.0f, 0.2f, 0.0f}), glm::vec3(0.0f),
+                                           0.1f);
+             w.finger->transform().SetLocalPosition({0.0f, 0.6f, 0.0f});
          },
          true},
         {"a listed collider destroyed",
-         [&] {
-             doomed = &Node("Doomed", &arm.transform(), {0.0f, 0.0f, 1.0f});
-             doomed->AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(0.3f));
-             doomed->AddComponent<MoveThenDestroy>();
+         [](World& w) {
+             GameObject& doomed = w.Node("Doomed", w.arm, {0.0f, 0.0f, 1.0f});
+             doomed.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(0.3f));
+             doomed.AddComponent<MoveThenDestroy>();
          },
          false},
-        {"the world moves the body only", [] {}, false},
+        {"an object kept across loads (its collider goes to the other scene's world)",
+         [](World& w) { w.eng.scenes().DontDestroyOnLoad(w.lone->gameObject()); }, false},
+        {"the world moves the body only", [](World&) {}, false},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
-        c.apply();
+        for (World* w : worlds) c.apply(*w);
         if (c.visible) {
-            EXPECT_FALSE(Stale().empty()) << "the change shows before the sync";
+            EXPECT_FALSE(tracked->Stale().empty()) << "the change shows before the sync";
         }
-        world().SyncTransforms();
-        EXPECT_EQ(Stale(), std::vector<std::string>{}) << "after SyncTransforms";
-        Step();
-        // The step wrote the falling crate back; the next sync must pick that up too.
-        world().SyncTransforms();
-        EXPECT_EQ(Stale(), std::vector<std::string>{}) << "after a step";
+        syncBoth();
+        EXPECT_EQ(tracked->Stale(), std::vector<std::string>{}) << "after SyncTransforms";
+        EXPECT_EQ(Differences(*tracked, *everything), std::vector<std::string>{}) << "after SyncTransforms";
+        // Each step writes the falling crate back, and puts to sleep in Bullet what stopped changing.
+        for (int frame = 0; frame < 2; ++frame) {
+            stepBoth();
+            EXPECT_EQ(Differences(*tracked, *everything), std::vector<std::string>{}) << "after a step";
+        }
+        syncBoth();
+        EXPECT_EQ(tracked->Stale(), std::vector<std::string>{}) << "after a step";
+        EXPECT_EQ(Differences(*tracked, *everything), std::vector<std::string>{}) << "after a step";
     }
-    EXPECT_LT(crate.transform().position().y, 2.0f) << "the crate fell: the world wrote its body back";
+    EXPECT_LT(tracked->crate->transform().position().y, 2.0f)
+        << "the crate fell: the world wrote its body back";
 }
 
 }  // namespace
