@@ -2,6 +2,7 @@
 // unsubscribing during a raise is safe and takes effect once the outermost raise has finished.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -48,6 +49,7 @@ public:
         entries_.clear();
         pending_.clear();
         removals_.clear();
+        removed_ = 0;
     }
 
     void Raise(Args... args) {
@@ -60,25 +62,39 @@ public:
     }
     void operator()(Args... args) { Raise(std::forward<Args>(args)...); }
 
-    std::size_t subscriberCount() const { return entries_.size() + pending_.size(); }
+    std::size_t subscriberCount() const { return entries_.size() - removed_ + pending_.size(); }
     bool empty() const { return subscriberCount() == 0; }
 
 private:
     struct Entry {
         EventToken token;
         Callback callback;
+        bool removed = false;
     };
 
     void Remove(EventToken token) {
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->token == token) {
-                entries_.erase(it);
-                return;
+        // Entries are in token order (each new one has the highest token yet, and those made during a
+        // raise are appended after it), so the token is found by halving. The entry is only marked
+        // (its callback goes now) and the marks are swept out once they are half of the list: many
+        // objects leaving one after another (a level unloading) cost no shift of the rest each.
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), token.id,
+                                         [](const Entry& e, std::uint64_t id) { return e.token.id < id; });
+        if (it != entries_.end() && it->token == token) {
+            if (it->removed) return;
+            // The callback dies last, when the list is in order again (its captures may unsubscribe).
+            Callback leaving = std::move(it->callback);
+            it->callback = nullptr;
+            it->removed = true;
+            if (++removed_ * 2 > entries_.size()) {
+                entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+                               entries_.end());
+                removed_ = 0;
             }
+            return;
         }
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-            if (it->token == token) {
-                pending_.erase(it);
+        for (auto p = pending_.begin(); p != pending_.end(); ++p) {
+            if (p->token == token) {
+                pending_.erase(p);
                 return;
             }
         }
@@ -87,6 +103,7 @@ private:
     void ApplyPending() {
         if (clearRequested_) {
             entries_.clear();
+            removed_ = 0;
             clearRequested_ = false;
         }
         for (auto& e : pending_) entries_.push_back(std::move(e));
@@ -95,9 +112,10 @@ private:
         removals_.clear();
     }
 
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_;  // in token order; `removed` ones wait to be swept out
     std::vector<Entry> pending_;
     std::vector<EventToken> removals_;
+    std::size_t removed_ = 0;  // entries marked removed
     std::uint64_t lastId_ = 0;
     int raising_ = 0;
     bool clearRequested_ = false;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
+
+#include <LinearMath/btPoolAllocator.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -94,6 +99,37 @@ QuerySweep::QuerySweep(const btVector3& worldMin, const btVector3& worldMax, uns
     : btAxisSweep3(worldMin, worldMax, maxProxies) {
     stale_.reserve(maxProxies);
     marked_.assign(std::size_t(maxProxies) + 1, 0);
+}
+
+bool QuerySweep::Empty() const {
+    return m_numHandles == 0 && m_pairCache->getNumOverlappingPairs() == 0 && stale_.empty() && m_raycastAccelerator;
+}
+
+void QuerySweep::Renew() {
+    for (unsigned short i = 1; i <= highestHandle_; ++i) {
+        std::memset(static_cast<void*>(&m_pHandles[i]), 0, sizeof(Handle));
+        new (&m_pHandles[i]) Handle();
+    }
+    highestHandle_ = 0;
+    resetPool(nullptr);  // the free list in order again
+    // The query tree anew, as btAxisSweep3's constructor makes it (over the same empty pair cache).
+    m_raycastAccelerator->~btDbvtBroadphase();
+    btAlignedFree(m_raycastAccelerator);
+    m_raycastAccelerator = new (btAlignedAlloc(sizeof(btDbvtBroadphase), 16)) btDbvtBroadphase(m_nullPairCache);
+    m_raycastAccelerator->m_deferedcollide = true;
+    m_invalidPair = 0;
+    m_userPairCallback = nullptr;
+    m_pairCache->setOverlapFilterCallback(nullptr);
+    debt_ = 0;
+}
+
+btBroadphaseProxy* QuerySweep::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                           void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                           btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy =
+        btAxisSweep3::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
+    highestHandle_ = std::max(highestHandle_, static_cast<unsigned short>(proxy->m_uniqueId));
+    return proxy;
 }
 
 void QuerySweep::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
@@ -254,10 +290,59 @@ BodySlot::BodySlot() {
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
 }
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& o)
-    : owner(o),
-      broadphase(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
-                 btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize), kMaxProxies) {
+namespace {
+// The parts the last world left, for the next one; any thread may make worlds. Never freed, so a
+// world that goes during the program's exit still finds it.
+struct SpareBullet {
+    std::mutex mutex;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<QuerySweep> broadphase;
+};
+SpareBullet& Spare() {
+    static SpareBullet* spare = new SpareBullet;
+    return *spare;
+}
+
+bool PoolFull(const btPoolAllocator* pool) {
+    return !pool || pool->getFreeCount() == pool->getMaxCount();
+}
+}  // namespace
+
+KeptBullet::KeptBullet() {
+    {
+        SpareBullet& spare = Spare();
+        std::lock_guard lock(spare.mutex);
+        configuration = std::move(spare.configuration);
+        broadphase = std::move(spare.broadphase);
+    }
+    if (broadphase)
+        broadphase->Renew();
+    else
+        broadphase = std::make_unique<QuerySweep>(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
+                                                  btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize), kMaxProxies);
+    if (!configuration) configuration = std::make_unique<btDefaultCollisionConfiguration>();
+}
+
+KeptBullet::~KeptBullet() {
+    const bool configurationEmpty = configuration && PoolFull(configuration->getPersistentManifoldPool()) &&
+                                    PoolFull(configuration->getCollisionAlgorithmPool());
+    const bool broadphaseEmpty = broadphase && broadphase->Empty();
+    if (!configurationEmpty && !broadphaseEmpty) return;
+    SpareBullet& spare = Spare();
+    std::lock_guard lock(spare.mutex);
+    // One spare of each is all a scene switch needs (the old world goes before the new one comes).
+    if (configurationEmpty && !spare.configuration) spare.configuration = std::move(configuration);
+    if (broadphaseEmpty && !spare.broadphase) spare.broadphase = std::move(broadphase);
+}
+
+void PhysicsWorld::ReleaseKeptBullet() {
+    SpareBullet& spare = Spare();
+    std::lock_guard lock(spare.mutex);
+    spare.configuration.reset();
+    spare.broadphase.reset();
+}
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);

@@ -64,6 +64,10 @@ public:
 
     Scene& scene() const { return *scene_; }
 
+    // A world that goes keeps Bullet's pools and broadphase for the next world made (see KeptBullet);
+    // this frees what is kept now, so the next world makes its own anew.
+    static void ReleaseKeptBullet();
+
     // m/s², applied to bodies with useGravity.
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     // Default for queries called with QueryTriggers::UseGlobal.

@@ -116,6 +116,15 @@ class QuerySweep final : public btAxisSweep3 {
 public:
     QuerySweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short maxProxies);
 
+    // No handle, pair or lagging tree bound left: what a world leaves behind once all its objects went.
+    bool Empty() const;
+    // An empty sweep back to what the constructor leaves: handles handed out again from 1 up, the
+    // handles used so far cleared (a new handle's bounds read zero until its first update, as in fresh
+    // memory), a new query tree and no query debt.
+    void Renew();
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
@@ -133,6 +142,21 @@ private:
     std::vector<unsigned short> stale_;  // handles whose tree bounds lag behind, each once
     std::vector<std::uint8_t> marked_;   // by handle index: in stale_
     long debt_ = 0;                      // instructions walked beyond what tree queries would have cost
+    unsigned short highestHandle_ = 0;   // the highest handle index handed out since new (or renewed)
+};
+
+// Bullet's collision configuration (its contact manifold and collision algorithm pools, about 4 MB)
+// and the broadphase (16384 handles with their end points, about 2 MB) each clear all that memory when
+// made. A world that goes hands the two, empty, to the next world made (the next scene's): the pools
+// are free lists again once every manifold and algorithm went back, and the sweep is renewed to its
+// state when new. Parts that are not empty (a world torn down mid-contact) are freed instead.
+struct KeptBullet {
+    KeptBullet();
+    ~KeptBullet();
+    KeptBullet(const KeptBullet&) = delete;
+    KeptBullet& operator=(const KeptBullet&) = delete;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<QuerySweep> broadphase;
 };
 
 class PhysicsFilter final : public btOverlapFilterCallback {
@@ -149,7 +173,9 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration configuration;
+    // First: outlives the dispatcher and the world that use its parts.
+    KeptBullet kept;
+    btDefaultCollisionConfiguration& configuration = *kept.configuration;
     // Sphere against box in closed form instead of the general convex test (GJK, and EPA once they
     // overlap): most pairs here are a sphere (magnet, pick-up zones) against a box (parts). Declared
     // before the dispatcher, which only points at them.
@@ -159,7 +185,7 @@ struct PhysicsWorld::Impl {
     // Sweep and prune over a fixed box (see kWorldHalfSize in PhysicsWorld.cpp): most colliders stand
     // still, and a moving one only walks the end points it passes, where a tree would be updated and
     // searched for new pairs on every move.
-    QuerySweep broadphase;
+    QuerySweep& broadphase = *kept.broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PhysicsFilter filter{*this};

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Material.h"
@@ -255,18 +256,23 @@ UnitExtent Measure(const Variant& v) {
     return {width > 1e-3f ? width : 1.0f, bottom < 1e8f ? bottom : 0.0f};
 }
 
-engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant& v, const std::string& name) {
-    engine::GameObject& root = scene.CreateGameObject(name);
-    root.AddComponent<Parts>().stage = PartStageFromInt(stage0);
-    auto& r = root.AddComponent<engine::MeshRenderer>();
+// What every instance of one visual gets: its materials and its pieces placed at the stage's size.
+// Worked out once per visual (hundreds of parts of a few kinds are made per level load).
+struct Recipe {
+    struct Placed {
+        const Mesh* mesh;
+        glm::vec3 offset, scale;
+        glm::quat rotation;
+        int material;
+    };
     std::vector<std::shared_ptr<engine::Material>> materials;
-    materials.reserve(v.colours.size());
-    for (const glm::vec4& c : v.colours) materials.push_back(SharedMaterial(c));
-    r.SetSharedMaterials(std::move(materials));
-    // Small parts cast no shadow: hundreds of them would double the vertex work for specks. The
-    // larger ones cast one blob the size of the part, not a shadow per piece.
-    r.castShadows = stage0 >= 4;
-    r.shadowBlob = true;
+    std::vector<Placed> pieces;
+};
+
+Recipe MakeRecipe(int stage0, const Variant& v) {
+    Recipe r;
+    r.materials.reserve(v.colours.size());
+    for (const glm::vec4& c : v.colours) r.materials.push_back(SharedMaterial(c));
     // Every visual of a stage gets the same footprint, 2 × PartRadius across (its widest side), so
     // sizes grow with the stage whatever the design's proportions, and the collider fits.
     const UnitExtent unit = Measure(v);
@@ -274,7 +280,30 @@ engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, const Variant&
     // The part object sits at its lying height; its visual stands on the ground below it.
     const glm::vec3 lift(0.0f, -kPartLyingHeight - unit.bottom * s, 0.0f);
     for (const Piece& p : v.pieces)
-        r.AddPart(*p.mesh, p.at * s + lift, p.size * s, engine::Transform::Euler(p.euler), p.material);
+        r.pieces.push_back({p.mesh, p.at * s + lift, p.size * s, engine::Transform::Euler(p.euler), p.material});
+    return r;
+}
+
+const Recipe& RecipeFor(int stage0, std::size_t variant) {
+    static std::array<std::vector<std::unique_ptr<Recipe>>, kLevelStageCount> recipes;
+    auto& stage = recipes[static_cast<std::size_t>(stage0)];
+    if (stage.empty()) stage.resize(Families()[static_cast<std::size_t>(stage0)].variants.size());
+    std::unique_ptr<Recipe>& r = stage[variant];
+    if (!r) r = std::make_unique<Recipe>(MakeRecipe(stage0, Families()[static_cast<std::size_t>(stage0)].variants[variant]));
+    return *r;
+}
+
+engine::GameObject& BuildVisual(engine::Scene& scene, int stage0, std::size_t variant, const std::string& name) {
+    engine::GameObject& root = scene.CreateGameObject(name);
+    root.AddComponent<Parts>().stage = PartStageFromInt(stage0);
+    auto& r = root.AddComponent<engine::MeshRenderer>();
+    const Recipe& recipe = RecipeFor(stage0, variant);
+    r.SetSharedMaterials(recipe.materials);
+    // Small parts cast no shadow: hundreds of them would double the vertex work for specks. The
+    // larger ones cast one blob the size of the part, not a shadow per piece.
+    r.castShadows = stage0 >= 4;
+    r.shadowBlob = true;
+    for (const Recipe::Placed& p : recipe.pieces) r.AddPart(*p.mesh, p.offset, p.scale, p.rotation, p.material);
     return root;
 }
 
@@ -318,7 +347,7 @@ void RegisterPartTemplates(engine::Engine& engine) {
         for (std::size_t i = 0; i < variants.size(); ++i) {
             const std::string name = PartVisuals(s)[i];
             engine.templates().Register(name, [s, i, name](engine::Scene& scene) -> engine::GameObject& {
-                return BuildVisual(scene, s, Families()[static_cast<std::size_t>(s)].variants[i], name);
+                return BuildVisual(scene, s, i, name);
             });
         }
     }

@@ -1,4 +1,6 @@
 // Event<Args...>: raise order, changes during a raise, nested raises.
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,103 @@ TEST(Event, SubscriberCanUnsubscribeItselfAndReferenceArgumentsPassThrough) {
     e.Raise(text);
     EXPECT_EQ(text, "x");
     EXPECT_TRUE(e.empty());
+}
+
+// Removed subscribers are swept out in bulk: whatever order they leave in (first to last as a level
+// unloads, last to first, at random, with subscribes and raises in between, some also during raises),
+// the raises call exactly the subscribers a plain list would still hold, in subscription order.
+TEST(Event, AnyOrderOfLeavingLeavesExactlyTheOthersInOrder) {
+    struct Script {
+        const char* name;
+        unsigned seed;  // 0: scripted orders below
+        int order;      // 0 first to last, 1 last to first, 2 every other then the rest
+    };
+    const Script scripts[] = {{"first to last", 0, 0}, {"last to first", 0, 1}, {"every other", 0, 2},
+                              {"random 1", 1, 0},      {"random 2", 2, 0},     {"random 3", 3, 0}};
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.name);
+        Event<int> event;
+        std::vector<int> called;
+        std::vector<std::pair<EventToken, int>> plain;  // the reference: live subscribers in order
+        int next = 0;
+        std::vector<std::pair<EventToken, int>> during;  // to leave during the next raise
+        auto subscribe = [&] {
+            const int who = next++;
+            plain.push_back({event.Subscribe([&, who](int) {
+                                 called.push_back(who);
+                                 for (auto& [token, id] : during) event.Unsubscribe(token);
+                                 during.clear();
+                             }),
+                             who});
+        };
+        auto leave = [&](std::size_t index) {
+            event.Unsubscribe(plain[index].first);
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(index));
+        };
+        auto check = [&] {
+            called.clear();
+            event.Raise(0);
+            std::vector<int> expected;
+            for (const auto& [token, who] : plain) expected.push_back(who);
+            EXPECT_EQ(called, expected);
+            EXPECT_EQ(event.subscriberCount(), plain.size());
+        };
+        for (int i = 0; i < 40; ++i) subscribe();
+        if (script.seed == 0) {
+            for (int round = 0; !plain.empty(); ++round) {
+                std::size_t index = script.order == 0 ? 0 : plain.size() - 1;
+                if (script.order == 2) index = std::min<std::size_t>(plain.size() - 1, std::size_t(round % 2 ? 0 : 1));
+                leave(index);
+                if (round % 7 == 0) check();
+            }
+        } else {
+            std::mt19937 random(script.seed);
+            for (int step = 0; step < 400; ++step) {
+                const unsigned roll = random() % 10;
+                if (roll < 4 && !plain.empty()) {
+                    leave(random() % plain.size());
+                } else if (roll < 6) {
+                    subscribe();
+                } else if (roll == 6 && plain.size() > 1) {
+                    // Leaves while the event is being raised: still called in that raise, gone after.
+                    const std::size_t index = random() % plain.size();
+                    during.push_back(plain[index]);
+                    std::vector<int> expected;
+                    for (const auto& [token, who] : plain) expected.push_back(who);
+                    plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(index));
+                    called.clear();
+                    event.Raise(0);
+                    EXPECT_EQ(called, expected);
+                } else {
+                    check();
+                }
+            }
+        }
+        check();
+    }
+}
+
+TEST(Event, ACallbackWhoseEndUnsubscribesAnotherLeavesTheListWhole) {
+    Event<> event;
+    std::vector<std::string> calls;
+    EventToken b;
+    // Its captured state unsubscribes `b` when it is destroyed, i.e. while `a` is being removed.
+    struct OnDeath {
+        std::function<void()> fn;
+        ~OnDeath() {
+            if (fn) fn();
+        }
+    };
+    auto death = std::make_shared<OnDeath>();
+    EventToken a = event.Subscribe([death, &calls] { calls.push_back("a"); });
+    b = event.Subscribe([&calls] { calls.push_back("b"); });
+    event.Subscribe([&calls] { calls.push_back("c"); });
+    death->fn = [&] { event.Unsubscribe(b); };
+    death.reset();
+    event.Unsubscribe(a);
+    event.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(event.subscriberCount(), 1u);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 
@@ -97,6 +99,40 @@ TEST_F(LevelModels, EveryPartVisualBuildsWithItsMarkerAndGrowsWithTheStage) {
         previousMean = mean;
         EXPECT_GT(game::content::PartRadius(s + 1 > 10 ? 10 : s + 1),
                   s < 10 ? game::content::PartRadius(s) : 0.0f);
+    }
+}
+
+// Instances of one visual share what was worked out for the first (materials, placed pieces): every
+// instance must show exactly what the first did, and the visuals of one stage must stay apart.
+TEST_F(LevelModels, EveryInstanceOfAPartVisualIsTheSameAndVisualsOfAStageDiffer) {
+    auto shape = [](const engine::MeshRenderer& r) {
+        std::vector<std::string> out;
+        for (const engine::MeshPart& p : r.parts()) {
+            std::string line(reinterpret_cast<const char*>(&p.local), sizeof p.local);
+            line += std::to_string(reinterpret_cast<std::uintptr_t>(p.mesh)) + "/" + std::to_string(p.materialIndex);
+            out.push_back(line);
+        }
+        for (const auto& m : r.sharedMaterials()) out.push_back(std::to_string(reinterpret_cast<std::uintptr_t>(m.get())));
+        const glm::vec3 lo = r.localBoundsMin(), hi = r.localBoundsMax();
+        out.emplace_back(reinterpret_cast<const char*>(&lo), sizeof lo);
+        out.emplace_back(reinterpret_cast<const char*>(&hi), sizeof hi);
+        out.push_back(r.castShadows ? "shadow" : "no shadow");
+        return out;
+    };
+    for (int s = 0; s < 11; ++s) {
+        const auto& names = game::content::PartVisuals(s);
+        std::vector<std::vector<std::string>> first;
+        for (const std::string& name : names) {
+            engine::GameObject* go = Build(name);
+            ASSERT_NE(go, nullptr) << name;
+            first.push_back(shape(*go->GetComponent<engine::MeshRenderer>()));
+        }
+        for (std::size_t i = names.size(); i-- > 0;) {
+            engine::GameObject* go = Build(names[i]);
+            ASSERT_NE(go, nullptr) << names[i];
+            EXPECT_EQ(shape(*go->GetComponent<engine::MeshRenderer>()), first[i]) << names[i];
+            for (std::size_t j = 0; j < i; ++j) EXPECT_NE(first[j], first[i]) << names[j] << " and " << names[i];
+        }
     }
 }
 
