@@ -16,6 +16,7 @@
 #include "engine/platform/AssetFolder.h"
 #include "engine/platform/Recording.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Sprites.h"
 #include "game/content/Content.h"
 #include "game/content/HotReload.h"
@@ -280,11 +281,14 @@ int main(int argc, char** argv) {
     // The UI's built-in sprites are drawn on their own threads while the engine and its systems start
     // (the UI system takes the finished atlas, or waits for it); joined when main returns. Not before
     // the window: drawn beside the GL driver's loading, they slowed it by about 5 ms.
-    std::jthread atlas;
+    // The built-in font (also the game's font file) is baked beside them: the first text waits for
+    // the bake, or bakes it itself when no thread could be had.
+    std::jthread atlas, font;
     try {
         atlas = std::jthread([] { engine::SpriteLibrary::PrepareBuiltInAtlas(); });
+        font = std::jthread([] { engine::FontLibrary::PrepareBuiltInFont(); });
     } catch (const std::system_error&) {
-        // No thread to be had: the UI system draws the atlas itself.
+        // No thread to be had: the UI system draws the atlas and bakes the font itself.
     }
 
     // The engine plays on the platform, or on a recorder or a replayer wrapped around it.

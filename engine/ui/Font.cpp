@@ -235,35 +235,78 @@ std::size_t Utf8Length(std::string_view text) {
 FontLibrary::FontLibrary(std::string assetDir) : assetDir_(std::move(assetDir)) {}
 FontLibrary::~FontLibrary() = default;
 
-namespace {
+std::unique_ptr<Font> Font::CloneAs(std::string name) const {
+    std::unique_ptr<Font> font(new Font());
+    font->name_ = std::move(name);
+    font->impl_ = std::make_unique<Impl>();
+    font->impl_->data = impl_->data;
+    // Checked when this bake was made; stb keeps offsets into its own copy of the bytes.
+    stbtt_InitFont(&font->impl_->info, font->impl_->data.data(), 0);
+    font->impl_->emScale = impl_->emScale;
+    font->ascent_ = ascent_;
+    font->descent_ = descent_;
+    font->lineGap_ = lineGap_;
+    font->glyphs_ = glyphs_;
+    std::copy(std::begin(latin_), std::end(latin_), std::begin(font->latin_));
+    std::copy(std::begin(latinPresent_), std::end(latinPresent_), std::begin(font->latinPresent_));
+    font->fallback_ = fallback_;
+    font->solidUv_ = solidUv_;
+    font->atlas_ = atlas_;
+    font->atlas_.name = font->name_ + " atlas";
+    return font;
+}
+
 // Baking a font (stb_truetype packing every glyph into the atlas) takes tens of milliseconds, and
 // every engine of a process has its own library (the simulator makes one per run). A bake depends
-// only on the name and the bytes, and a Font never changes once made, so the process keeps one bake
-// per name and content and every library shares it; a changed file (hot reload) is baked anew.
-// Thread-safe; failed bakes are not kept.
+// only on the bytes, and a Font never changes once made, so the process keeps one bake per name and
+// content and every library shares it; a changed file (hot reload) is baked anew. The same bytes
+// under another name (the built-in font is also shipped as the game's font file) take a copy of the
+// bake made first. Thread-safe; failed bakes are not kept.
+struct FontBakes {
+    static const Font* Shared(const std::string& name, std::vector<std::uint8_t> bytes, std::string* error) {
+        struct Entry {
+            std::string name;
+            std::vector<std::uint8_t> bytes;
+            std::unique_ptr<Font> font;
+        };
+        static std::mutex mutex;
+        static std::vector<Entry> bakes;
+        std::lock_guard lock(mutex);
+        const Entry* sameBytes = nullptr;
+        for (const Entry& e : bakes) {
+            if (e.bytes != bytes) continue;
+            if (e.name == name) return e.font.get();
+            if (!sameBytes) sameBytes = &e;
+        }
+        std::unique_ptr<Font> font = sameBytes ? sameBytes->font->CloneAs(name) : Font::Create(name, bytes, error);
+        if (!font) return nullptr;
+        bakes.push_back({name, std::move(bytes), std::move(font)});
+        return bakes.back().font.get();
+    }
+};
+
+namespace {
 const Font* SharedBake(const std::string& name, std::vector<std::uint8_t> bytes, std::string* error) {
-    struct Entry {
-        std::string name;
-        std::vector<std::uint8_t> bytes;
-        std::unique_ptr<Font> font;
-    };
-    static std::mutex mutex;
-    static std::vector<Entry> bakes;
-    std::lock_guard lock(mutex);
-    for (const Entry& e : bakes)
-        if (e.name == name && e.bytes == bytes) return e.font.get();
-    std::unique_ptr<Font> font = Font::Create(name, bytes, error);
-    if (!font) return nullptr;
-    bakes.push_back({name, std::move(bytes), std::move(font)});
-    return bakes.back().font.get();
+    return FontBakes::Shared(name, std::move(bytes), error);
 }
 }  // namespace
 
+namespace {
+const Font* BakeBuiltIn(std::string* error) {
+    std::vector<std::uint8_t> bytes(kEmbeddedFontData, kEmbeddedFontData + kEmbeddedFontSize);
+    return SharedBake(kEmbeddedFontName, std::move(bytes), error);
+}
+}  // namespace
+
+void FontLibrary::PrepareBuiltInFont() {
+    std::string error;
+    BakeBuiltIn(&error);  // a failure is reported by the library that asks for the font
+}
+
 const Font& FontLibrary::defaultFont() {
     if (!default_) {
-        std::vector<std::uint8_t> bytes(kEmbeddedFontData, kEmbeddedFontData + kEmbeddedFontSize);
         std::string error;
-        default_ = SharedBake(kEmbeddedFontName, std::move(bytes), &error);
+        default_ = BakeBuiltIn(&error);
         // The embedded font is checked by the tests; failing here means a broken build.
         if (!default_) {
             Log::Error("UI: the built-in font could not be baked: " + error);

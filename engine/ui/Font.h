@@ -60,6 +60,10 @@ public:
 
 private:
     Font() = default;
+    friend struct FontBakes;
+    // The same bake under another name (its atlas named after it): what Create would make from the
+    // same bytes, without packing the glyphs again.
+    std::unique_ptr<Font> CloneAs(std::string name) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string name_;
@@ -87,6 +91,9 @@ public:
 
     // The built-in bold display font (compiled into the program, so it never goes missing).
     const Font& defaultFont();
+    // Bakes the built-in font for every library of the process, e.g. on a thread while the program
+    // starts; a library asking meanwhile waits for it.
+    static void PrepareBuiltInFont();
     // A font file relative to the asset folder ("fonts/LeagueSpartan-Black.otf"). A missing or
     // unreadable file is reported once, naming the file and `field` (who asked for it), and the
     // default font is returned.

@@ -70,6 +70,42 @@ TEST_F(FontTest, MissingOrBrokenFontFilesFallBackToTheBuiltInOneWithAMessage) {
     EXPECT_EQ(assets.Find("fonts/LeagueSpartan-Black.otf"), &real);
 }
 
+// The game's font file has the built-in font's bytes: whichever is asked for second takes a copy of
+// the first bake. Both must be exactly what a bake of their own would make, under their own names.
+TEST_F(FontTest, AFontWithTheBytesOfAnEarlierOneIsThatBakeUnderItsOwnName) {
+    engine::FontLibrary assets(MAGBOTS_ASSET_DIR);
+    const engine::Font& builtIn = assets.defaultFont();
+    const engine::Font& file = assets.Load("fonts/LeagueSpartan-Black.otf");
+    ASSERT_NE(&file, &builtIn);
+    std::ifstream in(std::string(MAGBOTS_ASSET_DIR) + "/fonts/LeagueSpartan-Black.otf", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const std::unique_ptr<engine::Font> fresh = engine::Font::Create("fresh", bytes, &error);
+    ASSERT_TRUE(fresh) << error;
+    for (const engine::Font* f : {&builtIn, &file}) {
+        SCOPED_TRACE(f->name());
+        EXPECT_EQ(f->ascent(), fresh->ascent());
+        EXPECT_EQ(f->descent(), fresh->descent());
+        EXPECT_EQ(f->lineGap(), fresh->lineGap());
+        EXPECT_EQ(f->glyphCount(), fresh->glyphCount());
+        EXPECT_EQ(f->solidUv(), fresh->solidUv());
+        EXPECT_TRUE(f->atlas().pixels == fresh->atlas().pixels);
+        EXPECT_EQ(f->atlas().name, f->name() + " atlas");
+        // Latin-1 (kept in the fast table), the extra punctuation, and characters the atlas lacks.
+        for (char32_t c = 0; c < 0x2200; ++c) {
+            ASSERT_EQ(f->HasGlyph(c), fresh->HasGlyph(c)) << static_cast<std::uint32_t>(c);
+            const engine::Font::Glyph& a = f->GetGlyph(c);
+            const engine::Font::Glyph& b = fresh->GetGlyph(c);
+            ASSERT_TRUE(a.boxMin == b.boxMin && a.boxMax == b.boxMax && a.uvMin == b.uvMin && a.uvMax == b.uvMax &&
+                        a.advance == b.advance && a.visible == b.visible)
+                << static_cast<std::uint32_t>(c);
+        }
+        EXPECT_EQ(f->Kerning('A', 'V'), fresh->Kerning('A', 'V'));
+        EXPECT_NE(f->Kerning('A', 'V'), 0.0f);
+        EXPECT_EQ(f->MeasureWidth("LEVEL COMPLETED!", 40.0f), fresh->MeasureWidth("LEVEL COMPLETED!", 40.0f));
+    }
+}
+
 TEST(Utf8, DecodesAndRejectsMalformedSequences) {
     std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a é € 😀
     std::size_t i = 0;
