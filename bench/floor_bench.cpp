@@ -113,7 +113,7 @@ void Snapshot(engine::Engine& eng, int steps, FrameRecord& out) {
         s.serial = c->serial();
         s.object = &c->gameObject();
         s.sphere = w.shape == engine::ColliderShape::Sphere;
-        s.trigger = c->isTrigger;
+        s.trigger = c->isTrigger();
         s.layer = c->gameObject().layer();
         s.halfExtents = w.halfExtents;
         s.radius = w.radius;

@@ -36,12 +36,12 @@ struct Level {
                 {static_cast<float>(i % 20) * 2.0f - 20.0f, 0.3f, static_cast<float>(i / 20) * 2.0f - 15.0f});
             go.SetLayer(8);
             if (i % 2 == 0)
-                go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(0.6f)).isTrigger = true;
+                go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(0.6f)).SetIsTrigger(true);
             else
-                go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.35f).isTrigger = true;
+                go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.35f).SetIsTrigger(true);
         }
         engine::GameObject& m = scene.CreateGameObject("Magnet");
-        m.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 1.5f).isTrigger = true;
+        m.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 1.5f).SetIsTrigger(true);
         magnet = &m.transform();
         for (int i = 0; i < 10; ++i) {
             engine::GameObject& go = scene.CreateGameObject("Mover" + std::to_string(i));

@@ -98,6 +98,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MoveToScene(Scene& target) {
     if (&target == scene_) return;
+    ++sceneMoves_;
     Scene& from = *scene_;
     target.Adopt(from.Release(*this));
     scene_ = &target;

@@ -37,6 +37,8 @@ public:
     // the shape may differ from the one it walked.
     static std::uint64_t structureChanges() { return structureChanges_; }
     static void NoteStructureChange() { ++structureChanges_; }
+    // Process-wide count of objects moved to another scene (only grows).
+    static std::uint64_t sceneMoves() { return sceneMoves_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     Transform& transform() { return transform_; }
@@ -124,6 +126,7 @@ private:
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
     static inline std::uint64_t structureChanges_ = 0;
+    static inline std::uint64_t sceneMoves_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
     bool destroyRequested_ = false;

@@ -23,8 +23,30 @@ std::atomic<std::uint64_t> gWatched[2] = {0, 0};
 
 Transform::Transform(GameObject& owner) : gameObject_(&owner), ownStamp_(NextStamp()) {}
 
+// Room for every moving transform of a level from the start: steady play does not allocate.
+std::vector<Transform*> Transform::physicsChanges_ = [] {
+    std::vector<Transform*> list;
+    list.reserve(1024);
+    return list;
+}();
+
 Transform::~Transform() {
     if (watch_) CountWatched(watch_);
+    if (physicsListed_ != kNotListed) physicsChanges_[physicsListed_] = nullptr;
+}
+
+void Transform::WatchedChange() {
+    CountWatched(watch_);
+    if ((watch_ & static_cast<std::uint8_t>(TransformWatch::Physics)) && physicsListed_ == kNotListed) {
+        physicsListed_ = static_cast<std::uint32_t>(physicsChanges_.size());
+        physicsChanges_.push_back(this);
+    }
+}
+
+void Transform::ClearPhysicsChanges() {
+    for (Transform* t : physicsChanges_)
+        if (t) t->physicsListed_ = kNotListed;
+    physicsChanges_.clear();
 }
 
 std::uint64_t Transform::NextStamp() {

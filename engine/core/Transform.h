@@ -16,6 +16,7 @@
 namespace engine {
 
 class GameObject;
+struct ColliderSlot;
 
 // Channels of Transform::Watch, one bit each.
 enum class TransformWatch : std::uint8_t { Physics = 1, Ui = 2 };
@@ -73,6 +74,17 @@ public:
     bool watched(TransformWatch channel) const { return (watch_ & static_cast<std::uint8_t>(channel)) != 0; }
     // Only grows.
     static std::uint64_t WatchedChanges(TransformWatch channel);
+
+    // For the physics world: the transforms watched on the Physics channel whose local pose or parent
+    // changed since the last ClearPhysicsChanges, each once, in the order of their first change; an
+    // entry is null where its transform was destroyed since.
+    static const std::vector<Transform*>& physicsChanges() { return physicsChanges_; }
+    static void ClearPhysicsChanges();
+    bool physicsListed() const { return physicsListed_ != kNotListed; }
+    // The first of the collider slots on this transform (a list the physics world keeps through its
+    // slots); null when none.
+    ColliderSlot* physicsSlots() const { return physicsSlots_; }
+    void SetPhysicsSlots(ColliderSlot* first) const { physicsSlots_ = first; }
 
     // World pose. Setters keep the parent and change the local pose.
     glm::vec3 position() const;
@@ -189,10 +201,11 @@ private:
     // An effective change of the local pose or the parent: a new stamp, counted on the watching channels.
     void NoteChange() {
         ownStamp_ = NextStamp();
-        if (watch_) CountWatched(watch_);
+        if (watch_) WatchedChange();
     }
     static std::uint64_t NextStamp();
     static void CountWatched(std::uint8_t channels);
+    void WatchedChange();  // counts on the channels, and lists the transform for the physics world
 
     // Brings world_ up to date with the chain (each level's stamp against the one it was computed at) and
     // returns the chain's stamp. world_ is always the parent's world_ times this level's local matrix, the
@@ -207,6 +220,10 @@ private:
 
     std::uint64_t ownStamp_;
     std::uint8_t watch_ = 0;  // TransformWatch bits
+    static constexpr std::uint32_t kNotListed = ~std::uint32_t(0);
+    std::uint32_t physicsListed_ = kNotListed;  // index in physicsChanges_
+    mutable ColliderSlot* physicsSlots_ = nullptr;
+    static std::vector<Transform*> physicsChanges_;
     mutable std::uint64_t chainStamp_ = 0;
     mutable std::uint64_t checkedPass_ = 0;
     // localToWorldMatrix as of the chain stamp worldStamp_ (0: never computed), and its inverse as of

@@ -74,13 +74,13 @@ namespace {
 void Collider::ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk) const {
     // One walk up the hierarchy, applying each level's translate · rotate · scale to the centre: the same
     // affine map as Transform::localToWorldMatrix, without three matrix chains per collider per step.
-    glm::vec3 point = center;
+    glm::vec3 point = center_;
     glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
     glm::vec3 scale(1.0f);
     const Transform* t = &transform();
     if (walk) {
-        if (std::memcmp(&walk->center, &center, sizeof(glm::vec3)) != 0) {
-            walk->center = center;
+        if (std::memcmp(&walk->center, &center_, sizeof(glm::vec3)) != 0) {
+            walk->center = center_;
             walk->levels = 0;
         }
         // The lowest levels still as they were (no larger stamp up to them): their partial result stands.
@@ -135,9 +135,9 @@ ColliderWorldShape BoxCollider::ComputeWorldShape() const {
 }
 
 void BoxCollider::ComputeVolume(ColliderWorldShape& s, const glm::vec3& scale) const {
-    s.halfExtents = 0.5f * size * scale;
-    s.validShape = Finite(size) && Finite(s.halfExtents) &&
-                   glm::all(glm::greaterThan(size, glm::vec3(0.0f))) &&
+    s.halfExtents = 0.5f * size_ * scale;
+    s.validShape = Finite(size_) && Finite(s.halfExtents) &&
+                   glm::all(glm::greaterThan(size_, glm::vec3(0.0f))) &&
                    glm::all(glm::greaterThan(s.halfExtents, glm::vec3(0.0f)));
 }
 
@@ -150,8 +150,12 @@ ColliderWorldShape SphereCollider::ComputeWorldShape() const {
 }
 
 void SphereCollider::ComputeVolume(ColliderWorldShape& s, const glm::vec3& scale) const {
-    s.radius = radius * std::max({scale.x, scale.y, scale.z});
-    s.validShape = std::isfinite(radius) && std::isfinite(s.radius) && radius > 0.0f && s.radius > 0.0f;
+    s.radius = radius_ * std::max({scale.x, scale.y, scale.z});
+    s.validShape = std::isfinite(radius_) && std::isfinite(s.radius) && radius_ > 0.0f && s.radius > 0.0f;
+}
+
+void Collider::FieldsChanged() {
+    if (world_) world_->ColliderChanged(slot_);
 }
 
 void Collider::OnEnable() {

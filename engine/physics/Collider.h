@@ -1,8 +1,10 @@
 // Colliders: the box and sphere volumes the physics world tests for trigger contacts and queries.
-// Plain fields, read by the world before every fixed step, so shape and trigger flag can change at run time.
+// Shape and trigger flag can change at run time: their setters tell the world, which syncs the collider
+// before the next fixed step.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -65,10 +67,22 @@ public:
     ~Collider() override;
 
     // A trigger reports contacts (OnTriggerEnter/Stay/Exit) and never pushes rigid bodies; a solid
-    // collider blocks rigid bodies and rays. Read before each fixed step.
-    bool isTrigger = false;
+    // collider blocks rigid bodies and rays.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool value) {
+        if (value != isTrigger_) {
+            isTrigger_ = value;
+            FieldsChanged();
+        }
+    }
     // Centre of the volume in the object's local space (scaled with the object).
-    glm::vec3 center{0.0f};
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& value) {
+        if (std::memcmp(&value, &center_, sizeof(glm::vec3)) != 0) {
+            center_ = value;
+            FieldsChanged();
+        }
+    }
 
     ColliderShape shape() const { return shape_; }
     // The enabled Rigidbody on this object or the nearest parent that has one, or null.
@@ -96,9 +110,13 @@ protected:
     void ComputePose(ColliderWorldShape& out, glm::vec3& absScale, ColliderPoseWalk* walk = nullptr) const;
     // The volume from a computed pose (the shape's own fields).
     virtual void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const = 0;
+    // A field the volume depends on changed: the world syncs this collider at its next step.
+    void FieldsChanged();
 
 private:
     friend class PhysicsWorld;
+    bool isTrigger_ = false;
+    glm::vec3 center_{0.0f};
     ColliderShape shape_;
     std::uint64_t serial_;
     PhysicsWorld* world_ = nullptr;  // the world it is registered with; not owned
@@ -109,31 +127,49 @@ class BoxCollider final : public Collider {
 public:
     BoxCollider() : Collider(ColliderShape::Box) {}
     BoxCollider(const glm::vec3& centerValue, const glm::vec3& sizeValue) : Collider(ColliderShape::Box) {
-        center = centerValue;
-        size = sizeValue;
+        SetCenter(centerValue);
+        size_ = sizeValue;
     }
     // Full edge lengths in the object's local space, each > 0 (a box with a zero or negative edge warns
     // and makes no contacts until fixed).
-    glm::vec3 size{1.0f};
+    const glm::vec3& size() const { return size_; }
+    void SetSize(const glm::vec3& value) {
+        if (std::memcmp(&value, &size_, sizeof(glm::vec3)) != 0) {
+            size_ = value;
+            FieldsChanged();
+        }
+    }
     ColliderWorldShape ComputeWorldShape() const override;
 
 protected:
     void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const override;
+
+private:
+    glm::vec3 size_{1.0f};
 };
 
 class SphereCollider final : public Collider {
 public:
     SphereCollider() : Collider(ColliderShape::Sphere) {}
     SphereCollider(const glm::vec3& centerValue, float radiusValue) : Collider(ColliderShape::Sphere) {
-        center = centerValue;
-        radius = radiusValue;
+        SetCenter(centerValue);
+        radius_ = radiusValue;
     }
     // Local radius, > 0, scaled by the largest axis of the object's scale.
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float value) {
+        if (std::memcmp(&value, &radius_, sizeof(float)) != 0) {
+            radius_ = value;
+            FieldsChanged();
+        }
+    }
     ColliderWorldShape ComputeWorldShape() const override;
 
 protected:
     void ComputeVolume(ColliderWorldShape& s, const glm::vec3& absScale) const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace engine

@@ -51,7 +51,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         const ColliderSlot& s = *impl_.colliders[o->getUserIndex()];
         if (!s.collider || !s.inWorld) return false;
         if (!(LayerBit(s.go->layer()) & mask_)) return false;
-        return hitTriggers_ || !s.collider->isTrigger;
+        return hitTriggers_ || !s.collider->isTrigger();
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -99,7 +99,7 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
         const ColliderSlot& s = *m.colliders[index];
         if (!s.collider || !s.inWorld || !s.applied.valid()) continue;
         if (!(LayerBit(s.go->layer()) & layerMask)) continue;
-        if (!hitTriggers && s.collider->isTrigger) continue;
+        if (!hitTriggers && s.collider->isTrigger()) continue;
         // Exact test: Bullet's candidates come from bounds padded by its contact margin.
         if (s.applied.shape == ColliderShape::Sphere) {
             const float reach = radius + s.applied.radius;

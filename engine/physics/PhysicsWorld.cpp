@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -39,11 +40,11 @@ std::string Vec(const glm::vec3& v) {
 std::string ShapeProblem(const Collider& c) {
     const std::string where = "\"" + c.gameObject().name + "\"";
     if (const auto* box = dynamic_cast<const BoxCollider*>(&c))
-        return "BoxCollider on " + where + ": size " + Vec(box->size) + " times scale " +
+        return "BoxCollider on " + where + ": size " + Vec(box->size()) + " times scale " +
                Vec(c.transform().lossyScale()) +
                " must be positive and finite; it makes no contacts until fixed";
     const auto* sphere = dynamic_cast<const SphereCollider*>(&c);
-    return "SphereCollider on " + where + ": radius " + std::to_string(sphere ? sphere->radius : 0.0f) +
+    return "SphereCollider on " + where + ": radius " + std::to_string(sphere ? sphere->radius() : 0.0f) +
            " times scale " + Vec(c.transform().lossyScale()) +
            " must be positive and finite; it makes no contacts until fixed";
 }
@@ -362,6 +363,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     flushScratch.reserve(64);
     candidates.reserve(kInitialSlots);
     migrating.reserve(16);
+    marks.reserve(kInitialSlots / 64);
+    walkScratch.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -369,6 +372,7 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& s : colliders) {
         if (s->inWorld) RemoveFromWorld(*s);
         if (s->collider) {
+            Unlink(*s);
             s->collider->world_ = nullptr;
             s->collider->slot_ = -1;
         }
@@ -420,6 +424,8 @@ void PhysicsWorld::Register(Collider& c) {
     Impl& m = *impl_;
     const int index = AcquireSlot(m.colliders, m.freeColliders);
     ColliderSlot& s = *m.colliders[index];
+    s.owner = &m;
+    s.index = index;
     s.collider = &c;
     s.id = c.id();
     s.go = &c.gameObject();
@@ -427,7 +433,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.inWorld = false;
     s.applied = {};
     s.applied.shape = c.shape();
-    s.trigger = c.isTrigger;
+    s.trigger = c.isTrigger();
     s.layer = s.go->layer();
     s.attached = nullptr;
     s.attachedId = {};
@@ -442,8 +448,10 @@ void PhysicsWorld::Register(Collider& c) {
     ++m.collidersVersion;
     c.world_ = this;
     c.slot_ = index;
+    m.Link(s);
     m.EvaluateAttachment(s);
     m.SyncCollider(s, true, Transform::NewChangePass());
+    m.Mark(index);  // changed: active in the next step
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -454,6 +462,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     if (s.inWorld) m.RemoveFromWorld(s);
     if (s.body >= 0) m.bodies[s.body]->compoundDirty = true;
     m.DropPairsOf(index);
+    Impl::Unlink(s);
     s.collider = nullptr;
     s.go = nullptr;
     s.attached = nullptr;
@@ -462,6 +471,10 @@ void PhysicsWorld::Unregister(Collider& c) {
     m.freeColliders.push_back(index);
     c.world_ = nullptr;
     c.slot_ = -1;
+}
+
+void PhysicsWorld::ColliderChanged(int slot) {
+    impl_->Mark(slot);
 }
 
 void PhysicsWorld::Register(Rigidbody& rb) {
@@ -545,10 +558,11 @@ void PhysicsWorld::Impl::EvaluateAttachment(ColliderSlot& s) {
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::uint64_t pass) {
     Collider& c = *s.collider;
     const std::uint64_t stamp = s.transform->ChangeStamp(pass);
-    const glm::vec3 size = c.shape() == ColliderShape::Box ? static_cast<const BoxCollider&>(c).size
-                                                           : glm::vec3(static_cast<const SphereCollider&>(c).radius);
+    const glm::vec3 size = c.shape() == ColliderShape::Box
+                               ? static_cast<const BoxCollider&>(c).size()
+                               : glm::vec3(static_cast<const SphereCollider&>(c).radius());
     s.syncedStamp = stamp;
-    s.syncedCenter = c.center;
+    s.syncedCenter = c.center();
     s.syncedSize = size;
 
     if (attachmentsDirty || s.parent != c.transform().parent()) EvaluateAttachment(s);
@@ -578,7 +592,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s, bool updateAabbs, std::ui
         return;
     }
 
-    const bool trigger = c.isTrigger;
+    const bool trigger = c.isTrigger();
     const int layer = s.go->layer();
     const bool reAdd = !s.inWorld || s.dirty || refilterAll || trigger != s.trigger || layer != s.layer;
     bool shapeChanged = !s.applied.valid();
@@ -756,24 +770,104 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, float dt, bool applyForces) {
     }
 }
 
+void PhysicsWorld::Impl::Link(ColliderSlot& s) {
+    const Transform& t = *s.transform;
+    s.nextOnTransform = t.physicsSlots();
+    t.SetPhysicsSlots(&s);
+    // Every level up is watched, so that a change anywhere above lists a transform at or above this one.
+    for (Transform* level = &s.collider->transform(); level; level = level->parent())
+        level->Watch(TransformWatch::Physics);
+}
+
+void PhysicsWorld::Impl::Unlink(ColliderSlot& s) {
+    ColliderSlot* first = s.transform->physicsSlots();
+    if (first == &s) {
+        s.transform->SetPhysicsSlots(s.nextOnTransform);
+    } else {
+        for (ColliderSlot* at = first; at; at = at->nextOnTransform) {
+            if (at->nextOnTransform == &s) {
+                at->nextOnTransform = s.nextOnTransform;
+                break;
+            }
+        }
+    }
+    s.nextOnTransform = nullptr;
+}
+
+void PhysicsWorld::Impl::TakeTransformChanges(std::vector<const Transform*>& stack) {
+    const std::vector<Transform*>& listed = Transform::physicsChanges();
+    if (listed.empty()) return;
+    // First every level above a listed transform is watched (one moved under a new parent brings that
+    // parent in), then each listed transform not under another listed one marks what is at or under it.
+    for (Transform* t : listed)
+        if (t)
+            for (Transform* level = t->parent(); level && !level->watched(TransformWatch::Physics);
+                 level = level->parent())
+                level->Watch(TransformWatch::Physics);
+    for (const Transform* t : listed) {
+        if (!t) continue;  // destroyed since
+        bool covered = false;
+        for (const Transform* level = t->parent(); level && !covered; level = level->parent())
+            covered = level->physicsListed();
+        if (covered) continue;
+        // Down the watched children only: a collider's levels are all watched.
+        stack.clear();
+        stack.push_back(t);
+        while (!stack.empty()) {
+            const Transform* at = stack.back();
+            stack.pop_back();
+            for (ColliderSlot* s = at->physicsSlots(); s; s = s->nextOnTransform) s->owner->Mark(s->index);
+            for (const Transform* child : at->children())
+                if (child->watched(TransformWatch::Physics)) stack.push_back(child);
+        }
+    }
+    Transform::ClearPhysicsChanges();
+}
+
+void PhysicsWorld::Impl::Visit(std::size_t index, bool resyncAll, bool updateAabbs, std::uint64_t pass) {
+    ColliderSlot& s = *colliders[index];
+    if (!s.collider) return;
+    if (s.go->scene() != owner.scene_) {
+        migrating.push_back(s.collider);
+        return;
+    }
+    if (!resyncAll && SameAsSynced(s, pass))
+        KeepAsSynced(s, updateAabbs);
+    else
+        SyncCollider(s, updateAabbs, pass);
+    // Still active in Bullet, or changed for the next step: looked at again in the next sync.
+    if (s.inWorld && (s.changed || s.object.getActivationState() != ISLAND_SLEEPING))
+        Mark(static_cast<int>(index));
+}
+
 void PhysicsWorld::Impl::Sync(float dt, bool updateAabbs) {
     migrating.clear();
     const std::uint64_t pass = Transform::NewChangePass();
     for (auto& b : bodies)
         if (b->rb) SyncBodyMode(*b);
-    // Most colliders stand still: the cheap look first, the full sync for what changed.
+    TakeTransformChanges(walkScratch);
+    // Most colliders stand still: only the marked ones are looked at (the cheap look first, the full
+    // sync for what changed), unless something every collider may depend on changed.
     const bool resyncAll = attachmentsDirty || refilterAll;
-    for (auto& slot : colliders) {
-        ColliderSlot& s = *slot;
-        if (!s.collider) continue;
-        if (s.go->scene() != owner.scene_) {
-            migrating.push_back(s.collider);
-            continue;
+    const bool visitAll = resyncAll || owner.syncEveryCollider ||
+                          layerChangesSynced != GameObject::layerChanges() ||
+                          sceneMovesSynced != GameObject::sceneMoves();
+    layerChangesSynced = GameObject::layerChanges();
+    sceneMovesSynced = GameObject::sceneMoves();
+    if (visitAll) {
+        std::fill(marks.begin(), marks.end(), 0);
+        for (std::size_t i = 0; i < colliders.size(); ++i) Visit(i, resyncAll, updateAabbs, pass);
+    } else {
+        // In slot order, as the full sweep: Bullet sees its objects updated in the same order.
+        for (std::size_t word = 0; word < marks.size(); ++word) {
+            std::uint64_t bits = marks[word];
+            marks[word] = 0;  // a visit may mark its own slot again, for the next sync
+            while (bits != 0) {
+                const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+                bits &= bits - 1;
+                Visit(word * 64 + bit, false, updateAabbs, pass);
+            }
         }
-        if (!resyncAll && SameAsSynced(s, pass))
-            KeepAsSynced(s, updateAabbs);
-        else
-            SyncCollider(s, updateAabbs, pass);
     }
     attachmentsDirty = false;
     for (auto& b : bodies) {
@@ -835,6 +929,17 @@ void PhysicsWorld::SceneUnloading() {
     impl_->stays.valid = false;
     impl_->pendingExits.clear();
     impl_->events.clear();
+}
+
+bool PhysicsWorld::Synced(const Collider& c, SyncedCollider& out) const {
+    if (c.world_ != this) return false;
+    const ColliderSlot& s = *impl_->colliders[c.slot_];
+    out.shape = s.applied;
+    out.trigger = s.trigger;
+    out.layer = s.layer;
+    out.inWorld = s.inWorld;
+    out.active = s.inWorld && s.object.getActivationState() != ISLAND_SLEEPING;
+    return true;
 }
 
 std::size_t PhysicsWorld::contactPairCount() const {

@@ -28,6 +28,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 
@@ -98,6 +99,20 @@ public:
     // Pushes every transform and collider field to Bullet now (the fixed step does it anyway).
     void SyncTransforms();
 
+    // What the last sync gave Bullet for a collider registered with this world (for diagnostics and
+    // tests); false for any other collider.
+    struct SyncedCollider {
+        ColliderWorldShape shape;  // not valid() while left out as degenerate
+        bool trigger = false;
+        int layer = 0;
+        bool inWorld = false;  // in Bullet's world
+        bool active = false;   // awake in Bullet (moved or changed since the step before)
+    };
+    // Every sync looks at every collider instead of those that may have changed: slower, the same
+    // result (a check of the change tracking).
+    bool syncEveryCollider = false;
+    bool Synced(const Collider& collider, SyncedCollider& out) const;
+
     // Current contact pairs (those that got Enter or Stay in the last step).
     std::size_t contactPairCount() const;
     std::size_t colliderCount() const;
@@ -111,6 +126,8 @@ public:
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void ColliderDestroyed(Collider& collider);
+    // Called by a registered collider whose volume fields (centre, size, radius, trigger flag) changed.
+    void ColliderChanged(int slot);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
 

@@ -37,7 +37,10 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 
 // One registered collider. Slots are pooled: their Bullet objects are reused by later colliders.
 struct ColliderSlot {
+    PhysicsWorld::Impl* owner = nullptr;  // the world whose slot this is
+    int index = -1;                       // in owner->colliders
     Collider* collider = nullptr;  // null while the slot is free
+    ColliderSlot* nextOnTransform = nullptr;  // the next registered slot on the same transform
     ObjectId id;
     GameObject* go = nullptr;
     const Transform* transform = nullptr;  // its object's (a component's transform never changes)
@@ -246,6 +249,28 @@ struct PhysicsWorld::Impl {
     bool flushing = false;
     bool stepping = false;
 
+    // Slots to look at in the next sync, one bit each (by slot index): whatever may have changed or
+    // may still be active. A slot not marked stands as synced and asleep in Bullet. Marked by the
+    // colliders' setters, by registration, by the sync itself (what is still active), and from the
+    // transforms' physics change list (every collider at or under a listed transform).
+    std::vector<std::uint64_t> marks;
+    // The process-wide counters as of the last sync: a change of either makes the sync look at every
+    // collider (layers are compared there, and objects that moved to another scene leave the world).
+    std::uint64_t layerChangesSynced = ~0ull, sceneMovesSynced = ~0ull;
+    std::vector<const Transform*> walkScratch;
+    // Marks the colliders at or under the transforms the change list holds (in whichever world each
+    // collider is), and clears the list.
+    static void TakeTransformChanges(std::vector<const Transform*>& scratch);
+    void Visit(std::size_t slot, bool resyncAll, bool updateAabbs, std::uint64_t pass);
+    // On and off the list of its transform's slots, and every level above watched.
+    void Link(ColliderSlot& slot);
+    static void Unlink(ColliderSlot& slot);
+    void Mark(int slot) {
+        const auto word = static_cast<std::size_t>(slot) >> 6;
+        if (word >= marks.size()) marks.resize(word + 1, 0);
+        marks[word] |= std::uint64_t(1) << (slot & 63);
+    }
+
     bool LayersCollide(int a, int b) const { return (layerCollides[a] >> b) & 1u; }
     bool PairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
 
@@ -258,16 +283,17 @@ struct PhysicsWorld::Impl {
     // Runs for every collider every step: kept inline in the sweep.
     static bool SameAsSynced(const ColliderSlot& s, std::uint64_t pass) {
         const Collider& c = *s.collider;
-        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.isTrigger != s.trigger ||
+        if (s.transform->ChangeStamp(pass) != s.syncedStamp || s.dirty || c.isTrigger() != s.trigger ||
             s.go->layer() != s.layer)
             return false;
         // The fields compared as bytes: equal bytes are equal values; a -0 over a 0 only re-syncs.
-        std::uint64_t diff = Bits8(&c.center, &s.syncedCenter) | Bits4(&c.center.z, &s.syncedCenter.z);
+        std::uint64_t diff = Bits8(&c.center(), &s.syncedCenter) | Bits4(&c.center().z, &s.syncedCenter.z);
         if (c.shape() == ColliderShape::Box) {
-            const glm::vec3& size = static_cast<const BoxCollider&>(c).size;
+            const glm::vec3& size = static_cast<const BoxCollider&>(c).size();
             diff |= Bits8(&size, &s.syncedSize) | Bits4(&size.z, &s.syncedSize.z);
         } else {
-            diff |= Bits4(&static_cast<const SphereCollider&>(c).radius, &s.syncedSize.x);
+            const float radius = static_cast<const SphereCollider&>(c).radius();
+            diff |= Bits4(&radius, &s.syncedSize.x);
         }
         return diff == 0;
     }

@@ -73,7 +73,7 @@ void Magnet::ReserveCarried() {
 void Magnet::CheckCapacity() {
     if (!magnet) return;
     if (auto* sphere = magnet->GetComponent<engine::SphereCollider>())
-        sphere->isTrigger = collectedAmount < maxCollectable;
+        sphere->SetIsTrigger(collectedAmount < maxCollectable);
 }
 
 void Magnet::UpdateCapacityText() {
@@ -246,8 +246,8 @@ void Magnet::SwitchStage2() {
     StageText();
     if (GameManager::instance) GameManager::instance->ChangeCameraStg1();
     if (auto* box = GetComponent<engine::BoxCollider>()) {
-        box->center = {-0.14f, 0.5f, 0.0f};
-        box->size = {2.87f, 1.37f, 0.35f};
+        box->SetCenter({-0.14f, 0.5f, 0.0f});
+        box->SetSize({2.87f, 1.37f, 0.35f});
     }
     if (magnet1) {
         magnet1->transform().SetLocalPosition({0.675f, 0.0f, 0.0f});
@@ -267,8 +267,8 @@ void Magnet::SwitchStage3() {
     StageText();
     if (GameManager::instance) GameManager::instance->ChangeCameraStg2();
     if (auto* box = GetComponent<engine::BoxCollider>()) {
-        box->center = {-0.292f, 2.47f, -1.81f};
-        box->size = {1.47f, 1.55f, 0.35f};
+        box->SetCenter({-0.292f, 2.47f, -1.81f});
+        box->SetSize({1.47f, 1.55f, 0.35f});
     }
     if (parentCollected) parentCollected->transform().SetLocalPosition({0.06f, 2.46f, -1.35f});
     if (magnet1) magnet1->SetActive(false);

@@ -134,8 +134,8 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     engine::GameObject& magnetGo = scene.CreateGameObject("Magnet", &model.transform());
     magnetGo.transform().SetLocalPosition(kMagnetOnRoof);
     auto& box = magnetGo.AddComponent<engine::BoxCollider>();
-    box.center = {0.0f, -0.6f, 0.2f};
-    box.size = {1.6f, 1.4f, 2.3f};
+    box.SetCenter({0.0f, -0.6f, 0.2f});
+    box.SetSize({1.6f, 1.4f, 2.3f});
     Magnet& magnet = magnetGo.AddComponent<Magnet>();
 
     engine::GameObject& heads = scene.CreateGameObject("Heads", &magnetGo.transform());
@@ -153,9 +153,9 @@ VehicleRefs BuildVehicle(engine::Scene& scene, GameManager& director) {
     engine::GameObject& pickUp = scene.CreateGameObject("PickUp", &carried.transform());
     pickUp.tag = "Magnet";
     auto& sphere = pickUp.AddComponent<engine::SphereCollider>();
-    sphere.center = kPickUpCentre;
-    sphere.radius = kPickUpRadius;
-    sphere.isTrigger = true;
+    sphere.SetCenter(kPickUpCentre);
+    sphere.SetRadius(kPickUpRadius);
+    sphere.SetIsTrigger(true);
 
     // The lightning hangs from a mount, so the places the magnet gives it for the two larger forms
     // (over both heads, around the crane's top) land on this model.

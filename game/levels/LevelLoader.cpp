@@ -350,8 +350,8 @@ engine::GameObject& BuildPart(engine::Scene& scene, engine::Transform* parent, c
     // the object): the magnet's trigger meets it.
     const float radius = PartRadius(stage0);
     auto& collider = go.AddComponent<engine::SphereCollider>();
-    collider.radius = radius;
-    collider.center = {0.0f, radius - kPartLyingHeight, 0.0f};
+    collider.SetRadius(radius);
+    collider.SetCenter({0.0f, radius - kPartLyingHeight, 0.0f});
     auto& outline = go.AddComponent<engine::OutlineHighlight>();
     outline.outlineColor = kReachableOutline;
     outline.outlineWidth = kPartOutlineWidth * (1.0f + 0.08f * static_cast<float>(stage0));
@@ -378,10 +378,10 @@ engine::GameObject& BuildDropArea(engine::Scene& scene, engine::Transform* paren
     go.transform().SetLocalPosition(n.at);
     go.transform().SetLocalRotation(engine::Transform::Euler({0.0f, n.yaw, 0.0f}));
     auto& trigger = go.AddComponent<engine::BoxCollider>();
-    trigger.isTrigger = true;
+    trigger.SetIsTrigger(true);
     // Tall enough for every magnet form: the crane's magnet box rides up to about 4 units high.
-    trigger.size = {n.dropArea.size.x, kDropAreaHeight, n.dropArea.size.y};
-    trigger.center = {0.0f, 0.5f * kDropAreaHeight, 0.0f};
+    trigger.SetSize({n.dropArea.size.x, kDropAreaHeight, n.dropArea.size.y});
+    trigger.SetCenter({0.0f, 0.5f * kDropAreaHeight, 0.0f});
     BuildDropAreaPad(scene, go.transform(), n.dropArea.size);
     return go;
 }

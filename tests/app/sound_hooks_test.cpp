@@ -61,7 +61,7 @@ TEST_F(SoundHooks, APowerUpTakenSoundsOnce) {
     pickup.tag = "PowerUP";
     pickup.AddComponent<game::PowerUP>().powerUP = game::PowerUPs::shield;
     auto& collider = pickup.AddComponent<engine::SphereCollider>();
-    collider.isTrigger = true;
+    collider.SetIsTrigger(true);
     eng_.Tick();
     handler.OnTriggerEnter(collider);
     EXPECT_EQ(audio_->PlayCount("powerup"), 1);

@@ -214,7 +214,7 @@ private:
     void Set(bool on, bool fists) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (engine::SphereCollider* c = boxes[i].get(); c && fist[i] == fists) {
-                c->radius = on ? radii[i] : kOffRadius;
+                c->SetRadius(on ? radii[i] : kOffRadius);
                 if (Melee* m = i < melees.size() ? melees[i].get() : nullptr) m->Open(on);
             }
     }
@@ -278,7 +278,7 @@ engine::SphereCollider* HitBox(engine::Scene& scene, GameObject& robot, const ch
     GameObject& go = scene.CreateGameObject(std::string("HitBox ") + limb, parent);
     go.transform().SetLocalPosition(at);
     auto& c = go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), radius);
-    c.isTrigger = true;
+    c.SetIsTrigger(true);
     auto& m = go.AddComponent<Melee>();
     m.isPlayer = isPlayer;
     m.robot = &owner;

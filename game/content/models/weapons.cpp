@@ -344,7 +344,7 @@ GameObject& BuildBullet(engine::Scene& scene, const BulletLook& look) {
                   {look.size.x * 0.5f, look.size.z * 0.35f, look.size.y * 0.5f}, Euler(90.0f, 0.0f, 0.0f), 1);
     }
     // A trigger a little wider than the look, so a fast shot cannot slip past a robot between steps.
-    go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.3f).isTrigger = true;
+    go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.3f).SetIsTrigger(true);
     auto& body = go.AddComponent<engine::Rigidbody>();
     body.useGravity = false;
     body.mass = 1.0f;
@@ -403,7 +403,7 @@ GameObject& BuildWeaponPickup(engine::Scene& scene, Weapons weapon) {
     }
     auto& trigger =
         root.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.6f, 2.0f, 1.6f));
-    trigger.isTrigger = true;
+    trigger.SetIsTrigger(true);
     root.AddComponent<Weapon>().weapon = weapon;
     return root;
 }
@@ -454,7 +454,7 @@ GameObject& BuildPowerUp(engine::Scene& scene, PowerUPs kind) {
     d.castShadows = false;
     d.AddPart(Mesh::Cylinder(), {0.0f, -0.95f, 0.0f}, {1.1f, 0.02f, 1.1f}, glm::quat(1, 0, 0, 0), 0);
     auto& trigger = root.AddComponent<engine::SphereCollider>(glm::vec3(0.0f, 0.0f, 0.0f), 0.9f);
-    trigger.isTrigger = true;
+    trigger.SetIsTrigger(true);
     root.AddComponent<PowerUP>().powerUP = kind;
     return root;
 }

@@ -126,12 +126,12 @@ TEST_F(PhysicsTest, TriggerBecomingSolidStopsAndSolidBecomingTriggerStarts) {
     Box("Part", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet enter Part", "Part enter Magnet"}));
-    magnet.isTrigger = false;  // the magnet is full
+    magnet.SetIsTrigger(false);  // the magnet is full
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet exit Part", "Part exit Magnet"}));
     Step(3);
     EXPECT_EQ(Take(), Lines{});
-    magnet.isTrigger = true;  // room again
+    magnet.SetIsTrigger(true);  // room again
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet enter Part", "Part enter Magnet"}));
     Step();
@@ -143,14 +143,14 @@ TEST_F(PhysicsTest, ChangingBoxCenterAndSizeAtRunTime) {
     Sphere("DropArea", {3, 0, 0}, 0.5f, false);
     Step();
     EXPECT_EQ(Take(), Lines{});
-    magnetBox.center = {2.0f, 0, 0};
+    magnetBox.SetCenter({2.0f, 0, 0});
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet enter DropArea", "DropArea enter Magnet"}));
-    magnetBox.center = {0, 0, 0};
-    magnetBox.size = {4.0f, 0.5f, 0.5f};  // reaches x = 2, sphere starts at 2.5
+    magnetBox.SetCenter({0, 0, 0});
+    magnetBox.SetSize({4.0f, 0.5f, 0.5f});  // reaches x = 2, sphere starts at 2.5
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet exit DropArea", "DropArea exit Magnet"}));
-    magnetBox.size = {5.2f, 0.5f, 0.5f};  // reaches 2.6
+    magnetBox.SetSize({5.2f, 0.5f, 0.5f});  // reaches 2.6
     Step();
     EXPECT_EQ(Take(), (Lines{"Magnet enter DropArea", "DropArea enter Magnet"}));
 }
@@ -249,9 +249,9 @@ TEST_F(PhysicsTest, HandlersMayDeactivateAndDestroy) {
 TEST_F(PhysicsTest, SameObjectAndSameBodyDoNotNotifyEachOther) {
     auto& car = Object("Car", {0, 0, 0});
     car.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
-    car.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 2.0f).isTrigger = true;
+    car.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 2.0f).SetIsTrigger(true);
     auto& arm = scene().CreateGameObject("Arm", &car.transform());
-    arm.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.5f).isTrigger = true;
+    arm.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.5f).SetIsTrigger(true);
     Step(2);
     // The arm is another object: it meets the car's box and sphere (no Rigidbody joins them).
     Lines lines = Take();
@@ -267,7 +267,7 @@ TEST_F(PhysicsTest, ParentedColliderFollowsItsParent) {
     auto& magnet = scene().CreateGameObject("Magnet", &vehicle.transform());
     magnet.transform().SetLocalPosition({0, 0, 2});
     magnet.AddComponent<Recorder>(log);
-    magnet.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.5f).isTrigger = true;
+    magnet.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.5f).SetIsTrigger(true);
     Box("Part", {10, 0, 2}, {1, 1, 1}, false);
     Step();
     EXPECT_EQ(Take(), Lines{});
@@ -328,8 +328,8 @@ TEST_F(PhysicsTest, DegenerateShapesWarnAndMakeNoContact) {
         EXPECT_EQ(cap.Count(LogLevel::Warning), 1u);  // once, not every step
         EXPECT_TRUE(world().OverlapSphere({0, 0, 0}, 0.1f).size() <= 1u);
         // Fixed: contacts begin.
-        zone.size = {1, 1, 1};
-        ball.radius = 0.5f;
+        zone.SetSize({1, 1, 1});
+        ball.SetRadius(0.5f);
         ball.transform().SetLocalPosition({0, 0, 0});
         Step();
         EXPECT_EQ(Take(), (Lines{"Zone enter Ball", "Ball enter Zone"}));
@@ -358,9 +358,9 @@ TEST_F(PhysicsTest, ManyTogglesKeepPairsConsistent) {
     Step();
     EXPECT_EQ(world().contactPairCount(), 12u);  // parts 0..11 (near faces at x <= 1) reach the unit sphere
     for (int i = 0; i < 10; ++i) {
-        magnet.isTrigger = (i % 2) == 1;
+        magnet.SetIsTrigger((i % 2) == 1);
         Step();
-        EXPECT_EQ(world().contactPairCount(), magnet.isTrigger ? 12u : 0u);
+        EXPECT_EQ(world().contactPairCount(), magnet.isTrigger() ? 12u : 0u);
     }
 }
 

@@ -63,14 +63,14 @@ protected:
                              bool trigger, bool record = true) {
         engine::GameObject& go = Object(name, position, record);
         auto& c = go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), size);
-        c.isTrigger = trigger;
+        c.SetIsTrigger(trigger);
         return c;
     }
     engine::SphereCollider& Sphere(const std::string& name, const glm::vec3& position, float radius,
                                    bool trigger, bool record = true) {
         engine::GameObject& go = Object(name, position, record);
         auto& c = go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), radius);
-        c.isTrigger = trigger;
+        c.SetIsTrigger(trigger);
         return c;
     }
 

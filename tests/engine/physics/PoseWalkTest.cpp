@@ -128,9 +128,18 @@ TEST_F(PhysicsTest, KeptPoseWalkGivesTheFreshShapeAfterEveryChange) {
              }
              chain[6]->SetLocalRotation(Transform::Euler({10, 0, 0}));
          }},
-        {"a centre moves", [&] { middle.center.x = 0.3f; }},
-        {"minus zero in a centre", [&] { middle.center.x = -0.0f; }},
-        {"zero again", [&] { middle.center.x = 0.0f; }},
+        {"a centre moves",
+         [&] {
+             middle.SetCenter({0.3f, middle.center().y, middle.center().z});
+         }},
+        {"minus zero in a centre",
+         [&] {
+             middle.SetCenter({-0.0f, middle.center().y, middle.center().z});
+         }},
+        {"zero again",
+         [&] {
+             middle.SetCenter({0.0f, middle.center().y, middle.center().z});
+         }},
         {"minus zero in a level",
          [&] {
              glm::vec3 edited = chain[2]->localPosition();
@@ -139,8 +148,8 @@ TEST_F(PhysicsTest, KeptPoseWalkGivesTheFreshShapeAfterEveryChange) {
          }},
         {"radius and size",
          [&] {
-             middle.radius = 0.9f;
-             deepest.size.z = 4.0f;
+             middle.SetRadius(0.9f);
+             deepest.SetSize({deepest.size().x, deepest.size().y, 4.0f});
          }},
         {"the same values written again", [&] { chain[5]->SetLocalPosition(chain[5]->localPosition()); }},
         {"an unrelated transform",

@@ -75,13 +75,13 @@ engine::GameObject& Object(engine::Scene& scene, const std::string& name, const 
 engine::BoxCollider& Box(engine::Scene& scene, const std::string& name, const glm::vec3& at, const glm::vec3& size,
                          bool trigger, std::vector<std::string>* log) {
     auto& c = Object(scene, name, at, log).AddComponent<engine::BoxCollider>(glm::vec3(0.0f), size);
-    c.isTrigger = trigger;
+    c.SetIsTrigger(trigger);
     return c;
 }
 engine::SphereCollider& Sphere(engine::Scene& scene, const std::string& name, const glm::vec3& at, float radius,
                                bool trigger, std::vector<std::string>* log) {
     auto& c = Object(scene, name, at, log).AddComponent<engine::SphereCollider>(glm::vec3(0.0f), radius);
-    c.isTrigger = trigger;
+    c.SetIsTrigger(trigger);
     return c;
 }
 

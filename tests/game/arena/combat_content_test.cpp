@@ -65,8 +65,8 @@ protected:
         EXPECT_TRUE(go.GetComponent<game::PowerUpHandler>());
         auto* body = go.GetComponent<engine::BoxCollider>();
         ASSERT_NE(body, nullptr);
-        EXPECT_FALSE(body->isTrigger) << "searches ignore triggers; the body must be solid";
-        EXPECT_GE(body->size.y, 1.5f);
+        EXPECT_FALSE(body->isTrigger()) << "searches ignore triggers; the body must be solid";
+        EXPECT_GE(body->size().y, 1.5f);
         std::vector<game::Melee*> boxes;
         go.GetComponentsInChildren(boxes, true);
         EXPECT_FALSE(boxes.empty());
@@ -189,13 +189,13 @@ TEST_F(CombatContentTest, ASwingStrikesEachEnemyItSweepsThroughOnce) {
     auto* body = enemies[0]->GetComponent<engine::BoxCollider>();
     ASSERT_NE(body, nullptr);
     ASSERT_GT(fist->position().y, 0.3f);
-    ASSERT_LT(fist->position().y, body->size.y - 0.3f) << "the fist reaches an enemy's body";
+    ASSERT_LT(fist->position().y, body->size().y - 0.3f) << "the fist reaches an enemy's body";
     const glm::vec3 away[2] = {{20.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}};
     // Stands enemy i with the side of its body a quarter unit beside the fist: inside the reach of
     // the open hit box, out of the reach of the closed one (or far away).
     auto into = [&](int i, bool atFist) {
         glm::vec3 at = away[i];
-        if (atFist) at = {fist->position().x + body->size.x * 0.5f + 0.25f, 0.0f, fist->position().z};
+        if (atFist) at = {fist->position().x + body->size().x * 0.5f + 0.25f, 0.0f, fist->position().z};
         enemies[i]->transform().SetPosition(at);
     };
     auto taken = [&](int i) { return 1000 - enemies[i]->CurrentHealth(); };

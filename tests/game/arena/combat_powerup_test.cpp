@@ -55,7 +55,7 @@ protected:
         engine::GameObject& go = scene_->CreateGameObject("PowerUp");
         if (tagged) go.tag = "PowerUP";
         go.transform().SetLocalPosition(at);
-        go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f, 1.0f, 0.0f), 0.5f).isTrigger = true;
+        go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f, 1.0f, 0.0f), 0.5f).SetIsTrigger(true);
         go.AddComponent<game::PowerUP>().powerUP = kind;
         return go;
     }

@@ -27,7 +27,7 @@ protected:
         CombatTest::SetUp();
         eng_->templates().Register(kShot, [](engine::Scene& s) -> engine::GameObject& {
             engine::GameObject& go = s.CreateGameObject("Shot");
-            go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.3f).isTrigger = true;
+            go.AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.3f).SetIsTrigger(true);
             auto& body = go.AddComponent<engine::Rigidbody>();
             body.useGravity = false;
             body.drag = 6.0f;
@@ -169,13 +169,13 @@ TEST_F(ShotsTest, MeleeHitBoxHitsEachOpponentOncePerOverlapAndNeverItsOwnSide) {
         player.robot->bonusDamage = 2.0f;
         box = &s.CreateGameObject("Fist");
         box->transform().SetLocalPosition({0.0f, 1.0f, -3.0f});
-        box->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.4f).isTrigger = true;
+        box->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.4f).SetIsTrigger(true);
         auto& m = box->AddComponent<game::Melee>();
         m.isPlayer = true;
         m.robot = player.robot;
         enemyBox = &s.CreateGameObject("Claw");
         enemyBox->transform().SetLocalPosition({3.0f, 1.0f, 2.0f});
-        enemyBox->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.4f).isTrigger = true;
+        enemyBox->AddComponent<engine::SphereCollider>(glm::vec3(0.0f), 0.4f).SetIsTrigger(true);
         auto& em = enemyBox->AddComponent<game::Melee>();
         em.robot = e1.robot;
         e1.robot->currentDamage = 5.0f;
@@ -207,14 +207,14 @@ TEST_F(ShotsTest, WeaponPickUpArmsThePlayerOncePerEntryAndKeepsItsRadius) {
         for (Bot* b : {&player, &enemy}) b->robot->SetEnabled(false);
         engine::GameObject& go = s.CreateGameObject("Laser Pickup");
         go.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f))
-            .isTrigger = true;
+            .SetIsTrigger(true);
         pickup = &go.AddComponent<Weapon>();
         pickup->weapon = Weapons::lasergun;
         pickup->SO_Weapon = combattest::TestWeapons();
         engine::GameObject& dog = s.CreateGameObject("Dog Pickup");
         dog.transform().SetLocalPosition({0.0f, 0.0f, 10.0f});
         dog.AddComponent<engine::BoxCollider>(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 1.0f))
-            .isTrigger = true;
+            .SetIsTrigger(true);
         dogPickup = &dog.AddComponent<Weapon>();
         dogPickup->weapon = Weapons::dog;
         dogPickup->damage = 3.0f;

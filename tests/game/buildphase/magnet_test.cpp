@@ -30,15 +30,15 @@ TEST_F(MagnetTest, CollectingUpToCapacityMakesItFullAndClosesThePickUpVolume) {
     Magnet& m = *refs_.magnet;
     m.SetCapacity(3);
     Frames(1);
-    ASSERT_TRUE(PickUp().isTrigger);
+    ASSERT_TRUE(PickUp().isTrigger());
     Carry(2);
     EXPECT_FALSE(m.isFull());
-    EXPECT_TRUE(PickUp().isTrigger) << "one below capacity still collects";
+    EXPECT_TRUE(PickUp().isTrigger()) << "one below capacity still collects";
     Carry(1);
     EXPECT_EQ(m.collectedAmount, 3);
     EXPECT_EQ(m.collectedObjects.size(), 3u);
     EXPECT_TRUE(m.isFull()) << "full exactly at capacity";
-    EXPECT_FALSE(PickUp().isTrigger) << "a full magnet's volume is solid, so it makes no trigger contacts";
+    EXPECT_FALSE(PickUp().isTrigger()) << "a full magnet's volume is solid, so it makes no trigger contacts";
     EXPECT_EQ(m.collectedObjects[0]->transform().parent(), &m.parentCollected->transform());
 }
 
@@ -99,7 +99,7 @@ TEST_F(MagnetTest, DropDeliversOnePartEveryTenthOfASecondWithTheCountdownFrozen)
     EXPECT_TRUE(refs_.player->canPlayerMove);
     EXPECT_NEAR(timer.timer, before + 0.5f, 0.021f)
         << "+0.5 s once when the drop ends (one frame may have run)";
-    EXPECT_TRUE(PickUp().isTrigger);
+    EXPECT_TRUE(PickUp().isTrigger());
 
     // The first part jumped to the hologram piece, shrank and is switched off 1 s after its start.
     Frames(50);
@@ -144,7 +144,7 @@ TEST_F(MagnetTest, DropAreaContactStartsTheDropOnlyWithSomethingCarried) {
     area.tag = "DropArea";
     area.transform().SetPosition({20.0f, 2.5f, 0.0f});
     auto& box = area.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(6.0f, 5.0f, 6.0f));
-    box.isTrigger = true;
+    box.SetIsTrigger(true);
     Frames(2);
     refs_.vehicle->transform().SetPosition({20.0f, 0.0f, 0.0f});
     Frames(3);
@@ -165,7 +165,7 @@ TEST_F(MagnetTest, EveryFormMeetsATallDropArea) {
     engine::GameObject& area = scene_->CreateGameObject("DropArea");
     area.tag = "DropArea";
     area.transform().SetPosition({20.0f, 2.5f, 0.0f});
-    area.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(4.0f, 5.0f, 4.0f)).isTrigger = true;
+    area.AddComponent<engine::BoxCollider>(glm::vec3(0.0f), glm::vec3(4.0f, 5.0f, 4.0f)).SetIsTrigger(true);
     for (int form = 0; form < 3; ++form) {
         if (form == 1) m.UpgradePartStage(1);
         if (form == 2) m.UpgradePartStage(2);

@@ -316,9 +316,9 @@ TEST_F(LevelBuild, BuildsRootBoundsMarkersDropAreaAndParts) {
     ASSERT_NE(drop, nullptr);
     auto* trigger = drop->GetComponent<engine::BoxCollider>();
     ASSERT_NE(trigger, nullptr);
-    EXPECT_TRUE(trigger->isTrigger);
-    EXPECT_GE(trigger->center.y + 0.5f * trigger->size.y, 5.0f) << "tall enough for the crane's magnet";
-    EXPECT_FLOAT_EQ(trigger->size.x, 4.0f);
+    EXPECT_TRUE(trigger->isTrigger());
+    EXPECT_GE(trigger->center().y + 0.5f * trigger->size().y, 5.0f) << "tall enough for the crane's magnet";
+    EXPECT_FLOAT_EQ(trigger->size().x, 4.0f);
 
     std::vector<game::RobotPositioner*> positioners;
     scene.FindObjectsOfType(positioners, true);
@@ -337,7 +337,7 @@ TEST_F(LevelBuild, BuildsRootBoundsMarkersDropAreaAndParts) {
     for (game::Collectables* c : parts) {
         const auto* sphere = c->GetComponent<engine::SphereCollider>();
         ASSERT_NE(sphere, nullptr);
-        EXPECT_FALSE(sphere->isTrigger) << "a solid collider for the magnet's trigger to find";
+        EXPECT_FALSE(sphere->isTrigger()) << "a solid collider for the magnet's trigger to find";
         EXPECT_NE(c->GetComponent<engine::OutlineHighlight>(), nullptr);
         EXPECT_TRUE(c->highlightEffect);
         ASSERT_FALSE(c->gameObjects.empty());
