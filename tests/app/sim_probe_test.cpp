@@ -118,7 +118,10 @@ TEST_F(ShapeWalkTest, TheBotsShapeWalksReadWhatTheFullWalkReads) {
         {"the car turns", [&] { car.SetLocalRotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0))); }, false},
         {"the arm swings", [&] { arm.SetLocalRotation(glm::angleAxis(-0.4f, glm::vec3(1, 0, 0))); }, false},
         {"the head grows", [&] { head.SetLocalScale({1.5f, 1.5f, 1.5f}); }, false},
-        {"the radius and centre change", [&] { sphere->radius = 2.25f; sphere->center = {0.1f, 0.0f, 0.3f}; },
+        {"the radius and centre change", [&] {
+             sphere->SetRadius(2.25f);
+             sphere->SetCenter({0.1f, 0.0f, 0.3f});
+         },
          false},
         {"the car scales", [&] { car.SetLocalScale({2.0f, 1.0f, 0.5f}); }, false},
         {"the walk is handed the box", [] {}, true},
