@@ -57,7 +57,7 @@ public:
     }
     // Both at once: one stamp when either changed.
     void SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
-        if (Differs(position, localPosition_) | Differs(rotation, localRotation_)) {
+        if (Differs(position, localPosition_) || Differs(rotation, localRotation_)) {
             localPosition_ = position;
             localRotation_ = rotation;
             NoteChange();
